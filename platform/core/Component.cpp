@@ -1,0 +1,26 @@
+// Component helpers that need the full World.
+#include "platform/core/Component.h"
+
+#include "platform/core/GameObject.h"
+#include "platform/core/World.h"
+
+namespace xh {
+
+Transform& Component::transform() const { return owner_->transform(); }
+World& Component::world() const { return owner_->world(); }
+
+bool Component::isActiveAndEnabled() const {
+    return enabled_ && !owner_->isDestroying() && owner_->activeInHierarchy();
+}
+
+void Component::startRoutine(const std::string& name, Routine routine) {
+    world().routines().start(this, name, std::move(routine));
+}
+
+void Component::stopRoutine(const std::string& name) { world().routines().stop(this, &name); }
+
+void Component::stopAllRoutines() { world().routines().stop(this, nullptr); }
+
+bool Component::isRoutineRunning(const std::string& name) const { return world().routines().isRunning(this, name); }
+
+}  // namespace xh

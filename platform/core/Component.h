@@ -1,0 +1,59 @@
+// Behaviour attached to a GameObject. The World calls the lifecycle hooks in a fixed order:
+// awake when added, start once before the first step, then fixedUpdate / update every
+// step and frame while the object is active, onDestroy when the object is removed.
+#pragma once
+#include <string>
+
+#include "platform/core/Ref.h"
+#include "platform/core/Routine.h"
+
+namespace xh {
+
+class GameObject;
+class Transform;
+class World;
+class Collider2D;
+
+class Component : public Object {
+public:
+    ~Component() override = default;
+
+    GameObject& gameObject() const { return *owner_; }
+    Transform& transform() const;
+    World& world() const;
+
+    bool enabled() const { return enabled_; }
+    void setEnabled(bool on) { enabled_ = on; }
+    // Enabled, on an active object, and not being destroyed.
+    bool isActiveAndEnabled() const;
+
+    virtual void awake() {}
+    virtual void start() {}
+    virtual void fixedUpdate() {}
+    virtual void update() {}
+    virtual void onDestroy() {}
+
+    // Contacts, delivered to the components of the collider's object and of its rigidbody's object.
+    virtual void onTriggerEnter2D(Collider2D& /*other*/) {}
+    virtual void onTriggerStay2D(Collider2D& /*other*/) {}
+    virtual void onCollisionStay2D(Collider2D& /*other*/) {}
+
+    // Named routines: the body runs at once up to its first wait; stopping by name ends
+    // every routine of this component started under that name.
+    void startRoutine(const std::string& name, Routine routine);
+    void stopRoutine(const std::string& name);
+    void stopAllRoutines();
+    bool isRoutineRunning(const std::string& name) const;
+
+    template <class T>
+    T* getComponent() const;
+
+private:
+    friend class GameObject;
+    friend class World;
+    GameObject* owner_ = nullptr;
+    bool enabled_ = true;
+    bool started_ = false;
+};
+
+}  // namespace xh

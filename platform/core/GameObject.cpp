@@ -1,0 +1,38 @@
+// GameObject bookkeeping; the World does the creating and removing.
+#include "platform/core/GameObject.h"
+
+#include "platform/core/World.h"
+
+namespace xh {
+
+GameObject::GameObject(World& world, std::string name) : world_(world), name_(std::move(name)), transform_(*this) {}
+
+GameObject::~GameObject() = default;
+
+bool GameObject::activeInHierarchy() const {
+    for (const Transform* t = &transform_; t; t = t->parent())
+        if (!t->gameObject().active_) return false;
+    return true;
+}
+
+GameObject* GameObject::findChild(const std::string& name) const {
+    for (Transform* ch : transform_.children())
+        if (ch->gameObject().name() == name) return &ch->gameObject();
+    return nullptr;
+}
+
+void GameObject::attach(std::unique_ptr<Component> c) {
+    Component* raw = c.get();
+    raw->owner_ = this;
+    components_.push_back(std::move(c));
+    world_.registerComponent(raw);
+    raw->awake();
+}
+
+void GameObject::markDestroying() {
+    if (destroying_) return;
+    destroying_ = true;
+    for (Transform* ch : transform_.children()) ch->gameObject().markDestroying();
+}
+
+}  // namespace xh

@@ -1,0 +1,99 @@
+// A node of the scene: name, tag, active flag, transform, components and children.
+// Created and owned by a World; everything else holds Refs.
+#pragma once
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/core/Component.h"
+#include "platform/core/Ref.h"
+#include "platform/core/Transform.h"
+
+namespace xh {
+
+class World;
+
+class GameObject : public Object {
+public:
+    GameObject(World& world, std::string name);
+    ~GameObject() override;
+
+    World& world() const { return world_; }
+    const std::string& name() const { return name_; }
+    void setName(std::string n) { name_ = std::move(n); }
+    const std::string& tag() const { return tag_; }
+    void setTag(std::string t) { tag_ = std::move(t); }
+    bool compareTag(const std::string& t) const { return tag_ == t; }
+
+    Transform& transform() { return transform_; }
+    const Transform& transform() const { return transform_; }
+
+    void setActive(bool on) { active_ = on; }
+    bool activeSelf() const { return active_; }
+    // Active itself and every ancestor active; only such objects run, collide and draw.
+    bool activeInHierarchy() const;
+
+    // Marked for removal at the end of the current step or frame phase.
+    bool isDestroying() const { return destroying_; }
+
+    // Adds a component; its awake() runs before this returns.
+    template <class T, class... Args>
+    T* addComponent(Args&&... args) {
+        auto c = std::make_unique<T>(std::forward<Args>(args)...);
+        T* raw = c.get();
+        attach(std::move(c));
+        return raw;
+    }
+
+    template <class T>
+    T* getComponent() const {
+        for (auto& c : components_)
+            if (auto* t = dynamic_cast<T*>(c.get())) return t;
+        return nullptr;
+    }
+    // This object first, then its ancestors.
+    template <class T>
+    T* getComponentInParent() const {
+        for (const Transform* t = &transform_; t; t = t->parent())
+            if (T* c = t->gameObject().getComponent<T>()) return c;
+        return nullptr;
+    }
+    // This object and all its descendants, depth first.
+    template <class T>
+    void getComponentsInChildren(std::vector<T*>& out) const {
+        for (auto& c : components_)
+            if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+        for (Transform* ch : transform_.children()) ch->gameObject().getComponentsInChildren(out);
+    }
+    const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+
+    // Shorthand for transform().setParent.
+    void setParent(GameObject* parent, bool keepWorld = true) {
+        transform_.setParent(parent ? &parent->transform() : nullptr, keepWorld);
+    }
+    GameObject* parent() const { return transform_.parent() ? &transform_.parent()->gameObject() : nullptr; }
+    // Direct child with this name, or null.
+    GameObject* findChild(const std::string& name) const;
+
+private:
+    friend class World;
+    void attach(std::unique_ptr<Component> c);
+    void markDestroying();
+    void die() { kill(); }
+
+    World& world_;
+    std::string name_;
+    std::string tag_;
+    Transform transform_;
+    std::vector<std::unique_ptr<Component>> components_;
+    bool active_ = true;
+    bool destroying_ = false;
+};
+
+template <class T>
+T* Component::getComponent() const {
+    return owner_->getComponent<T>();
+}
+
+}  // namespace xh

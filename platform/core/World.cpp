@@ -1,0 +1,186 @@
+// Frame order, deferred destruction and object ownership.
+#include "platform/core/World.h"
+
+#include <algorithm>
+#include <unordered_set>
+
+namespace xh {
+
+World::World(uint32_t seed) : random_(seed) {}
+
+World::~World() {
+    tearingDown_ = true;
+    routines_.clear();
+    // Every onDestroy sees every other object still alive, as at the end of a run.
+    for (auto& go : objects_)
+        for (auto& c : go->components_) c->onDestroy();
+    for (auto& go : objects_) {
+        for (auto& c : go->components_) c->kill();
+        go->die();
+    }
+    // Components may hold Refs into systems' objects; systems go last.
+    objects_.clear();
+    systems_.clear();
+}
+
+GameObject* World::createObject(const std::string& name, GameObject* parent) {
+    objects_.push_back(std::make_unique<GameObject>(*this, name));
+    GameObject* go = objects_.back().get();
+    rootsDirty_ = true;
+    if (parent) go->setParent(parent, false);
+    return go;
+}
+
+GameObject* World::instantiate(const Prefab& prefab, Vec3 position, float rotationZ) {
+    if (!prefab) return nullptr;
+    GameObject* go = prefab.build(*this);
+    if (!go) return nullptr;
+    if (go->parent()) go->setParent(nullptr, true);
+    go->transform().setPosition(position);
+    go->transform().setRotation(rotationZ);
+    return go;
+}
+
+void World::destroy(GameObject* go) {
+    if (!go || !go->alive() || go->isDestroying()) return;
+    go->markDestroying();
+    pendingDestroy_.push_back(go);
+}
+
+void World::registerComponent(Component* c) {
+    components_.push_back(c);
+    pendingStart_.push_back(c);
+}
+
+const std::vector<GameObject*>& World::roots() {
+    if (rootsDirty_) {
+        roots_.clear();
+        for (auto& go : objects_)
+            if (!go->parent()) roots_.push_back(go.get());
+        rootsDirty_ = false;
+    }
+    return roots_;
+}
+
+void World::flushDestroyed() {
+    if (pendingDestroy_.empty()) return;
+    // Collect whole subtrees; a destroy called from onDestroy joins this same flush.
+    std::vector<GameObject*> doomed;
+    std::unordered_set<GameObject*> seen;
+    auto gather = [&](auto&& self, GameObject* go) -> void {
+        if (!seen.insert(go).second) return;
+        for (Transform* ch : go->transform().children()) self(self, &ch->gameObject());
+        doomed.push_back(go);  // children before parents
+    };
+    while (!pendingDestroy_.empty()) {
+        std::vector<GameObject*> batch;
+        batch.swap(pendingDestroy_);
+        size_t from = doomed.size();
+        for (GameObject* go : batch) gather(gather, go);
+        for (size_t i = from; i < doomed.size(); ++i) {
+            doomed[i]->markDestroying();
+            for (auto& c : doomed[i]->components_) c->onDestroy();
+        }
+    }
+    for (GameObject* go : doomed) {
+        for (auto& c : go->components_) c->kill();
+        go->die();
+    }
+    // Detach from surviving parents, then free.
+    for (GameObject* go : doomed) {
+        Transform* p = go->transform().parent();
+        if (p && !seen.count(&p->gameObject())) p->detachChild(&go->transform());
+    }
+    components_.erase(std::remove_if(components_.begin(), components_.end(),
+                                      [](Component* c) { return !c->alive(); }),
+                      components_.end());
+    pendingStart_.erase(std::remove_if(pendingStart_.begin(), pendingStart_.end(),
+                                       [](Component* c) { return !c->alive(); }),
+                        pendingStart_.end());
+    objects_.erase(std::remove_if(objects_.begin(), objects_.end(),
+                                  [&](const std::unique_ptr<GameObject>& go) { return !go->alive(); }),
+                   objects_.end());
+    rootsDirty_ = true;
+    routines_.prune();
+}
+
+void World::runStarts() {
+    if (pendingStart_.empty()) return;
+    // Index loop: a start() may create components, which start in this same pass.
+    std::vector<Component*> waiting;
+    for (size_t i = 0; i < pendingStart_.size(); ++i) {
+        Component* c = pendingStart_[i];
+        if (!c->alive() || c->started_) continue;
+        if (!c->isActiveAndEnabled()) {
+            waiting.push_back(c);
+            continue;
+        }
+        c->started_ = true;
+        c->start();
+    }
+    pendingStart_.swap(waiting);
+}
+
+void World::fixedStep() {
+    time_.inFixedStep_ = true;
+    runStarts();
+    size_t n = components_.size();
+    for (size_t i = 0; i < n; ++i) {
+        Component* c = components_[i];
+        if (c->started_ && c->isActiveAndEnabled()) c->fixedUpdate();
+    }
+    for (auto& s : systems_) s->fixedStep(*this);
+    time_.fixedTime_ += Time::kFixedDeltaTime;
+    ++time_.fixedSteps_;
+    time_.inFixedStep_ = false;
+    flushDestroyed();
+}
+
+void World::fixedStepOnce() {
+    fixedStep();
+}
+
+void World::advance(double realSeconds) {
+    if (realSeconds < 0) realSeconds = 0;
+    ++time_.frameCount_;
+    flushDestroyed();  // anything destroyed between frames
+    for (auto& s : systems_) s->beginFrame(*this);
+
+    double scaled = realSeconds * time_.timeScale_;
+    time_.accumulator_ += std::min(scaled, Time::kMaxCatchUp);
+    // A hair of tolerance so that 1/60 s frames add up to whole steps without drift.
+    constexpr double eps = 1e-9;
+    while (time_.accumulator_ + eps >= Time::kFixedDeltaTime) {
+        time_.accumulator_ -= Time::kFixedDeltaTime;
+        fixedStep();
+    }
+    if (time_.accumulator_ < 0) time_.accumulator_ = 0;
+
+    time_.unscaledDeltaTime_ = static_cast<float>(realSeconds);
+    time_.unscaledTime_ += realSeconds;
+    time_.deltaTime_ = static_cast<float>(scaled);
+    time_.time_ += scaled;
+
+    runStarts();
+    size_t n = components_.size();
+    for (size_t i = 0; i < n; ++i) {
+        Component* c = components_[i];
+        if (c->started_ && c->isActiveAndEnabled()) c->update();
+    }
+    for (auto& s : systems_) s->update(*this);
+    routines_.runUpdate(time_.frameCount_);
+    flushDestroyed();
+}
+
+void World::endFrame() {
+    routines_.runEndOfFrame(time_.frameCount_);
+    flushDestroyed();
+}
+
+void World::frame(double realSeconds, const std::function<void()>& render) {
+    advance(realSeconds);
+    if (render) render();
+    endFrame();
+}
+
+}  // namespace xh

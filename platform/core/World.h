@@ -1,0 +1,98 @@
+// The scene: owns every GameObject and runs the frame in a fixed order.
+//   1. input (systems' beginFrame)
+//   2. each fixed step: start() of new components, fixedUpdate() of active components in
+//      creation order, systems' fixedStep (physics + contacts), removal of destroyed objects
+//   3. start() of new components, update(), systems' update (tweens), routines
+//   4. render (by the driver, between advance() and endFrame())
+//   5. end-of-frame routines
+#pragma once
+#include <functional>
+#include <memory>
+#include <string>
+#include <typeindex>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/core/Clock.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Log.h"
+#include "platform/core/Prefab.h"
+#include "platform/core/Random.h"
+#include "platform/core/Routine.h"
+#include "platform/core/System.h"
+#include "platform/core/Time.h"
+
+namespace xh {
+
+class World {
+public:
+    explicit World(uint32_t seed = 5489u);
+    ~World();
+    World(const World&) = delete;
+    World& operator=(const World&) = delete;
+
+    GameObject* createObject(const std::string& name, GameObject* parent = nullptr);
+    // Builds a fresh copy of the template at a world position and rotation, as a root object.
+    GameObject* instantiate(const Prefab& prefab, Vec3 position = {}, float rotationZ = 0);
+    // Deferred to the end of the current fixed step, or of the current frame phase.
+    void destroy(GameObject* go);
+
+    // One whole frame of realSeconds: phases 1-3, then render(), then phase 5.
+    void frame(double realSeconds, const std::function<void()>& render = {});
+    void advance(double realSeconds);  // phases 1-3
+    void endFrame();                   // phase 5
+    // Runs exactly one fixed step regardless of the time scale (tests and benchmarks).
+    void fixedStepOnce();
+
+    Time& time() { return time_; }
+    const Time& time() const { return time_; }
+    Random& random() { return random_; }
+    Clock& clock() { return clock_; }
+    Log& log() { return log_; }
+    RoutineScheduler& routines() { return routines_; }
+
+    template <class T>
+    T* addSystem(std::unique_ptr<T> s) {
+        T* raw = s.get();
+        systemIndex_[std::type_index(typeid(T))] = raw;
+        systems_.push_back(std::move(s));
+        return raw;
+    }
+    template <class T>
+    T* system() const {
+        auto it = systemIndex_.find(std::type_index(typeid(T)));
+        return it == systemIndex_.end() ? nullptr : static_cast<T*>(it->second);
+    }
+
+    // Root objects in creation order.
+    const std::vector<GameObject*>& roots();
+    size_t objectCount() const { return objects_.size(); }
+    // Removes destroyed objects now (the World also does this at the end of each phase).
+    void flushDestroyed();
+
+    // Engine-internal hooks.
+    void registerComponent(Component* c);
+    void markRootsDirty() { rootsDirty_ = true; }
+
+private:
+    void runStarts();
+    void fixedStep();
+
+    Time time_;
+    Random random_;
+    Clock clock_;
+    Log log_;
+    RoutineScheduler routines_{time_};
+    std::vector<std::unique_ptr<System>> systems_;
+    std::unordered_map<std::type_index, System*> systemIndex_;
+
+    std::vector<std::unique_ptr<GameObject>> objects_;
+    std::vector<Component*> components_;     // creation order
+    std::vector<Component*> pendingStart_;
+    std::vector<GameObject*> pendingDestroy_;
+    std::vector<GameObject*> roots_;
+    bool rootsDirty_ = true;
+    bool tearingDown_ = false;
+};
+
+}  // namespace xh

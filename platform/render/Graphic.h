@@ -1,0 +1,67 @@
+// Something drawn in the world: a component that emits shapes in its object's local space.
+// The scene renderer draws every active Graphic ordered by sorting layer, then by y
+// (higher y first, so what stands lower on screen is drawn in front).
+#pragma once
+#include <string>
+#include <vector>
+
+#include "platform/core/Component.h"
+#include "platform/core/Transform.h"
+#include "platform/render/Renderer.h"
+
+namespace xh {
+
+// World-space triangles and text collected for one frame.
+class DrawList {
+public:
+    // The object's pose for this frame (interpolated between fixed steps); shapes are given
+    // in the object's local space and mapped through it.
+    void setTransform(const Affine& m) { m_ = m; }
+    const Affine& transform() const { return m_; }
+    // Multiplies every colour's alpha (fading, hit flashes).
+    void setAlpha(float a) { alpha_ = a; }
+
+    void triangle(Vec2 a, Vec2 b, Vec2 c, Color ca, Color cb, Color cc);
+    void triangle(Vec2 a, Vec2 b, Vec2 c, Color col) { triangle(a, b, c, col, col, col); }
+    void quad(Vec2 a, Vec2 b, Vec2 c, Vec2 d, Color col);
+    void rect(Vec2 center, Vec2 size, Color col);
+    // Vertical gradient: top colour above, bottom colour below.
+    void rectGradient(Vec2 center, Vec2 size, Color top, Color bottom);
+    void circle(Vec2 center, float radius, Color col, int segments = 20);
+    void ring(Vec2 center, float radius, float width, Color col, int segments = 24);
+    void polygon(const std::vector<Vec2>& points, Color col);  // convex or star-shaped around its centroid
+    void line(Vec2 a, Vec2 b, float width, Color col);
+    // Text centred on a local point; size in world units.
+    void text(const std::string& utf8, Vec2 at, float worldSize, Color col);
+
+    struct WorldText {
+        std::string text;
+        Vec2 at;
+        float size;
+        Color color;
+    };
+    std::vector<Vertex>& vertices() { return verts_; }
+    std::vector<WorldText>& texts() { return texts_; }
+    void clear() {
+        verts_.clear();
+        texts_.clear();
+    }
+
+private:
+    Color fade(Color c) const;
+    Affine m_;
+    float alpha_ = 1;
+    std::vector<Vertex> verts_;  // triangle list, world units
+    std::vector<WorldText> texts_;
+};
+
+class Graphic : public Component {
+public:
+    int sortingLayer = 0;  // maps below actors below effects; see the scene for the values used
+    float sortOffsetY = 0;  // shifts the y used for ordering (e.g. feet below the pivot)
+    bool interpolate = true;
+
+    virtual void draw(DrawList& out) = 0;
+};
+
+}  // namespace xh

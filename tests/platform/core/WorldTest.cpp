@@ -1,0 +1,200 @@
+// Frame order, lifecycle, deferred destroy and Refs of the scene core.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/core/World.h"
+
+using namespace xh;
+
+namespace {
+
+std::vector<std::string>* gTrace = nullptr;
+
+struct Tracer : Component {
+    std::string id;
+    explicit Tracer(std::string i) : id(std::move(i)) {}
+    void put(const std::string& what) {
+        if (gTrace) gTrace->push_back(id + "." + what);
+    }
+    void awake() override { put("awake"); }
+    void start() override { put("start"); }
+    void fixedUpdate() override { put("fixed"); }
+    void update() override { put("update"); }
+    void onDestroy() override { put("destroy"); }
+};
+
+// Records the step order as seen by a system.
+struct TraceSystem : System {
+    void beginFrame(World&) override { gTrace->push_back("input"); }
+    void fixedStep(World&) override { gTrace->push_back("physics"); }
+    void update(World&) override { gTrace->push_back("tweens"); }
+};
+
+class WorldTest : public ::testing::Test {
+protected:
+    void SetUp() override { gTrace = &trace; }
+    void TearDown() override { gTrace = nullptr; }
+    std::vector<std::string> trace;
+    World world;
+};
+
+}  // namespace
+
+TEST_F(WorldTest, FrameRunsPhasesInDocumentedOrder) {
+    world.addSystem(std::make_unique<TraceSystem>());
+    GameObject* a = world.createObject("a");
+    a->addComponent<Tracer>("a");
+    GameObject* b = world.createObject("b");
+    b->addComponent<Tracer>("b");
+    trace.clear();
+    // 0.04 s of real time is exactly two fixed steps.
+    world.frame(0.04, [&] { trace.push_back("render"); });
+    std::vector<std::string> want = {"input",   "a.start", "b.start", "a.fixed",  "b.fixed", "physics",
+                                     "a.fixed", "b.fixed", "physics", "a.update", "b.update", "tweens",
+                                     "render"};
+    EXPECT_EQ(trace, want);
+}
+
+TEST_F(WorldTest, EveryAwakeRunsBeforeAnyStartWhenASceneIsBuilt) {
+    for (int i = 0; i < 3; ++i) world.createObject("o")->addComponent<Tracer>(std::to_string(i));
+    world.frame(1.0 / 60);
+    ASSERT_GE(trace.size(), 6u);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(trace[static_cast<size_t>(i)], std::to_string(i) + ".awake");
+    for (int i = 3; i < 6; ++i) EXPECT_EQ(trace[static_cast<size_t>(i)], std::to_string(i - 3) + ".start");
+}
+
+TEST_F(WorldTest, SixtyHertzFramesGiveFiftyStepsPerSecond) {
+    for (int i = 0; i < 60; ++i) world.frame(1.0 / 60);
+    EXPECT_EQ(world.time().fixedStepCount(), 50);
+    // A stall is caught up by at most a quarter second.
+    world.frame(10.0);
+    EXPECT_EQ(world.time().fixedStepCount(), 50 + 12);
+}
+
+TEST_F(WorldTest, TimeScaleZeroStopsFixedStepsButNotFrames) {
+    world.time().setTimeScale(0);
+    for (int i = 0; i < 30; ++i) world.frame(1.0 / 60);
+    EXPECT_EQ(world.time().fixedStepCount(), 0);
+    EXPECT_NEAR(world.time().unscaledTime(), 0.5, 1e-9);
+    EXPECT_EQ(world.time().time(), 0.0);
+}
+
+TEST_F(WorldTest, DestroyIsDeferredAndRefsReadEmptyAfterwards) {
+    struct Killer : Component {
+        Ref<GameObject> victim;
+        bool sawAliveAfterDestroy = false;
+        void fixedUpdate() override {
+            if (!victim) return;
+            world().destroy(victim.get());
+            sawAliveAfterDestroy = static_cast<bool>(victim);
+        }
+    };
+    GameObject* victim = world.createObject("victim");
+    GameObject* child = world.createObject("child", victim);
+    child->addComponent<Tracer>("child");
+    Ref<GameObject> victimRef = victim, childRef = child;
+    auto* killer = world.createObject("killer")->addComponent<Killer>();
+    killer->victim = victim;
+    trace.clear();
+    world.fixedStepOnce();
+    EXPECT_TRUE(killer->sawAliveAfterDestroy);  // still there within the step
+    EXPECT_FALSE(victimRef);
+    EXPECT_FALSE(childRef);  // children go with their parent
+    EXPECT_EQ(world.objectCount(), 1u);
+    // The child never ran after being marked; it was told it is going.
+    EXPECT_EQ(trace.back(), "child.destroy");
+}
+
+TEST_F(WorldTest, InactiveObjectsRunNothingAndStartWhenActivated) {
+    GameObject* parent = world.createObject("parent");
+    GameObject* child = world.createObject("child", parent);
+    child->addComponent<Tracer>("c");
+    parent->setActive(false);
+    EXPECT_TRUE(child->activeSelf());
+    EXPECT_FALSE(child->activeInHierarchy());
+    trace.clear();
+    world.frame(0.02);
+    EXPECT_TRUE(trace.empty());
+    parent->setActive(true);
+    world.frame(0.02);
+    EXPECT_EQ(trace, (std::vector<std::string>{"c.start", "c.fixed", "c.update"}));
+}
+
+TEST(TransformTest, ParentingKeepsWorldOrLocalPlacement) {
+    World world;
+    GameObject* layer = world.createObject("layer");
+    layer->transform().setPosition({10, 0, 0});
+    layer->transform().setLocalRotation(90);
+    GameObject* a = world.createObject("a");
+    a->transform().setPosition({1, 2, 0});
+
+    a->setParent(layer, true);
+    EXPECT_NEAR(a->transform().position().x, 1, 1e-5);
+    EXPECT_NEAR(a->transform().position().y, 2, 1e-5);
+
+    GameObject* b = world.createObject("b");
+    b->transform().setPosition({1, 0, 0});
+    b->setParent(layer, false);  // local stays (1,0): rotated 90 degrees about (10,0)
+    EXPECT_NEAR(b->transform().position().x, 10, 1e-5);
+    EXPECT_NEAR(b->transform().position().y, 1, 1e-5);
+    EXPECT_NEAR(b->transform().up().x, -1, 1e-5);
+
+    ASSERT_EQ(layer->transform().childCount(), 2);
+    EXPECT_EQ(layer->findChild("b"), b);
+    EXPECT_EQ(b->getComponentInParent<Component>(), nullptr);
+}
+
+TEST(TransformTest, ComponentLookupSearchesAncestors) {
+    struct Marker : Component {};
+    World world;
+    GameObject* root = world.createObject("root");
+    auto* m = root->addComponent<Marker>();
+    GameObject* leaf = world.createObject("leaf", world.createObject("mid", root));
+    EXPECT_EQ(leaf->getComponent<Marker>(), nullptr);
+    EXPECT_EQ(leaf->getComponentInParent<Marker>(), m);
+    std::vector<Marker*> all;
+    root->getComponentsInChildren(all);
+    EXPECT_EQ(all.size(), 1u);
+}
+
+TEST(PrefabTest, InstantiateBuildsFreshCopiesAtThePlace) {
+    struct Counter : Component {
+        int value = 0;
+    };
+    World world;
+    Prefab prefab{"thing", [](World& w) {
+                      GameObject* go = w.createObject("thing");
+                      go->setTag("item");
+                      go->addComponent<Counter>()->value = 7;
+                      w.createObject("part", go);
+                      return go;
+                  }};
+    GameObject* a = world.instantiate(prefab, {3, 4, 0}, 45);
+    GameObject* b = world.instantiate(prefab, {-1, 0, 0}, 0);
+    a->getComponent<Counter>()->value = 1;
+    EXPECT_EQ(b->getComponent<Counter>()->value, 7);
+    EXPECT_EQ(a->transform().position(), (Vec3{3, 4, 0}));
+    EXPECT_FLOAT_EQ(a->transform().rotation(), 45);
+    EXPECT_TRUE(b->compareTag("item"));
+    EXPECT_EQ(b->transform().childCount(), 1);
+}
+
+TEST(RandomTest, RangesAreHalfOpenForIntsAndClosedForFloats) {
+    Random r(42);
+    bool sawLo = false;
+    for (int i = 0; i < 2000; ++i) {
+        int v = r.range(0, 3);
+        ASSERT_GE(v, 0);
+        ASSERT_LT(v, 3);
+        sawLo |= v == 0;
+        float f = r.range(-1.0f, 1.0f);
+        ASSERT_GE(f, -1.0f);
+        ASSERT_LE(f, 1.0f);
+    }
+    EXPECT_TRUE(sawLo);
+    EXPECT_EQ(r.range(5, 5), 5);
+    Random a(7), b(7);
+    for (int i = 0; i < 10; ++i) EXPECT_EQ(a.range(0, 1000), b.range(0, 1000));
+}
