@@ -7,10 +7,17 @@
 namespace xh {
 
 Transform& Component::transform() const { return owner_->transform(); }
-World& Component::world() const { return owner_->world(); }
+World& Component::world() const { return *world_; }
 
 bool Component::isActiveAndEnabled() const {
-    return enabled_ && !owner_->isDestroying() && owner_->activeInHierarchy();
+    if (!enabled_ || destroying_) return false;
+    // The hierarchy walk is cached until any object is (de)activated or re-parented.
+    unsigned long long epoch = world_->hierarchyEpoch();
+    if (activeEpoch_ != epoch) {
+        activeCache_ = owner_->activeInHierarchy();
+        activeEpoch_ = epoch;
+    }
+    return activeCache_;
 }
 
 void Component::startRoutine(const std::string& name, Routine routine) {

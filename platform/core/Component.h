@@ -52,8 +52,12 @@ private:
     friend class GameObject;
     friend class World;
     GameObject* owner_ = nullptr;
+    World* world_ = nullptr;
     bool enabled_ = true;
     bool started_ = false;
+    bool destroying_ = false;  // mirrors the owner's flag so the step loop stays on this object
+    mutable bool activeCache_ = false;
+    mutable unsigned long long activeEpoch_ = ~0ull;
 };
 
 }  // namespace xh

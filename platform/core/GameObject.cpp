@@ -21,9 +21,17 @@ GameObject* GameObject::findChild(const std::string& name) const {
     return nullptr;
 }
 
+void GameObject::setActive(bool on) {
+    if (active_ == on) return;
+    active_ = on;
+    world_.bumpHierarchy();
+}
+
 void GameObject::attach(std::unique_ptr<Component> c) {
     Component* raw = c.get();
     raw->owner_ = this;
+    raw->world_ = &world_;
+    raw->destroying_ = destroying_;
     components_.push_back(std::move(c));
     world_.registerComponent(raw);
     raw->awake();
@@ -32,6 +40,7 @@ void GameObject::attach(std::unique_ptr<Component> c) {
 void GameObject::markDestroying() {
     if (destroying_) return;
     destroying_ = true;
+    for (auto& c : components_) c->destroying_ = true;
     for (Transform* ch : transform_.children()) ch->gameObject().markDestroying();
 }
 

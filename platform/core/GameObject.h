@@ -29,7 +29,7 @@ public:
     Transform& transform() { return transform_; }
     const Transform& transform() const { return transform_; }
 
-    void setActive(bool on) { active_ = on; }
+    void setActive(bool on);
     bool activeSelf() const { return active_; }
     // Active itself and every ancestor active; only such objects run, collide and draw.
     bool activeInHierarchy() const;
