@@ -1,0 +1,59 @@
+#include "Scripts/AdsManager.h"
+
+#include "Scripts/App.h"
+#include "Scripts/UI_End.h"
+#include "Scripts/UI_Game.h"
+#include "Scripts/UI_Relive.h"
+#include "Scripts/UI_Video.h"
+#include "platform/host/NativeHost.h"
+
+namespace xh {
+
+void AdsManager::awake() {
+    SingletonBehaviour<AdsManager>::awake();
+    if (Instance() != this) return;
+    // Callbacks from the host arrive here, on the main thread, at the start of a frame.
+    Ref<AdsManager> self = this;
+    HostMailbox::of(world()).setReceiver([self](const std::string& name) {
+        if (self) self->receive(name);
+    });
+}
+
+void AdsManager::receive(const std::string& callback) {
+    if (callback == "videoSuccess") videoSuccess();
+    else if (callback == "videoFail") videoFail();
+    else if (callback == "showLoad") showLoad();
+    else if (callback == "hideLoad") hideLoad();
+}
+
+void AdsManager::showInser() {
+    if (NativeHost* host = App::host()) host->ShowInterstitialAD();
+}
+
+void AdsManager::ShowRewardVideo(int32_t index) {
+    video_index = index;
+    if (NativeHost* host = App::host()) host->showRewardVideoAD(index);
+}
+
+void AdsManager::videoSuccess() {
+    App* app = App::Instance();
+    if (!app) return;
+    if (video_index == 11) {
+        if (app->ui_relive) app->ui_relive->gameObject().setActive(false);
+        if (app->ui_game) app->ui_game->gameRelive(true);
+    } else if (video_index == 10) {
+        if (app->ui_end) app->ui_end->videoSuccess();
+    } else if (app->ui_video) {
+        app->ui_video->videoSuccess();
+    }
+}
+
+void AdsManager::showLoad() {
+    if (App* app = App::Instance(); app && app->ui_load) app->ui_load->setActive(true);
+}
+
+void AdsManager::hideLoad() {
+    if (App* app = App::Instance(); app && app->ui_load) app->ui_load->setActive(false);
+}
+
+}  // namespace xh

@@ -1,0 +1,145 @@
+#include "Scripts/CsvTable.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <system_error>
+#include <utility>
+
+namespace xh {
+
+namespace {
+
+std::vector<std::string_view> split(std::string_view text, std::string_view sep) {
+    std::vector<std::string_view> parts;
+    for (;;) {
+        const size_t at = text.find(sep);
+        if (at == std::string_view::npos) {
+            parts.push_back(text);
+            return parts;
+        }
+        parts.push_back(text.substr(0, at));
+        text.remove_prefix(at + sep.size());
+    }
+}
+
+std::string cellCount(size_t n) { return std::to_string(n) + (n == 1 ? " cell" : " cells"); }
+
+std::string where(const std::string& file, int line, int col) {
+    return file + ":" + std::to_string(line) + ":" + std::to_string(col) + ": ";
+}
+
+std::string cellError(const CsvTable& t, int col, int row, const std::string& what) {
+    return where(t.file, CsvTable::lineOf(row), col + 1) + "\"" + t.cell(col, row) + "\" " + what;
+}
+
+std::string_view trimBlanks(std::string_view s) {
+    const auto blank = [](char c) { return c == ' ' || c == '\t'; };
+    while (!s.empty() && blank(s.front())) s.remove_prefix(1);
+    while (!s.empty() && blank(s.back())) s.remove_suffix(1);
+    return s;
+}
+
+// Parses the whole of `s` (blanks around it aside) into `out`; the error code tells a
+// non-number (invalid_argument) from a number that does not fit (result_out_of_range).
+template <class T>
+std::errc parseNumber(std::string_view s, T& out) {
+    s = trimBlanks(s);
+    if (s.empty()) return std::errc::invalid_argument;
+    const char* end = s.data() + s.size();
+    const auto [ptr, ec] = std::from_chars(s.data(), end, out);
+    if (ec != std::errc{}) return ec;
+    return ptr == end ? std::errc{} : std::errc::invalid_argument;
+}
+
+}  // namespace
+
+const std::string& CsvTable::cell(int col, int row) const {
+    if (col < 0 || col >= columnCount() || row < 0 ||
+        row >= static_cast<int>(columns[col].size()))
+        throw DataError(file + ": no cell at column " + std::to_string(col) + ", row " +
+                        std::to_string(row) + " (the table has " + std::to_string(columnCount()) +
+                        " columns and " + std::to_string(rows()) + " rows)");
+    return columns[col][row];
+}
+
+void loadCsv(CsvTable& target, std::string_view text, const std::string& fileName) {
+    const std::vector<std::string_view> lines = split(text, "\r\n");
+    const size_t n = split(lines[0], ",").size();
+
+    // Built aside and moved in at the end, so a broken text leaves the target untouched.
+    CsvTable fresh;
+    fresh.file = fileName;
+    fresh.columns.resize(n);
+    if (lines.size() >= 3) {
+        for (auto& column : fresh.columns) column.reserve(lines.size() - 2);
+        for (size_t i = 2; i < lines.size(); ++i) {
+            const std::vector<std::string_view> cells = split(lines[i], ",");
+            if (cells.size() < n)
+                throw DataError(where(fileName, static_cast<int>(i) + 1,
+                                      static_cast<int>(cells.size()) + 1) +
+                                "line has " + cellCount(cells.size()) + ", the header has " +
+                                std::to_string(n));
+            for (size_t c = 0; c < n; ++c) fresh.columns[c].emplace_back(cells[c]);
+        }
+    }
+    target = std::move(fresh);
+}
+
+CsvTable loadCsvFile(const std::string& path) {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec))
+        throw DataError(path + ": no such file (or not a regular file)");
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw DataError(path + ": cannot open the file");
+    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    if (in.bad()) throw DataError(path + ": cannot read the file");
+    CsvTable table;
+    loadCsv(table, text, std::filesystem::path(path).filename().string());
+    return table;
+}
+
+int32_t cellInt(const CsvTable& table, int col, int row) {
+    int32_t value = 0;
+    const std::errc ec = parseNumber(table.cell(col, row), value);
+    if (ec == std::errc::result_out_of_range)
+        throw DataError(cellError(table, col, row, "does not fit a 32-bit integer"));
+    if (ec != std::errc{}) throw DataError(cellError(table, col, row, "is not an integer"));
+    return value;
+}
+
+float cellFloat(const CsvTable& table, int col, int row) {
+    float value = 0;
+    const std::errc ec = parseNumber(table.cell(col, row), value);
+    if (ec == std::errc::result_out_of_range)
+        throw DataError(cellError(table, col, row, "does not fit a float"));
+    if (ec != std::errc{}) throw DataError(cellError(table, col, row, "is not a decimal number"));
+    // from_chars takes "inf" and "nan"; neither is a usable tuning figure, and the game
+    // truncates several of these values to integers, which is undefined for them.
+    if (!std::isfinite(value)) throw DataError(cellError(table, col, row, "is not a finite number"));
+    return value;
+}
+
+void requireNumeric(const CsvTable& table, std::initializer_list<int> intCols,
+                    std::initializer_list<int> floatCols) {
+    std::vector<std::pair<int, bool>> wanted;  // column, is integer
+    for (int c : intCols) wanted.emplace_back(c, true);
+    for (int c : floatCols) wanted.emplace_back(c, false);
+    std::sort(wanted.begin(), wanted.end());
+    for (const auto& [col, isInt] : wanted)
+        if (col < 0 || col >= table.columnCount())
+            throw DataError(where(table.file, 1, col + 1) + "the header has " +
+                            cellCount(table.columns.size()) + ", a number column is expected here");
+    for (int row = 0; row < table.rows(); ++row)
+        for (const auto& [col, isInt] : wanted) {
+            if (isInt)
+                cellInt(table, col, row);
+            else
+                cellFloat(table, col, row);
+        }
+}
+
+}  // namespace xh

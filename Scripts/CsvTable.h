@@ -1,0 +1,61 @@
+// The game's comma-separated tables: loading a text into a column-major table of cells and
+// reading numbers out of it.
+//
+// Text format: lines end with CR LF and nothing else; empty lines count. Line 0 (the header)
+// fixes the column count n by its number of cells, line 1 is free for captions, and every
+// later line is one data row: row r is 0-based text line r + 2. Cells are kept verbatim (no
+// trimming, no quoting). A data line with fewer than n cells is a broken data set and throws
+// DataError; cells beyond the n-th are dropped.
+//
+// Error locations read "file:line:column: ..." with 1-based line and cell numbers, so they
+// point straight into the file in an editor.
+#pragma once
+#include <cstdint>
+#include <initializer_list>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace xh {
+
+// A game data set that cannot be used: start-up stops with the message.
+struct DataError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+struct CsvTable {
+    std::vector<std::vector<std::string>> columns;  // columns[c][r]
+    std::string file;                               // name used in error messages
+
+    // Number of data rows: the length of column 0, 0 for a table without columns.
+    int rows() const { return columns.empty() ? 0 : static_cast<int>(columns[0].size()); }
+    int columnCount() const { return static_cast<int>(columns.size()); }
+    // 1-based line of the text that holds data row `row`.
+    static int lineOf(int row) { return row + 3; }
+
+    // The text of a cell; a cell outside the table throws DataError.
+    const std::string& cell(int col, int row) const;
+};
+
+// Replaces the contents of `target` with the table held in `text`. On error `target` is left
+// as it was.
+void loadCsv(CsvTable& target, std::string_view text, const std::string& fileName);
+
+// Reads a table from a file, byte for byte (no newline translation). The table's name is the
+// file name without its folders. A file that cannot be read throws DataError naming `path`.
+CsvTable loadCsvFile(const std::string& path);
+
+// Numbers in cells: "." as the decimal point whatever the locale, blanks (spaces, tabs) allowed
+// around the number. A cell that is not a number of the kind, or does not fit it, throws
+// DataError with the cell's location. Floats must be finite.
+int32_t cellInt(const CsvTable& table, int col, int row);
+float cellFloat(const CsvTable& table, int col, int row);
+
+// Checks every row of the named columns, rows in file order and within a row columns from left
+// to right, so the first bad cell of the file is the one reported. A named column missing from
+// the table is an error too.
+void requireNumeric(const CsvTable& table, std::initializer_list<int> intCols,
+                    std::initializer_list<int> floatCols);
+
+}  // namespace xh

@@ -1,0 +1,17 @@
+// The first-run agreement screen: agree (1) records it and starts the host; decline (0) quits.
+#pragma once
+#include <functional>
+
+#include "platform/core/GameObject.h"
+
+namespace xh {
+
+class Logo : public Component {
+public:
+    // What "quit the application" does; set by the program driver.
+    static inline std::function<void()> quitApplication;
+
+    void btnPress(int index);
+};
+
+}  // namespace xh

@@ -1,0 +1,91 @@
+#include "Scripts/UI_Main.h"
+
+#include "Scripts/App.h"
+#include "Scripts/SoundSwitch.h"
+#include "Scripts/UI_DaDian.h"
+#include "Scripts/UI_Equip.h"
+#include "Scripts/UI_Help.h"
+#include "Scripts/UI_Lian.h"
+#include "Scripts/UI_Role.h"
+#include "Scripts/UI_Skill.h"
+#include "Scripts/UI_TS.h"
+#include "Scripts/UI_ValueUp.h"
+#include "Scripts/UI_XiaShan.h"
+#include "platform/audio/AudioSource.h"
+#include "platform/ui/Text.h"
+
+namespace xh {
+
+void UI_Main::show(bool is_sound) {
+    App* app = App::Instance();
+    if (app) app->resetDay();
+    world().time().setTimeScale(1);
+    gameObject().setActive(true);
+    dealMoney();
+    dealSet();
+    // The marker is refreshed whenever the hub opens, so it reflects the day's reset.
+    dealNewPoint();
+    if (is_sound && app) {
+        if (app->as_battle) app->as_battle->stop();
+        if (App::is_sound() == 1 && app->as_main) app->as_main->play();
+    }
+    if (app && app->ui_help) {
+        app->ui_help->gameObject().setActive(false);
+        if (App::first_help() == 0) app->ui_help->show();
+    }
+}
+
+void UI_Main::dealMoney() {
+    if (txt_money) txt_money->text = std::to_string(App::total_money());
+}
+
+void UI_Main::dealSet() { SoundSwitch::show(btn_set_on, btn_set_off); }
+
+void UI_Main::btnSet(int index) {
+    SoundSwitch::set(index);
+    dealSet();
+}
+
+void UI_Main::dealNewPoint() {
+    if (!img_sign_new) return;
+    img_sign_new->setActive(false);
+    bool normal = App::has_sign_normal() == 0 && App::sign_normal_count() < App::SIGN_MAX;
+    bool video = App::has_sign_video() == 0 && App::sign_video_count() < App::SIGN_MAX;
+    if (normal || video) img_sign_new->setActive(true);
+}
+
+void UI_Main::btnMain(int index) {
+    App* app = App::Instance();
+    if (!app) return;
+    switch (index) {
+        case 0:
+            if (app->ui_value_up) app->ui_value_up->show();
+            break;
+        case 1:
+            if (app->ui_lian) app->ui_lian->show();
+            break;
+        case 2:
+            if (app->ui_equip) app->ui_equip->show();
+            break;
+        case 3:
+            if (app->ui_role) app->ui_role->show();
+            break;
+        case 4:
+            if (App::getBaseValue(6) > 40) {
+                if (app->ui_skill) app->ui_skill->show();
+            } else if (app->ui_ts) {
+                app->ui_ts->show("速度不足，无法进入。请在<color=#FFFF00FF>魂技所</color>提升速度。");
+            }
+            break;
+        case 10:
+            if (app->ui_dadian) app->ui_dadian->show();
+            break;
+        case 12:
+            if (app->ui_xiashan) app->ui_xiashan->show();
+            break;
+        default:
+            break;
+    }
+}
+
+}  // namespace xh

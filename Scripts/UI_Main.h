@@ -1,0 +1,26 @@
+// The hub: currency, sound switch, sign-in marker and the way to every other menu screen.
+#pragma once
+#include "platform/core/GameObject.h"
+
+namespace xh {
+
+class Text;
+
+class UI_Main : public Component {
+public:
+    Ref<Text> txt_money;
+    Ref<GameObject> btn_set_on;
+    Ref<GameObject> btn_set_off;
+    Ref<GameObject> img_sign_new;
+
+    // is_sound: true when coming back from a battle (switches the music back).
+    void show(bool is_sound);
+    void dealMoney();
+    void dealMain() { dealMoney(); }
+    void dealSet();
+    void btnSet(int index);
+    void dealNewPoint();
+    void btnMain(int index);
+};
+
+}  // namespace xh

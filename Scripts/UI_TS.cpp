@@ -1,0 +1,14 @@
+#include "Scripts/UI_TS.h"
+
+#include "platform/ui/Text.h"
+
+namespace xh {
+
+void UI_TS::show(const std::string& t_str) {
+    gameObject().setActive(true);
+    if (txt_ts) txt_ts->text = t_str;
+}
+
+void UI_TS::btnClose() { gameObject().setActive(false); }
+
+}  // namespace xh

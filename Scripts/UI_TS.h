@@ -1,0 +1,19 @@
+// The notice popup every screen uses for its messages; stays until closed.
+#pragma once
+#include <string>
+
+#include "platform/core/GameObject.h"
+
+namespace xh {
+
+class Text;
+
+class UI_TS : public Component {
+public:
+    Ref<Text> txt_ts;
+
+    void show(const std::string& t_str);
+    void btnClose();
+};
+
+}  // namespace xh

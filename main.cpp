@@ -1,0 +1,123 @@
+// 玄衡学院: command line, then the game in a window or headless.
+#include <CLI/CLI.hpp>
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <memory>
+
+#include "Scripts/CsvTable.h"
+#include "platform/anim/AssetError.h"
+#include "platform/app/Runner.h"
+#include "platform/app/SdlWindow.h"
+#include "platform/core/World.h"
+#include "platform/host/DesktopHost.h"
+#include "platform/prefs/PlayerPrefs.h"
+#include "platform/render/FontLocator.h"
+#include "platform/render/NullRenderer.h"
+#include "platform/render/RenderError.h"
+#include "platform/render/SdlRenderer.h"
+#include "scene/Automation.h"
+#include "scene/Game.h"
+
+namespace {
+
+struct Options {
+    bool headless = false;
+    long long frames = -1;
+    std::string screenshot;
+    std::string profile;
+    uint32_t seed = 0;
+    bool seeded = false;
+    std::string data = XH_DEFAULT_DATA_DIR;
+    std::string assets = XH_DEFAULT_ASSET_DIR;
+    std::string script;
+};
+
+int play(const Options& opt) {
+    std::unique_ptr<xh::PlayerPrefs> prefs =
+        xh::PlayerPrefs::open(opt.profile.empty() ? xh::PlayerPrefs::defaultPath() : opt.profile);
+
+    xh::World world(opt.seeded ? opt.seed : std::random_device{}());
+    world.log().setSink([](const std::string& line) { std::cerr << line << "\n"; });
+
+    std::unique_ptr<xh::SdlWindow> window;
+    std::unique_ptr<xh::Renderer> renderer;
+    std::unique_ptr<xh::NativeHost> host;
+    if (opt.headless) {
+        renderer = std::make_unique<xh::NullRenderer>();
+        host = std::make_unique<xh::ScriptedHost>();
+    } else {
+        window = std::make_unique<xh::SdlWindow>();
+        renderer = std::make_unique<xh::SdlRenderer>(window->handle(), xh::FontLocator::find());
+        host = std::make_unique<xh::DesktopHost>();
+    }
+
+    xh::GameOptions gopt;
+    gopt.dataDir = opt.data;
+    gopt.assetDir = opt.assets;
+    gopt.headless = opt.headless;
+    xh::Game game(world, *prefs, *host, gopt);
+    xh::Runner runner(world, *renderer, window.get());
+    game.attach(runner, window.get());
+    game.launch();
+
+    int code = 0;
+    if (!opt.script.empty()) {
+        xh::Automation automation(game);
+        game.addAutomationCommands(automation);
+        if (opt.script == "-") {
+            code = automation.run(std::cin, std::cout, std::cerr);
+        } else {
+            std::ifstream in(opt.script);
+            if (!in) {
+                std::cerr << "xuanheng: cannot read script " << opt.script << "\n";
+                return 2;
+            }
+            code = automation.run(in, std::cout, std::cerr);
+        }
+    } else {
+        runner.run(opt.frames);
+    }
+    if (!opt.screenshot.empty()) {
+        std::string error;
+        if (opt.headless || !renderer->saveScreenshot(opt.screenshot, error)) {
+            std::cerr << "xuanheng: cannot save " << opt.screenshot << ": "
+                      << (opt.headless ? "no frame is drawn in headless mode" : error) << "\n";
+            return code ? code : 1;
+        }
+    }
+    return code;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    CLI::App cli{"玄衡学院 — raise a disciple of the academy and fight"};
+    cli.set_version_flag("--version", std::string("xuanheng ") + XH_VERSION);
+    Options opt;
+    cli.add_flag("--headless", opt.headless, "Run without a window or sound, 1/60 s frames as fast as possible");
+    cli.add_option("--frames", opt.frames, "Run this many frames, then exit")->check(CLI::NonNegativeNumber);
+    cli.add_option("--screenshot", opt.screenshot, "Save the last frame as PNG when exiting (windowed)");
+    cli.add_option("--profile", opt.profile, "Profile file (default: $XDG_DATA_HOME/xuanheng/profile.db)");
+    auto* seed = cli.add_option("--seed", opt.seed, "Seed of the random numbers, for reproducible runs");
+    cli.add_option("--data", opt.data, "Folder of the game tables")->check(CLI::ExistingDirectory);
+    cli.add_option("--assets", opt.assets, "Folder of the rigs and other assets")->check(CLI::ExistingDirectory);
+    cli.add_option("--script", opt.script, "Drive the game from an automation script (- for standard input)");
+    CLI11_PARSE(cli, argc, argv);
+    opt.seeded = seed->count() > 0;
+
+    try {
+        return play(opt);
+    } catch (const xh::PrefsError& e) {
+        std::cerr << "xuanheng: " << e.what() << "\n";
+    } catch (const xh::DataError& e) {
+        std::cerr << "xuanheng: broken game data: " << e.what() << "\n";
+    } catch (const xh::AssetError& e) {
+        std::cerr << "xuanheng: broken asset: " << e.what() << "\n";
+    } catch (const xh::RenderError& e) {
+        std::cerr << "xuanheng: " << e.what() << "\n";
+    } catch (const std::exception& e) {
+        std::cerr << "xuanheng: " << e.what() << "\n";
+    }
+    return 1;
+}

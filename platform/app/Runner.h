@@ -1,0 +1,48 @@
+// The frame loop. Windowed: real elapsed time, events from the window, paced to the target
+// frame rate. Headless: fixed 1/60 s frames as fast as the machine goes, no window.
+#pragma once
+#include <functional>
+#include <vector>
+
+#include "platform/input/InputEvent.h"
+
+namespace xh {
+
+class World;
+class Renderer;
+class SdlWindow;
+
+class Runner {
+public:
+    // window may be null (headless); renderer is required (the null backend when headless).
+    Runner(World& world, Renderer& renderer, SdlWindow* window);
+
+    // Draws the frame (world then interface); set by the scene.
+    std::function<void(Renderer&)> draw;
+    // Receives every input event before the frame advances.
+    std::function<void(const InputEvent&)> onEvent;
+
+    // One whole frame; false once quitting was requested (window closed, quit()).
+    bool frame();
+    // Runs until quit, or for `frames` frames when it is 0 or more.
+    void run(long long frames = -1);
+    void quit() { quit_ = true; }
+    bool quitting() const { return quit_; }
+    bool headless() const { return window_ == nullptr; }
+    long long framesRun() const { return frames_; }
+
+    // Milliseconds the last frames took to simulate and draw (for the frame-time overlay).
+    const std::vector<float>& frameTimes() const { return frameTimes_; }
+
+private:
+    World& world_;
+    Renderer& renderer_;
+    SdlWindow* window_;
+    std::vector<InputEvent> events_;
+    std::vector<float> frameTimes_;
+    double last_ = -1;
+    long long frames_ = 0;
+    bool quit_ = false;
+};
+
+}  // namespace xh

@@ -1,0 +1,40 @@
+// Stand-in for the phone's advertising host on the desktop: no SDK to start, and a rewarded
+// video is "watched" by the in-game overlay, which reports how it ended through finishVideo.
+#pragma once
+#include <functional>
+
+#include "platform/host/NativeHost.h"
+
+namespace xh {
+
+class DesktopHost : public NativeHost {
+public:
+    // Shows the player something in place of the advertisement. Without a presenter a video
+    // counts as watched at once.
+    using VideoPresenter = std::function<void(int videoIndex)>;
+    using InterstitialPresenter = std::function<void()>;
+    void setVideoPresenter(VideoPresenter p) { presentVideo_ = std::move(p); }
+    void setInterstitialPresenter(InterstitialPresenter p) { presentInterstitial_ = std::move(p); }
+
+    // Called by the overlay when the stand-in video finished (true) or was skipped (false).
+    void finishVideo(bool watched) { send(watched ? "videoSuccess" : "videoFail"); }
+    void loading(bool on) { send(on ? "showLoad" : "hideLoad"); }
+
+protected:
+    void doInitGameSDK() override {}
+    void doShowInterstitialAD() override {
+        if (presentInterstitial_) presentInterstitial_();
+    }
+    void doShowRewardVideoAD(int videoIndex) override {
+        if (presentVideo_)
+            presentVideo_(videoIndex);
+        else
+            finishVideo(true);
+    }
+
+private:
+    VideoPresenter presentVideo_;
+    InterstitialPresenter presentInterstitial_;
+};
+
+}  // namespace xh

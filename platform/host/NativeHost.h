@@ -1,0 +1,94 @@
+// The app's native partner: three calls into it, four callbacks out of it by name
+// ("videoSuccess", "videoFail", "showLoad", "hideLoad"). Calls never throw; callbacks are
+// queued and delivered on the main thread by HostMailbox.
+#pragma once
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "platform/core/System.h"
+
+namespace xh {
+
+class World;
+
+// Thread-safe queue of callback names, drained at the start of each frame.
+class HostMailbox : public System {
+public:
+    using Receiver = std::function<void(const std::string& callback)>;
+
+    static HostMailbox& of(World& world);
+
+    // Any thread.
+    void post(const std::string& callback);
+    // Main thread: who gets the callbacks (the advertisement manager).
+    void setReceiver(Receiver r) { receiver_ = std::move(r); }
+    void beginFrame(World&) override { deliver(); }
+    void deliver();
+
+private:
+    std::mutex mutex_;
+    std::deque<std::string> queue_;
+    Receiver receiver_;
+};
+
+class NativeHost {
+public:
+    virtual ~NativeHost() = default;
+
+    // Every call swallows every error: the game goes on as if it had succeeded.
+    void initGameSDK() noexcept { guarded("initGameSDK", [&] { doInitGameSDK(); }); }
+    void ShowInterstitialAD() noexcept { guarded("ShowInterstitialAD", [&] { doShowInterstitialAD(); }); }
+    void showRewardVideoAD(int videoIndex) noexcept {
+        guarded("showRewardVideoAD", [&] { doShowRewardVideoAD(videoIndex); });
+    }
+
+    // Names of the calls made so far, in order (the automation interface reports them).
+    const std::vector<std::string>& calls() const { return calls_; }
+    void setMailbox(HostMailbox* m) { mailbox_ = m; }
+
+protected:
+    virtual void doInitGameSDK() = 0;
+    virtual void doShowInterstitialAD() = 0;
+    virtual void doShowRewardVideoAD(int videoIndex) = 0;
+    void send(const std::string& callback) {
+        if (mailbox_) mailbox_->post(callback);
+    }
+
+private:
+    template <class F>
+    void guarded(const char* name, F&& f) noexcept {
+        try {
+            calls_.emplace_back(name);
+            f();
+        } catch (...) {
+        }
+    }
+    std::vector<std::string> calls_;
+    HostMailbox* mailbox_ = nullptr;
+};
+
+// For tests and scripts: records the calls; a rewarded video waits until told how it ended.
+class ScriptedHost : public NativeHost {
+public:
+    bool videoPending() const { return pending_; }
+    int lastVideoIndex() const { return lastVideo_; }
+    // Answers the pending video; false when none is pending.
+    bool answerVideo(bool success);
+
+protected:
+    void doInitGameSDK() override {}
+    void doShowInterstitialAD() override {}
+    void doShowRewardVideoAD(int videoIndex) override {
+        pending_ = true;
+        lastVideo_ = videoIndex;
+    }
+
+private:
+    bool pending_ = false;
+    int lastVideo_ = 0;
+};
+
+}  // namespace xh

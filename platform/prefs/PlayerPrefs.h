@@ -1,0 +1,73 @@
+// The player's saved preferences and progress: a small key-value store kept in one SQLite file.
+//
+// Every set is its own durable transaction, so a crash or power cut loses at most the write in
+// flight. Keys are compared byte for byte (case matters). Each value remembers whether it was
+// stored as an int or a string; reading it as the other kind gives the default, as if absent.
+#pragma once
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace xh {
+
+// Raised when the store cannot be opened, created, read or written. The message names the file.
+class PrefsError : public std::runtime_error {
+public:
+    explicit PrefsError(const std::string& what) : std::runtime_error(what) {}
+};
+
+class PlayerPrefs {
+public:
+    // Opens the store at `path`, creating it (and its folders) when there is no file there yet.
+    // An existing file that is not one of our stores is refused and left exactly as it was.
+    // ":memory:" gives a store that lives only as long as the object.
+    static std::unique_ptr<PlayerPrefs> open(const std::string& path);
+
+    // $XDG_DATA_HOME/xuanheng/profile.db when that is set to an absolute path,
+    // else $HOME/.local/share/xuanheng/profile.db. Throws PrefsError when neither is set.
+    static std::string defaultPath();
+
+    ~PlayerPrefs();
+    PlayerPrefs(const PlayerPrefs&) = delete;
+    PlayerPrefs& operator=(const PlayerPrefs&) = delete;
+
+    // `def` when the key is absent or holds a string.
+    int getInt(const std::string& key, int def = 0) const;
+    void setInt(const std::string& key, int v);
+    // `def` when the key is absent or holds an int.
+    std::string getString(const std::string& key, const std::string& def = "") const;
+    void setString(const std::string& key, const std::string& v);
+    // True whichever kind of value the key holds.
+    bool hasKey(const std::string& key) const;
+
+    // Writes are already on disk when set returns; this folds the write-ahead log back into the
+    // main file, a good thing to do at a quiet moment such as leaving a screen.
+    void save();
+
+    const std::string& path() const { return path_; }
+
+private:
+    struct DbClose {
+        void operator()(sqlite3* db) const;
+    };
+    struct StmtFinalize {
+        void operator()(sqlite3_stmt* st) const;
+    };
+    using Db = std::unique_ptr<sqlite3, DbClose>;
+    using Stmt = std::unique_ptr<sqlite3_stmt, StmtFinalize>;
+
+    PlayerPrefs(std::string path, Db db);
+    // Steps the lookup for `key`; true with the row ready to read when the key is present.
+    bool find(const std::string& key) const;
+    [[noreturn]] void fail(const std::string& doing) const;
+
+    std::string path_;
+    Db db_;  // declared before the statements so they are finalized first
+    Stmt get_;
+    Stmt set_;
+};
+
+}  // namespace xh

@@ -1,0 +1,211 @@
+#include "scene/Automation.h"
+
+#include <charconv>
+#include <cmath>
+#include <istream>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <ostream>
+#include <sstream>
+
+#include "Scripts/App.h"
+#include "Scripts/UI_TS.h"
+#include "platform/host/NativeHost.h"
+#include "platform/prefs/PlayerPrefs.h"
+#include "platform/ui/Text.h"
+#include "scene/Game.h"
+
+namespace xh {
+
+namespace {
+
+std::vector<std::string> words(const std::string& line) {
+    std::istringstream in(line);
+    std::vector<std::string> out;
+    for (std::string w; in >> w;) out.push_back(w);
+    return out;
+}
+
+std::optional<long long> parseInt(const std::string& s) {
+    long long v = 0;
+    auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+    if (ec != std::errc() || p != s.data() + s.size()) return std::nullopt;
+    return v;
+}
+
+std::optional<double> parseNumber(const std::string& s) {
+    double v = 0;
+    auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+    if (ec != std::errc() || p != s.data() + s.size() || !std::isfinite(v)) return std::nullopt;
+    return v;
+}
+
+// value_game6 -> ("value_game", 6)
+bool splitIndexedKey(const std::string& key, const std::string& prefix, int& index) {
+    if (key.size() <= prefix.size() || key.compare(0, prefix.size(), prefix) != 0) return false;
+    std::string digits = key.substr(prefix.size());
+    if (digits.size() > 1 && digits[0] == '0') return false;  // keys carry no leading zeros
+    auto v = parseInt(digits);
+    if (!v || *v < 0 || *v > 1000000) return false;
+    index = static_cast<int>(*v);
+    return true;
+}
+
+bool setProfileKey(const std::string& key, int32_t v) {
+#define XH_SET(name)          \
+    if (key == #name) {       \
+        App::name(v);         \
+        return true;          \
+    }
+    XH_SET(has_agree) XH_SET(total_money) XH_SET(is_sound) XH_SET(first_game) XH_SET(first_help)
+    XH_SET(day_time) XH_SET(has_sign_normal) XH_SET(has_sign_video) XH_SET(sign_normal_count)
+    XH_SET(sign_video_count) XH_SET(game_gk_open)
+#undef XH_SET
+    int i = 0;
+    if (splitIndexedKey(key, "value_game", i)) return App::setBaseValue(i, v), true;
+    if (splitIndexedKey(key, "value_up_level", i)) return App::setValueUpLv(i, v), true;
+    if (splitIndexedKey(key, "skill_level", i)) return App::setSkillLevel(i, v), true;
+    if (splitIndexedKey(key, "gk_complete", i)) return App::setGkComplete(i, v), true;
+    return false;
+}
+
+int32_t readPlainKey(const std::string& key, int32_t def) {
+    PlayerPrefs* p = App::prefs();
+    return p ? p->getInt(key, def) : def;
+}
+
+}  // namespace
+
+int Automation::run(std::istream& script, std::ostream& out, std::ostream& err) {
+    std::string line;
+    int number = 0;
+    while (std::getline(script, line)) {
+        ++number;
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        std::string error;
+        if (!execute(line, out, error)) {
+            err << "line " << number << ": " << error << std::endl;
+            return 2;
+        }
+        out.flush();
+        if (game_.quitRequested()) break;
+    }
+    return 0;
+}
+
+bool Automation::advanceFrames(long long n, std::string& error) {
+    for (long long i = 0; i < n; ++i) {
+        if (!game_.frame()) {
+            error = "the game quit";
+            return game_.quitRequested();
+        }
+    }
+    return true;
+}
+
+bool Automation::execute(const std::string& line, std::ostream& out, std::string& error) {
+    auto w = words(line);
+    if (w.empty() || w[0][0] == '#') return true;
+    const std::string& cmd = w[0];
+    auto arity = [&](size_t lo, size_t hi) {
+        if (w.size() - 1 < lo || w.size() - 1 > hi) {
+            error = cmd + ": wrong number of arguments";
+            return false;
+        }
+        return true;
+    };
+
+    if (cmd == "wait") {
+        if (!arity(1, 1)) return false;
+        auto s = parseNumber(w[1]);
+        if (!s || *s < 0 || *s > 1e6) return error = "wait: bad number of seconds '" + w[1] + "'", false;
+        return advanceFrames(std::llround(*s * 60.0), error);
+    }
+    if (cmd == "frames") {
+        if (!arity(1, 1)) return false;
+        auto n = parseInt(w[1]);
+        if (!n || *n < 0 || *n > 100000000) return error = "frames: bad frame count '" + w[1] + "'", false;
+        return advanceFrames(*n, error);
+    }
+    if (cmd == "date") {
+        if (!arity(1, 1)) return false;
+        int y = 0, m = 0, d = 0;
+        char tail = 0;
+        if (std::sscanf(w[1].c_str(), "%4d-%2d-%2d%c", &y, &m, &d, &tail) != 3 || m < 1 || m > 12 || d < 1 || d > 31)
+            return error = "date: expected YYYY-MM-DD, got '" + w[1] + "'", false;
+        game_.world().clock().setToday({y, m, d});
+        return true;
+    }
+    if (cmd == "video") {
+        if (!arity(1, 1)) return false;
+        if (w[1] != "success" && w[1] != "fail") return error = "video: expected success or fail", false;
+        if (!game_.answerVideo(w[1] == "success")) return error = "video: no rewarded video is waiting", false;
+        return true;
+    }
+    if (cmd == "call") {
+        if (!arity(1, 2)) return false;
+        std::optional<int> index;
+        if (w.size() == 3) {
+            auto v = parseInt(w[2]);
+            if (!v || *v < INT32_MIN || *v > INT32_MAX) return error = "call: bad integer '" + w[2] + "'", false;
+            index = static_cast<int>(*v);
+        }
+        return game_.handlers().call(w[1], index, error);
+    }
+    if (cmd == "set") {
+        if (!arity(2, 2)) return false;
+        auto v = parseInt(w[2]);
+        if (!v || *v < INT32_MIN || *v > INT32_MAX) return error = "set: bad integer '" + w[2] + "'", false;
+        if (!setProfileKey(w[1], static_cast<int32_t>(*v))) return error = "set: unknown profile key '" + w[1] + "'", false;
+        return true;
+    }
+    if (cmd == "state") {
+        if (!arity(0, 0)) return false;
+        out << stateJson() << "\n";
+        return true;
+    }
+    if (auto it = extra_.find(cmd); it != extra_.end())
+        return it->second(std::vector<std::string>(w.begin() + 1, w.end()), out, error);
+    error = "unknown command '" + cmd + "'";
+    return false;
+}
+
+std::string Automation::stateJson() const {
+    using json = nlohmann::ordered_json;
+    json j;
+    World& world = game_.world();
+    j["time"] = world.time().time();
+    j["time_scale"] = world.time().timeScale();
+    json screens = json::array();
+    for (const auto& [name, obj] : game_.screenObjects())
+        if (obj && obj->activeInHierarchy()) screens.push_back(name);
+    j["screens"] = screens;
+    App* app = App::Instance();
+    if (app && app->ui_ts && app->ui_ts->gameObject().activeInHierarchy() && app->ui_ts->txt_ts)
+        j["notice"] = app->ui_ts->txt_ts->text;
+    else
+        j["notice"] = nullptr;
+
+    json profile;
+    for (const auto& [key, def] : App::plainKeys()) profile[key] = readPlainKey(key, def);
+    auto array = [](int n, auto get) {
+        json a = json::array();
+        for (int i = 0; i < n; ++i) a.push_back(get(i));
+        return a;
+    };
+    profile["value_game"] = array(8, App::getBaseValue);
+    profile["value_up_level"] = array(8, App::getValueUpLv);
+    profile["skill_level"] = array(9, App::getSkillLevel);
+    profile["gk_complete"] = array(3, App::getGkComplete);
+    j["profile"] = profile;
+
+    json calls = json::array();
+    if (NativeHost* host = App::host())
+        for (const auto& c : host->calls()) calls.push_back(c);
+    j["host_calls"] = calls;
+    j["log"] = world.log().lines();
+    for (const auto& extra : game_.stateExtras()) extra(j);
+    return j.dump(-1, ' ', false, json::error_handler_t::replace);
+}
+
+}  // namespace xh

@@ -1,0 +1,81 @@
+// The whole game as one scene: builds every object and wires it, then serves the program
+// driver (frames, input, drawing) and the automation interface.
+#pragma once
+#include <functional>
+#include <nlohmann/json_fwd.hpp>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/core/World.h"
+#include "platform/input/InputEvent.h"
+#include "scene/Handlers.h"
+
+namespace xh {
+
+class PlayerPrefs;
+class NativeHost;
+class Renderer;
+class Runner;
+class SdlWindow;
+class Automation;
+class App;
+
+struct GameOptions {
+    std::string dataDir;
+    std::string assetDir;
+    bool headless = true;
+};
+
+class Game {
+public:
+    // Builds the scene; its start (table loading, first screens) happens in the first frame.
+    Game(World& world, PlayerPrefs& prefs, NativeHost& host, const GameOptions& options);
+    ~Game();
+    Game(const Game&) = delete;
+    Game& operator=(const Game&) = delete;
+
+    World& world() { return world_; }
+    Handlers& handlers() { return handlers_; }
+    NativeHost& host() { return host_; }
+    const GameOptions& options() const { return options_; }
+
+    // The program driver: frames come from the runner; without one (tests) a frame is 1/60 s.
+    void attach(Runner& runner, SdlWindow* window);
+    // The launch: every start() runs (tables load, the first screens open) without time passing.
+    void launch();
+    bool frame();
+    void requestQuit();
+    bool quitRequested() const { return quit_; }
+
+    void draw(Renderer& r);
+    void handleEvent(const InputEvent& e);
+
+    // Answers the rewarded video the host is showing; false when none is waiting.
+    bool answerVideo(bool success);
+
+    // Registry name and object of every full-screen layer, in App's field order.
+    std::vector<std::pair<std::string, Ref<GameObject>>> screenObjects() const;
+    // Extra parts of the automation `state` line, added by the battle and screen layers.
+    std::vector<std::function<void(nlohmann::ordered_json&)>>& stateExtras() { return stateExtras_; }
+    void addAutomationCommands(Automation& automation);
+
+    Ref<GameObject> canvas() const { return canvas_; }
+
+private:
+    void buildSingletons();
+    void buildMenus();
+
+    World& world_;
+    PlayerPrefs& prefs_;
+    NativeHost& host_;
+    GameOptions options_;
+    Handlers handlers_;
+    Runner* runner_ = nullptr;
+    SdlWindow* window_ = nullptr;
+    bool quit_ = false;
+    Ref<GameObject> canvas_;
+    std::vector<std::function<void(nlohmann::ordered_json&)>> stateExtras_;
+};
+
+}  // namespace xh

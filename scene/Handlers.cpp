@@ -1,0 +1,30 @@
+#include "scene/Handlers.h"
+
+namespace xh {
+
+bool Handlers::call(const std::string& name, std::optional<int> index, std::string& error) const {
+    auto it = table_.find(name);
+    if (it == table_.end()) {
+        error = "unknown handler " + name;
+        return false;
+    }
+    if (it->second.takesIndex && !index) {
+        error = name + " needs an integer argument";
+        return false;
+    }
+    if (!it->second.takesIndex && index) {
+        error = name + " takes no argument";
+        return false;
+    }
+    it->second.fn(index.value_or(0));
+    return true;
+}
+
+std::function<void()> Handlers::bind(const std::string& name, int index) const {
+    return [this, name, index] {
+        std::string ignored;
+        call(name, takesIndex(name) ? std::optional<int>(index) : std::nullopt, ignored);
+    };
+}
+
+}  // namespace xh

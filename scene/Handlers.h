@@ -1,0 +1,34 @@
+// The named control handlers of the live screens ("UI_Main.btnMain", "Logo.btnPress", ...).
+// Buttons are bound to a name and an index; the automation interface calls them by name.
+#pragma once
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+
+namespace xh {
+
+class Handlers {
+public:
+    using Fn = std::function<void(int)>;
+    // takesIndex: the handler reads an integer index (buttons pass theirs).
+    void add(const std::string& name, bool takesIndex, Fn fn) { table_[name] = {takesIndex, std::move(fn)}; }
+    bool has(const std::string& name) const { return table_.count(name) != 0; }
+    bool takesIndex(const std::string& name) const {
+        auto it = table_.find(name);
+        return it != table_.end() && it->second.takesIndex;
+    }
+    // Calls a handler; returns false with a reason when the name or argument does not fit.
+    bool call(const std::string& name, std::optional<int> index, std::string& error) const;
+    // A button's click: the handler with the button's own index.
+    std::function<void()> bind(const std::string& name, int index) const;
+
+private:
+    struct Entry {
+        bool takesIndex;
+        Fn fn;
+    };
+    std::map<std::string, Entry> table_;
+};
+
+}  // namespace xh

@@ -1,0 +1,271 @@
+// Layouts of the menu screens. Every control is bound by handler name and index.
+#include "scene/MenuScene.h"
+
+#include "Scripts/App.h"
+#include "Scripts/Logo.h"
+#include "Scripts/UI_Change.h"
+#include "Scripts/UI_Cover.h"
+#include "Scripts/UI_DaDian.h"
+#include "Scripts/UI_End.h"
+#include "Scripts/UI_Equip.h"
+#include "Scripts/UI_Game.h"
+#include "Scripts/UI_Help.h"
+#include "Scripts/UI_Lian.h"
+#include "Scripts/UI_Main.h"
+#include "Scripts/UI_Pause.h"
+#include "Scripts/UI_Relive.h"
+#include "Scripts/UI_Role.h"
+#include "Scripts/UI_Skill.h"
+#include "Scripts/UI_TS.h"
+#include "Scripts/UI_Teach.h"
+#include "Scripts/UI_ValueUp.h"
+#include "Scripts/UI_Video.h"
+#include "Scripts/UI_XiaShan.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/CanvasGroup.h"
+#include "scene/Handlers.h"
+#include "scene/UiKit.h"
+
+namespace xh {
+
+namespace {
+
+using namespace ui;
+
+template <class T>
+void handler(Handlers& h, const std::string& name, T* inst, void (T::*fn)(int)) {
+    Ref<T> ref = inst;
+    h.add(name, true, [ref, fn](int i) {
+        if (T* t = ref.get()) (t->*fn)(i);
+    });
+}
+
+template <class T>
+void handler(Handlers& h, const std::string& name, T* inst, void (T::*fn)()) {
+    Ref<T> ref = inst;
+    h.add(name, false, [ref, fn](int) {
+        if (T* t = ref.get()) (t->*fn)();
+    });
+}
+
+// A framed sheet in the middle of a screen, with a title and a close control.
+GameObject* sheet(World& w, GameObject* screen, const std::string& title, const Handlers& h,
+                  const std::string& closeHandler, Vec2 size = {900, 560}) {
+    Image* frame = panel(w, screen, "sheet", Anchor::Center, {0, 0}, size, kPaper);
+    frame->cornerRadius = 24;
+    panel(w, &frame->gameObject(), "title_bar", Anchor::Top, {0, -40}, {size.x - 60, 64}, kInk);
+    label(w, &frame->gameObject(), "txt_title", title, 34, kGold, Anchor::Top, {0, -40}, {size.x - 80, 60});
+    if (!closeHandler.empty())
+        button(w, &frame->gameObject(), "btn_close", "返回", h, closeHandler, -1, Anchor::Bottom, {0, 56},
+               {180, 60}, kInk);
+    return &frame->gameObject();
+}
+
+UI_Cover* buildCover(World& w, GameObject* canvas, const Handlers& h) {
+    GameObject* s = screen(w, canvas, "ui_cover", kInk);
+    Image* sky = s->getComponent<Image>();
+    sky->shape = ImageShape::VerticalGradient;
+    sky->color = Color::hex(0x2B2F55FF);
+    sky->color2 = Color::hex(0xC9774BFF);
+    // Distant peaks.
+    for (int i = 0; i < 5; ++i) {
+        Image* peak = panel(w, s, "peak", Anchor::Bottom, {-520.0f + 260.0f * static_cast<float>(i), 140},
+                            {420, 300}, Color::hex(0x1E2236E0), ImageShape::Custom);
+        peak->custom = [](UiDrawList& out, Rect r) {
+            out.triangle({r.x, r.y}, {r.x + r.w, r.y}, {r.x + r.w * 0.5f, r.y + r.h}, Color::hex(0x1E2236E0));
+        };
+    }
+    Text* title = label(w, s, "txt_title", "玄衡学院", 120, kGold, Anchor::Center, {0, 150}, {900, 160});
+    title->shadow = true;
+    title->outline = true;
+    label(w, s, "txt_sub", "收徒·修炼·降妖", 36, kPaper, Anchor::Center, {0, 50}, {900, 60});
+    button(w, s, "btn_start", "开始游戏", h, "UI_Cover.btnStart", -1, Anchor::Center, {0, -120}, {320, 90});
+    auto* cover = s->addComponent<UI_Cover>();
+    cover->btn_set_on = &button(w, s, "btn_set_on", "音乐：开", h, "UI_Cover.btnSet", 0, Anchor::TopRight,
+                                {-120, -60}, {200, 60}, kJade)->gameObject();
+    cover->btn_set_off = &button(w, s, "btn_set_off", "音乐：关", h, "UI_Cover.btnSet", 1, Anchor::TopRight,
+                                 {-120, -60}, {200, 60}, kInk)->gameObject();
+    label(w, s, "txt_version", "v0.1", 22, kPaperDark, Anchor::BottomRight, {-60, 30}, {120, 30});
+    return cover;
+}
+
+Logo* buildLogo(World& w, GameObject* canvas, const Handlers& h) {
+    GameObject* s = screen(w, canvas, "ui_logo", kShade);
+    GameObject* frame = sheet(w, s, "用户协议与隐私政策", h, "", {960, 600});
+    Text* body = label(w, frame, "txt_body",
+                       "欢迎来到玄衡学院！\n本游戏为单机游戏，进度只保存在本机。游戏内的激励视频广告由设备上的"
+                       "广告服务提供，观看与否完全由您决定。我们不收集、不上传您的任何个人信息。\n"
+                       "点击“同意”即表示您已阅读并同意上述条款。",
+                       28, kInk, Anchor::Center, {0, 20}, {820, 320}, TextAlign::Left);
+    body->verticalAlign = VerticalAlign::Top;
+    button(w, frame, "btn_agree", "同意", h, "Logo.btnPress", 1, Anchor::Bottom, {160, 70}, {220, 70});
+    button(w, frame, "btn_refuse", "拒绝", h, "Logo.btnPress", 0, Anchor::Bottom, {-160, 70}, {220, 70}, kInk);
+    return s->addComponent<Logo>();
+}
+
+UI_Main* buildMain(World& w, GameObject* canvas, const Handlers& h) {
+    GameObject* s = screen(w, canvas, "ui_main", kInk);
+    Image* bg = s->getComponent<Image>();
+    bg->shape = ImageShape::VerticalGradient;
+    bg->color = Color::hex(0x35405EFF);
+    bg->color2 = Color::hex(0x7D8C6BFF);
+    auto* m = s->addComponent<UI_Main>();
+    Image* bar = panel(w, s, "top_bar", Anchor::Top, {0, -44}, {1280, 88}, Color::hex(0x1B1A24C0), ImageShape::Rect);
+    panel(w, &bar->gameObject(), "img_money", Anchor::Left, {60, 0}, {44, 44}, kGold, ImageShape::Circle);
+    label(w, &bar->gameObject(), "txt_money_tag", "元宝", 26, kPaperDark, Anchor::Left, {120, 0}, {80, 40});
+    m->txt_money = label(w, &bar->gameObject(), "txt_money", "0", 34, kGold, Anchor::Left, {250, 0}, {180, 50},
+                         TextAlign::Left);
+    label(w, &bar->gameObject(), "txt_name", "玄衡学院", 40, kPaper, Anchor::Center, {0, 0}, {400, 60});
+    m->btn_set_on = &button(w, &bar->gameObject(), "btn_set_on", "音乐：开", h, "UI_Main.btnSet", 0, Anchor::Right,
+                            {-120, 0}, {180, 56}, kJade)->gameObject();
+    m->btn_set_off = &button(w, &bar->gameObject(), "btn_set_off", "音乐：关", h, "UI_Main.btnSet", 1,
+                             Anchor::Right, {-120, 0}, {180, 56}, kInk)->gameObject();
+
+    struct Nav {
+        const char* name;
+        const char* caption;
+        int index;
+        Vec2 pos;
+    };
+    const Nav navs[] = {
+        {"btn_dadian", "大殿", 10, {-420, 120}},  {"btn_xiashan", "下山", 12, {-140, 120}},
+        {"btn_lian", "练功房", 1, {140, 120}},   {"btn_value_up", "魂技所", 0, {420, 120}},
+        {"btn_equip", "装备", 2, {-280, -80}},   {"btn_role", "属性", 3, {0, -80}},
+        {"btn_skill", "招式", 4, {280, -80}},
+    };
+    for (const Nav& n : navs)
+        button(w, s, n.name, n.caption, h, "UI_Main.btnMain", n.index, Anchor::Center, n.pos, {240, 140},
+               Color::hex(0x8E2F27FF));
+    m->img_sign_new = &panel(w, s, "img_sign_new", Anchor::Center, {-310, 180}, {28, 28}, Color::hex(0xFF4040FF),
+                             ImageShape::Circle)->gameObject();
+    return m;
+}
+
+UI_TS* buildNotice(World& w, GameObject* canvas, const Handlers& h) {
+    GameObject* s = screen(w, canvas, "ui_ts", kShade);
+    GameObject* frame = sheet(w, s, "提示", h, "", {720, 360});
+    auto* ts = s->addComponent<UI_TS>();
+    ts->txt_ts = label(w, frame, "txt_ts", "", 30, kInk, Anchor::Center, {0, 10}, {620, 160});
+    button(w, frame, "btn_ok", "确定", h, "UI_TS.btnClose", -1, Anchor::Bottom, {0, 56}, {200, 64});
+    return ts;
+}
+
+UI_Change* buildChange(World& w, GameObject* canvas) {
+    GameObject* s = screen(w, canvas, "ui_change", Color::rgba(0, 0, 0));
+    auto* c = s->addComponent<UI_Change>();
+    c->canvasGroup = s->addComponent<CanvasGroup>();
+    c->canvasGroup->setAlpha(0);
+    return c;
+}
+
+template <class T>
+T* buildOverlay(World& w, GameObject* canvas, const char* name, const char* title, const char* body,
+                const Handlers& h, const std::string& close, const char* closeCaption) {
+    GameObject* s = screen(w, canvas, name, kShade);
+    GameObject* frame = sheet(w, s, title, h, "", {960, 600});
+    Text* t = label(w, frame, "txt_body", body, 28, kInk, Anchor::Center, {0, 10}, {840, 360}, TextAlign::Left);
+    t->verticalAlign = VerticalAlign::Top;
+    button(w, frame, "btn_close", closeCaption, h, close, -1, Anchor::Bottom, {0, 56}, {220, 64});
+    return s->addComponent<T>();
+}
+
+UI_Role* buildRole(World& w, GameObject* canvas, const Handlers& h) {
+    GameObject* s = screen(w, canvas, "ui_role", kShade);
+    GameObject* frame = sheet(w, s, "弟子属性", h, "UI_Role.btnClose", {900, 600});
+    auto* r = s->addComponent<UI_Role>();
+    label(w, frame, "txt_hp_tag", "生命", 28, kCinnabar, Anchor::TopLeft, {120, -130}, {120, 40});
+    r->txt_hp = label(w, frame, "txt_hp", "", 28, kInk, Anchor::TopLeft, {260, -130}, {160, 40}, TextAlign::Left);
+    label(w, frame, "txt_mp_tag", "魂力", 28, kJade, Anchor::TopLeft, {520, -130}, {120, 40});
+    r->txt_mp = label(w, frame, "txt_mp", "", 28, kInk, Anchor::TopLeft, {660, -130}, {160, 40}, TextAlign::Left);
+    for (int i = 0; i < 6; ++i) {
+        float x = i % 2 == 0 ? 250.0f : 640.0f;
+        float y = -200.0f - 70.0f * static_cast<float>(i / 2);
+        r->txt_value[static_cast<size_t>(i)] =
+            label(w, frame, "txt_value" + std::to_string(i), "", 28, kInk, Anchor::TopLeft, {x, y}, {340, 44},
+                  TextAlign::Left);
+    }
+    return r;
+}
+
+UI_Video* buildVideo(World& w, GameObject* canvas, const Handlers& h) {
+    GameObject* s = screen(w, canvas, "ui_video", kShade);
+    GameObject* frame = sheet(w, s, "观看视频", h, "", {760, 400});
+    auto* v = s->addComponent<UI_Video>();
+    v->txt_video = label(w, frame, "txt_video", "", 30, kInk, Anchor::Center, {0, 10}, {660, 160});
+    button(w, frame, "btn_watch", "观看", h, "UI_Video.btnVideo", 1, Anchor::Bottom, {150, 56}, {220, 64}, kJade);
+    button(w, frame, "btn_close", "关闭", h, "UI_Video.btnVideo", 0, Anchor::Bottom, {-150, 56}, {220, 64}, kInk);
+    return v;
+}
+
+// A menu screen whose contents come with its own layout; for now a titled sheet.
+template <class T>
+T* buildPlain(World& w, GameObject* canvas, const char* name, const char* title, const Handlers& h,
+              const std::string& close) {
+    GameObject* s = screen(w, canvas, name, kShade);
+    sheet(w, s, title, h, close);
+    return s->addComponent<T>();
+}
+
+}  // namespace
+
+GameObject* buildMenuScene(World& w, Handlers& h) {
+    App* app = App::Instance();
+    GameObject* canvas = w.createObject("Canvas");
+    canvas->addComponent<Canvas>();
+
+    // Bottom to top: later screens draw over earlier ones and take the pointer first.
+    GameObject* battle = w.createObject("ui_game", canvas);
+    app->ui_game = battle->addComponent<UI_Game>();
+    app->ui_cover = buildCover(w, canvas, h);
+    app->ui_main = buildMain(w, canvas, h);
+    app->ui_dadian = buildPlain<UI_DaDian>(w, canvas, "ui_dadian", "大殿", h, "UI_DaDian.btnClose");
+    app->ui_xiashan = buildPlain<UI_XiaShan>(w, canvas, "ui_xiashan", "下山", h, "UI_XiaShan.btnClose");
+    app->ui_lian = buildPlain<UI_Lian>(w, canvas, "ui_lian", "练功房", h, "UI_Lian.btnClose");
+    app->ui_value_up = buildPlain<UI_ValueUp>(w, canvas, "ui_value_up", "魂技所", h, "UI_ValueUp.btnClose");
+    app->ui_equip = buildPlain<UI_Equip>(w, canvas, "ui_equip", "装备", h, "UI_Equip.btnClose");
+    app->ui_skill = buildPlain<UI_Skill>(w, canvas, "ui_skill", "招式", h, "UI_Skill.btnClose");
+    app->ui_role = buildRole(w, canvas, h);
+    app->ui_end = buildPlain<UI_End>(w, canvas, "ui_end", "战斗结束", h, "UI_End.btnClose");
+    app->ui_relive = buildPlain<UI_Relive>(w, canvas, "ui_relive", "复活", h, "UI_Relive.btnClose");
+    app->ui_pause = buildPlain<UI_Pause>(w, canvas, "ui_pause", "暂停", h, "UI_Pause.btnClose");
+    app->ui_teach = buildOverlay<UI_Teach>(
+        w, canvas, "ui_teach", "战斗指南",
+        "· 拖动左下角的摇杆（或 WASD / 方向键）移动。\n· 点击攻击键（或按 X）向最近的敌人出手，魂力足够时施展已领悟的招式。\n"
+        "· 坚持到倒计时结束，击败首领即可获胜。",
+        h, "UI_Teach.btnClose", "开始战斗");
+    app->ui_help = buildOverlay<UI_Help>(
+        w, canvas, "ui_help", "入门须知",
+        "· 在<color=#FFFF00FF>魂技所</color>做杂务提升属性。\n· 用元宝升级装备，速度超过 40 后可去学习招式。\n"
+        "· 下山打听消息，再去大殿听师父吩咐、挑战关卡。\n· 练功房可无限练习，赚取元宝。",
+        h, "UI_Help.btnClose", "知道了");
+    app->ui_video = buildVideo(w, canvas, h);
+    app->ui_logo = buildLogo(w, canvas, h);
+    app->ui_ts = buildNotice(w, canvas, h);
+    app->ui_change = buildChange(w, canvas);
+    GameObject* load = screen(w, canvas, "ui_load", kShade);
+    label(w, load, "txt_load", "加载中……", 40, kPaper, Anchor::Center, {0, 0}, {400, 80});
+    app->ui_load = load;
+
+    handler(h, "UI_Cover.btnSet", app->ui_cover.get(), &UI_Cover::btnSet);
+    handler(h, "UI_Cover.btnStart", app->ui_cover.get(), &UI_Cover::btnStart);
+    handler(h, "UI_Main.btnSet", app->ui_main.get(), &UI_Main::btnSet);
+    handler(h, "UI_Main.btnMain", app->ui_main.get(), &UI_Main::btnMain);
+    handler(h, "UI_TS.btnClose", app->ui_ts.get(), &UI_TS::btnClose);
+    handler(h, "Logo.btnPress", app->ui_logo.get(), &Logo::btnPress);
+    handler(h, "UI_Help.btnClose", app->ui_help.get(), &UI_Help::btnClose);
+    handler(h, "UI_Teach.btnClose", app->ui_teach.get(), &UI_Teach::btnClose);
+    handler(h, "UI_Role.btnClose", app->ui_role.get(), &UI_Role::btnClose);
+    handler(h, "UI_Video.btnVideo", app->ui_video.get(), &UI_Video::btnVideo);
+    handler(h, "UI_DaDian.btnClose", app->ui_dadian.get(), &UI_DaDian::btnClose);
+    handler(h, "UI_XiaShan.btnClose", app->ui_xiashan.get(), &UI_XiaShan::btnClose);
+    handler(h, "UI_Lian.btnClose", app->ui_lian.get(), &UI_Lian::btnClose);
+    handler(h, "UI_ValueUp.btnClose", app->ui_value_up.get(), &UI_ValueUp::btnClose);
+    handler(h, "UI_Equip.btnClose", app->ui_equip.get(), &UI_Equip::btnClose);
+    handler(h, "UI_Skill.btnClose", app->ui_skill.get(), &UI_Skill::btnClose);
+    handler(h, "UI_End.btnClose", app->ui_end.get(), &UI_End::btnClose);
+    handler(h, "UI_Relive.btnClose", app->ui_relive.get(), &UI_Relive::btnClose);
+    handler(h, "UI_Pause.btnClose", app->ui_pause.get(), &UI_Pause::btnClose);
+    return canvas;
+}
+
+}  // namespace xh

@@ -1,0 +1,57 @@
+#include "scene/UiKit.h"
+
+#include "scene/Handlers.h"
+
+namespace xh::ui {
+
+GameObject* node(World& w, GameObject* parent, const std::string& name, Anchor a, Vec2 pos, Vec2 size) {
+    GameObject* go = w.createObject(name, parent);
+    go->addComponent<UiRect>()->set(a, pos, size);
+    return go;
+}
+
+GameObject* screen(World& w, GameObject* parent, const std::string& name, Color background) {
+    GameObject* go = node(w, parent, name, Anchor::Stretch, {0, 0}, {0, 0});
+    Image* bg = go->addComponent<Image>();
+    bg->color = background;
+    bg->raycastTarget = true;
+    return go;
+}
+
+Image* panel(World& w, GameObject* parent, const std::string& name, Anchor a, Vec2 pos, Vec2 size, Color c,
+             ImageShape shape) {
+    GameObject* go = node(w, parent, name, a, pos, size);
+    Image* img = go->addComponent<Image>();
+    img->color = c;
+    img->shape = shape;
+    return img;
+}
+
+Text* label(World& w, GameObject* parent, const std::string& name, const std::string& text, int fontSize, Color c,
+            Anchor a, Vec2 pos, Vec2 size, TextAlign align) {
+    GameObject* go = node(w, parent, name, a, pos, size);
+    Text* t = go->addComponent<Text>();
+    t->text = text;
+    t->fontSize = fontSize;
+    t->color = c;
+    t->align = align;
+    return t;
+}
+
+Button* button(World& w, GameObject* parent, const std::string& name, const std::string& caption,
+               const Handlers& handlers, const std::string& handler, int index, Anchor a, Vec2 pos, Vec2 size,
+               Color c) {
+    GameObject* go = node(w, parent, name, a, pos, size);
+    Image* bg = go->addComponent<Image>();
+    bg->shape = ImageShape::RoundedRect;
+    bg->color = c;
+    bg->cornerRadius = size.y * 0.3f;
+    Button* b = go->addComponent<Button>();
+    b->bind(handler, index, handlers.bind(handler, index));
+    Text* t = label(w, go, "caption", caption, static_cast<int>(size.y * 0.45f), kPaper, Anchor::Stretch, {0, 0},
+                    {0, 0});
+    t->shadow = true;
+    return b;
+}
+
+}  // namespace xh::ui

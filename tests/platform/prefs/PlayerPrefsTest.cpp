@@ -1,0 +1,317 @@
+// The preference store: values outlive the process, reads never write, foreign or damaged files
+// are refused untouched, awkward keys are taken literally, and the default location follows XDG.
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <limits>
+#include <map>
+#include <optional>
+#include <random>
+#include <vector>
+
+#include "platform/prefs/PlayerPrefs.h"
+
+using namespace xh;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string readAll(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+void writeAll(const fs::path& p, const std::string& bytes) {
+    std::ofstream(p, std::ios::binary) << bytes;
+}
+
+// Everything under `dir`, name to bytes. The -shm index is left out: it is SQLite's shared
+// scratch memory, which any reader may touch, and holds none of the data.
+std::map<std::string, std::string> snapshot(const fs::path& dir) {
+    std::map<std::string, std::string> out;
+    for (const auto& e : fs::recursive_directory_iterator(dir)) {
+        const std::string name = fs::relative(e.path(), dir).string();
+        if (name.ends_with("-shm")) continue;
+        out[name] = e.is_directory() ? "<dir>" : readAll(e.path());
+    }
+    return out;
+}
+
+// Another program's SQLite file, written through the library directly.
+void makeForeignDb(const fs::path& p, const char* sql, bool leaveLog = false) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(p.c_str(), &db), SQLITE_OK);
+    if (leaveLog) {
+        ASSERT_EQ(sqlite3_exec(db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr), SQLITE_OK);
+    }
+    ASSERT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+    // Close as if the program had died: the log stays beside the file, not yet merged into it.
+    if (leaveLog) sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    sqlite3_close(db);
+}
+
+class PlayerPrefsTest : public testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = fs::path(testing::TempDir()) /
+               ("prefs_" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    fs::path dir_;
+};
+
+TEST_F(PlayerPrefsTest, ValuesSurviveClosingAndReopening) {
+    const std::string path = (dir_ / "saves" / "slot1" / "profile.db").string();  // folders made on demand
+    {
+        auto prefs = PlayerPrefs::open(path);
+        EXPECT_EQ(prefs->path(), path);
+        prefs->setInt("gold", 10);
+        prefs->setInt("gold", 250);  // overwrite, not a second row
+        prefs->setInt("debt", -7);
+        prefs->setString("name", "林");
+        prefs->setString("name", "林小衡");
+        prefs->save();
+    }
+    auto prefs = PlayerPrefs::open(path);
+    EXPECT_EQ(prefs->getInt("gold"), 250);
+    EXPECT_EQ(prefs->getInt("debt"), -7);
+    EXPECT_EQ(prefs->getString("name"), "林小衡");
+}
+
+TEST_F(PlayerPrefsTest, EachWriteIsOnDiskWithoutSaveOrClose) {
+    const std::string path = (dir_ / "profile.db").string();
+    PlayerPrefs::open(path);  // created here so the child only writes
+    // The child dies straight after the write: no save(), no destructor, no checkpoint.
+    EXPECT_EXIT(
+        {
+            auto prefs = PlayerPrefs::open(path);
+            prefs->setInt("stage", 4);
+            prefs->setString("hero", "玄");
+            std::_Exit(0);
+        },
+        testing::ExitedWithCode(0), "");
+    auto prefs = PlayerPrefs::open(path);
+    EXPECT_EQ(prefs->getInt("stage"), 4);
+    EXPECT_EQ(prefs->getString("hero"), "玄");
+}
+
+TEST_F(PlayerPrefsTest, AbsentKeysGiveDefaultsAndReadingWritesNothing) {
+    const fs::path path = dir_ / "profile.db";
+    PlayerPrefs::open(path.string())->setInt("present", 1);
+    const auto before = snapshot(dir_);
+    {
+        auto prefs = PlayerPrefs::open(path.string());
+        EXPECT_FALSE(prefs->hasKey("missing"));
+        EXPECT_EQ(prefs->getInt("missing"), 0);
+        EXPECT_EQ(prefs->getInt("missing", 42), 42);
+        EXPECT_EQ(prefs->getString("missing"), "");
+        EXPECT_EQ(prefs->getString("missing", "fallback"), "fallback");
+        EXPECT_FALSE(prefs->hasKey("missing"));  // asking did not create it
+        EXPECT_EQ(prefs->getInt("present", 9), 1);
+    }
+    EXPECT_EQ(snapshot(dir_), before);
+}
+
+TEST_F(PlayerPrefsTest, AZeroLengthFileIsTakenAsANewStore) {
+    const fs::path path = dir_ / "profile.db";
+    writeAll(path, "");
+    PlayerPrefs::open(path.string())->setInt("k", 3);
+    EXPECT_EQ(PlayerPrefs::open(path.string())->getInt("k"), 3);
+}
+
+// Each value keeps its kind; asking for the other kind gives the default.
+TEST(PlayerPrefsTypes, ReadingTheOtherKindGivesTheDefault) {
+    auto prefs = PlayerPrefs::open(":memory:");
+    prefs->setInt("asInt", 12);
+    prefs->setString("asText", "12");
+    prefs->setString("empty", "");
+
+    EXPECT_EQ(prefs->getInt("asInt", -1), 12);
+    EXPECT_EQ(prefs->getString("asInt", "def"), "def");
+    EXPECT_EQ(prefs->getString("asText", "def"), "12");
+    EXPECT_EQ(prefs->getInt("asText", -1), -1);
+    EXPECT_EQ(prefs->getString("empty", "def"), "");  // an empty string is a value, not absence
+    EXPECT_EQ(prefs->getInt("empty", -1), -1);
+    for (const char* key : {"asInt", "asText", "empty"}) EXPECT_TRUE(prefs->hasKey(key)) << key;
+
+    prefs->setString("asInt", "now text");  // a set replaces the value and its kind
+    EXPECT_EQ(prefs->getInt("asInt", -1), -1);
+    EXPECT_EQ(prefs->getString("asInt"), "now text");
+
+    prefs->setInt("limits", std::numeric_limits<int>::min());
+    EXPECT_EQ(prefs->getInt("limits"), std::numeric_limits<int>::min());
+    prefs->setInt("limits", std::numeric_limits<int>::max());
+    EXPECT_EQ(prefs->getInt("limits"), std::numeric_limits<int>::max());
+}
+
+// Keys and values go to SQLite as bound bytes: quotes, wildcards, case and NULs are all literal.
+TEST_F(PlayerPrefsTest, AwkwardKeysAndValuesRoundTripAndStayDistinct) {
+    using namespace std::string_literals;
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"gold", "lower"},
+        {"Gold", "capital"},
+        {"GOLD", "upper"},
+        {"it's", "single quote"},
+        {"say \"hi\"", "double quotes"},
+        {"x'); DROP TABLE prefs; --", "injection"},
+        {"%", "percent"},
+        {"_", "underscore"},
+        {"", "empty key"},
+        {"a\0b"s, "nul inside key"},
+        {"a", "prefix of the nul key"},
+        {"学院/进度", "unicode"},
+        {"nul value", "left\0right"s},
+        {"long value", std::string(100000, 'z')},
+    };
+    const std::string path = (dir_ / "profile.db").string();
+    {
+        auto prefs = PlayerPrefs::open(path);
+        for (const auto& [key, value] : cases) prefs->setString(key, value);
+    }
+    auto prefs = PlayerPrefs::open(path);
+    for (const auto& [key, value] : cases) EXPECT_EQ(prefs->getString(key, "<absent>"), value) << key;
+    EXPECT_FALSE(prefs->hasKey("gOLD"));
+    EXPECT_FALSE(prefs->hasKey("g%"));
+}
+
+// Files that are not our store must be refused with the path in the message, and left exactly
+// as they were: same bytes, and nothing new beside them.
+TEST_F(PlayerPrefsTest, RefusesWhatIsNotAStoreAndLeavesItUntouched) {
+    struct Case {
+        const char* name;
+        std::function<fs::path(const fs::path& dir)> make;  // lays out the files, returns what to open
+    };
+    const std::vector<Case> cases = {
+        {"random bytes",
+         [](const fs::path& d) {
+             std::mt19937 rng(7);
+             std::string bytes(8192, '\0');
+             for (char& c : bytes) c = static_cast<char>(rng());
+             writeAll(d / "profile.db", bytes);
+             return d / "profile.db";
+         }},
+        {"a text file",
+         [](const fs::path& d) {
+             writeAll(d / "profile.db", "[audio]\nvolume=80\n[video]\nfullscreen=1\n");
+             return d / "profile.db";
+         }},
+        {"a single byte",  // SQLite on its own takes this for an empty database
+         [](const fs::path& d) {
+             writeAll(d / "profile.db", "x");
+             return d / "profile.db";
+         }},
+        {"another program's database",
+         [](const fs::path& d) {
+             makeForeignDb(d / "profile.db", "CREATE TABLE scores(name TEXT, points INT); "
+                                             "INSERT INTO scores VALUES('ana', 9);");
+             return d / "profile.db";
+         }},
+        {"another program's table that happens to be called prefs",
+         [](const fs::path& d) {
+             makeForeignDb(d / "profile.db", "CREATE TABLE prefs(key TEXT PRIMARY KEY, value); "
+                                             "INSERT INTO prefs VALUES('theme', 'dark');");
+             return d / "profile.db";
+         }},
+        {"another program's database with its log not yet merged",
+         [](const fs::path& d) {
+             makeForeignDb(d / "profile.db",
+                           "CREATE TABLE scores(name TEXT, points INT); INSERT INTO scores VALUES('ana', 9);",
+                           /*leaveLog=*/true);
+             return d / "profile.db";
+         }},
+        {"one of our stores, damaged",
+         [](const fs::path& d) {
+             {
+                 auto prefs = PlayerPrefs::open((d / "profile.db").string());
+                 for (int i = 0; i < 200; ++i) prefs->setInt("key" + std::to_string(i), i);
+             }
+             std::string bytes = readAll(d / "profile.db");
+             for (std::size_t i = 4096; i < bytes.size(); i += 7) bytes[i] = '\x5A';  // past the header page
+             writeAll(d / "profile.db", bytes);
+             return d / "profile.db";
+         }},
+        {"a directory",
+         [](const fs::path& d) {
+             fs::create_directory(d / "profile.db");
+             return d / "profile.db";
+         }},
+        {"a file where its folder should be",
+         [](const fs::path& d) {
+             writeAll(d / "saves", "not a folder");
+             return d / "saves" / "profile.db";
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path caseDir = dir_ / std::to_string(&c - cases.data());
+        fs::create_directory(caseDir);
+        const std::string path = c.make(caseDir).string();
+        const auto before = snapshot(caseDir);
+
+        std::optional<std::string> message;
+        try {
+            PlayerPrefs::open(path);
+        } catch (const PrefsError& e) {
+            message = e.what();
+        }
+        ASSERT_TRUE(message.has_value()) << "opened without complaint";
+        EXPECT_NE(message->find(path), std::string::npos) << *message;
+        EXPECT_EQ(snapshot(caseDir), before);
+    }
+}
+
+// Sets and clears environment variables for one test and puts them back afterwards.
+class EnvGuard {
+public:
+    explicit EnvGuard(std::initializer_list<const char*> names) {
+        for (const char* n : names) {
+            const char* v = std::getenv(n);
+            saved_.emplace_back(n, v ? std::optional<std::string>(v) : std::nullopt);
+        }
+    }
+    ~EnvGuard() {
+        for (const auto& [n, v] : saved_) v ? setenv(n.c_str(), v->c_str(), 1) : unsetenv(n.c_str());
+    }
+    static void set(const char* name, const char* value) {
+        value ? setenv(name, value, 1) : unsetenv(name);
+    }
+
+private:
+    std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+};
+
+TEST(PlayerPrefsDefaultPath, FollowsXdgDataHomeThenHome) {
+    struct Case {
+        const char* xdg;  // nullptr: unset
+        const char* home;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"/data/me", "/home/me", "/data/me/xuanheng/profile.db"},
+        {"/data/me/", "/home/me", "/data/me/xuanheng/profile.db"},
+        {"relative/dir", "/home/me", "/home/me/.local/share/xuanheng/profile.db"},  // must be absolute
+        {"", "/home/me", "/home/me/.local/share/xuanheng/profile.db"},
+        {nullptr, "/home/me", "/home/me/.local/share/xuanheng/profile.db"},
+        {"/data/me", nullptr, "/data/me/xuanheng/profile.db"},
+    };
+    EnvGuard guard{"XDG_DATA_HOME", "HOME"};
+    for (const auto& c : cases) {
+        EnvGuard::set("XDG_DATA_HOME", c.xdg);
+        EnvGuard::set("HOME", c.home);
+        EXPECT_EQ(PlayerPrefs::defaultPath(), c.expected)
+            << "XDG_DATA_HOME=" << (c.xdg ? c.xdg : "<unset>") << " HOME=" << (c.home ? c.home : "<unset>");
+    }
+
+    EnvGuard::set("XDG_DATA_HOME", nullptr);
+    EnvGuard::set("HOME", nullptr);
+    EXPECT_THROW(PlayerPrefs::defaultPath(), PrefsError);  // no home at all: no guessing a place
+}
+
+}  // namespace
