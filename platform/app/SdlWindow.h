@@ -1,0 +1,54 @@
+// The game window and its event pump: SDL events become xh::InputEvent in drawing pixels.
+#pragma once
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/input/InputEvent.h"
+
+struct SDL_Window;
+
+namespace xh {
+
+struct WindowOptions {
+    std::string title = "玄衡学院";
+    int width = 1280, height = 720;  // window size before high-DPI scaling
+    bool fullscreen = false;          // desktop fullscreen
+};
+
+class SdlWindow {
+public:
+    // Starts SDL video, events and game controllers (audio is started elsewhere) and opens a
+    // resizable high-DPI window. Throws RenderError on failure.
+    explicit SdlWindow(const WindowOptions& options = {});
+    ~SdlWindow();
+    SdlWindow(const SdlWindow&) = delete;
+    SdlWindow& operator=(const SdlWindow&) = delete;
+
+    // For the renderer; the renderer must be destroyed before the window.
+    SDL_Window* handle() const;
+
+    // Replaces `out` with what happened since the last call. Returns false when a Quit is among
+    // them (window closed or the system asked the game to end).
+    //   Key*: key = "a".."z", "0".."9", "escape", "space", "return", "left", "f1".., repeat flag.
+    //   Pointer*: pointer 0 with key = "left"/"middle"/"right" for the mouse, finger id + 1 for
+    //             touches; x, y in drawing pixels. PointerMove.pressed tells whether it is a drag.
+    //   GamepadAxis: left stick only, axis 0 = x, 1 = y, value -1..1.
+    //   GamepadButton: key = "a", "b", "x", "y", "start", "back", "dpup", ...; pressed flag.
+    //   Resized: x, y = the new drawing size in pixels.
+    bool pollEvents(std::vector<InputEvent>& out);
+
+    void toggleFullscreen();
+    bool isFullscreen() const;
+    void setTitle(const std::string& utf8);
+
+    // The drawing size in pixels (larger than the window size on high-DPI screens).
+    int pixelWidth() const;
+    int pixelHeight() const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace xh

@@ -1,0 +1,51 @@
+// Draws through SDL_Renderer: shapes as vertex-coloured geometry, text with SDL_ttf.
+// Each frame is drawn into an off-screen texture first, so the last finished frame can still be
+// saved as a screenshot after it has been presented.
+#pragma once
+#include <cstddef>
+#include <memory>
+#include <string>
+
+#include "platform/render/FontLocator.h"
+#include "platform/render/Renderer.h"
+
+struct SDL_Window;
+
+namespace xh {
+
+class SdlRenderer final : public Renderer {
+public:
+    // Draws into `window`, which must outlive the renderer. Prefers an accelerated renderer with
+    // vsync and falls back to the software one. Throws RenderError when no renderer can be made or
+    // the font cannot be opened. The first form takes the font from FontLocator::find().
+    explicit SdlRenderer(SDL_Window* window);
+    SdlRenderer(SDL_Window* window, const FontFile& font);
+    ~SdlRenderer() override;
+    SdlRenderer(const SdlRenderer&) = delete;
+    SdlRenderer& operator=(const SdlRenderer&) = delete;
+
+    int width() const override;
+    int height() const override;
+
+    // The clip is reset at the start of every frame.
+    void beginFrame(Color clear) override;
+    void drawTriangles(const Vertex* vertices, int vertexCount, const int* indices, int indexCount) override;
+    void drawText(std::string_view utf8, float x, float y, int pixelSize, Color color,
+                  TextAlign align = TextAlign::Left) override;
+    TextSize measureText(std::string_view utf8, int pixelSize) override;
+    void setClip(int x, int y, int w, int h) override;
+    void endFrame() override;
+    // Call between frames (not between beginFrame and endFrame).
+    bool saveScreenshot(const std::string& path, std::string& error) override;
+
+    // SDL's name for the renderer in use: "opengl", "software", ...
+    std::string driverName() const;
+    // Rendered text kept for reuse; a text not drawn for a couple of seconds is let go.
+    std::size_t cachedTextCount() const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace xh

@@ -1,0 +1,46 @@
+// Running the real binary from a test: command line, exit code, captured output.
+#pragma once
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <sys/wait.h>
+
+#ifndef XH_BINARY
+#define XH_BINARY "xuanheng"
+#endif
+
+namespace xh::e2e {
+
+struct Result {
+    int code = -1;
+    std::string out;
+};
+
+// Runs a shell command line; standard error goes into the output after "2>&1" if asked.
+inline Result run(const std::string& command) {
+    Result r;
+    FILE* p = popen(command.c_str(), "r");
+    if (!p) return r;
+    std::array<char, 4096> buf{};
+    size_t n;
+    while ((n = fread(buf.data(), 1, buf.size(), p)) > 0) r.out.append(buf.data(), n);
+    int status = pclose(p);
+    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return r;
+}
+
+inline std::string binary() { return XH_BINARY; }
+
+// A fresh scratch folder per test.
+inline std::filesystem::path scratch(const std::string& name) {
+    auto dir = std::filesystem::temp_directory_path() / ("xh_e2e_" + name);
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    return dir;
+}
+
+inline bool haveXvfb() { return std::system("command -v xvfb-run >/dev/null 2>&1") == 0; }
+
+}  // namespace xh::e2e

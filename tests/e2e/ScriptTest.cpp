@@ -1,0 +1,94 @@
+// The automation interface through the real binary: the first run's agreement, kept in the
+// profile for the next run; bad lines stop the script.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <nlohmann/json.hpp>
+
+#include "tests/e2e/Run.h"
+
+using namespace xh::e2e;
+
+namespace {
+
+std::vector<nlohmann::json> states(const std::string& out) {
+    std::vector<nlohmann::json> v;
+    std::istringstream in(out);
+    for (std::string line; std::getline(in, line);)
+        if (!line.empty() && line[0] == '{') v.push_back(nlohmann::json::parse(line));
+    return v;
+}
+
+Result script(const std::filesystem::path& dir, const std::string& text, const std::string& extra = "") {
+    std::ofstream(dir / "s.txt") << text;
+    return run(binary() + " --headless --profile " + (dir / "p.db").string() + " --script " +
+               (dir / "s.txt").string() + extra);
+}
+
+}  // namespace
+
+TEST(ScriptTest, AgreementOnTheFirstRunIsRememberedByTheNext) {
+    auto dir = scratch("agree");
+    Result first = script(dir, "state\ncall Logo.btnPress 1\nwait 0.5\nstate\n");
+    ASSERT_EQ(first.code, 0) << first.out;
+    auto s = states(first.out);
+    ASSERT_EQ(s.size(), 2u) << first.out;
+    EXPECT_EQ(s[0]["screens"], nlohmann::json::array({"ui_cover", "ui_logo"}));
+    EXPECT_EQ(s[0]["host_calls"], nlohmann::json::array());
+    EXPECT_EQ(s[1]["host_calls"], nlohmann::json::array({"initGameSDK"}));
+    EXPECT_NEAR(s[1]["time"].get<double>(), 0.5, 1e-6);
+
+    Result second = script(dir, "state\n");
+    ASSERT_EQ(second.code, 0);
+    auto t = states(second.out);
+    ASSERT_EQ(t.size(), 1u);
+    EXPECT_EQ(t[0]["profile"]["has_agree"], 1);
+    EXPECT_EQ(t[0]["screens"], nlohmann::json::array({"ui_cover"}));
+    EXPECT_EQ(t[0]["host_calls"], nlohmann::json::array({"initGameSDK"}));
+}
+
+TEST(ScriptTest, BadLinesStopWithTheirNumberAndCodeTwo) {
+    struct Case {
+        const char* line;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"jump 3", "line 2: unknown command"},
+        {"wait soon", "line 2: wait: bad number"},
+        {"call Nobody.btnPress 1", "line 2: unknown handler"},
+        {"call Logo.btnPress", "line 2: Logo.btnPress needs an integer"},
+        {"set no_such_key 1", "line 2: set: unknown profile key"},
+        {"video success", "line 2: video: no rewarded video is waiting"},
+        {"date 2026-13-01", "line 2: date: expected YYYY-MM-DD"},
+    };
+    for (const Case& c : cases) {
+        auto dir = scratch("bad");
+        Result r = script(dir, std::string("# a comment\n") + c.line + "\nstate\n", " 2>&1");
+        EXPECT_EQ(r.code, 2) << c.line;
+        EXPECT_NE(r.out.find(c.message), std::string::npos) << c.line << " -> " << r.out;
+        EXPECT_EQ(r.out.find("{"), std::string::npos) << "ran past the bad line";
+    }
+}
+
+TEST(ScriptTest, ProfileKeysAndDateAreScriptable) {
+    auto dir = scratch("keys");
+    Result r = script(dir, "set total_money 5000\nset value_game6 41\nset skill_level2 3\ndate 2026-03-04\nstate\n");
+    ASSERT_EQ(r.code, 0) << r.out;
+    auto s = states(r.out);
+    ASSERT_EQ(s.size(), 1u);
+    EXPECT_EQ(s[0]["profile"]["total_money"], 5000);
+    EXPECT_EQ(s[0]["profile"]["value_game"][6], 41);
+    EXPECT_EQ(s[0]["profile"]["skill_level"][2], 3);
+}
+
+TEST(ScriptTest, BrokenStoreIsRefusedAndLeftAlone) {
+    auto dir = scratch("corrupt");
+    std::string junk = "this is not a preference store\n";
+    std::ofstream(dir / "p.db") << junk;
+    Result r = run(binary() + " --headless --frames 1 --profile " + (dir / "p.db").string() + " 2>&1");
+    EXPECT_EQ(r.code, 1);
+    EXPECT_NE(r.out.find((dir / "p.db").string()), std::string::npos) << r.out;
+    std::ifstream in(dir / "p.db");
+    std::string now((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_EQ(now, junk);
+}

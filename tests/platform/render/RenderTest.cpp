@@ -1,0 +1,390 @@
+#include <SDL.h>
+#include <SDL_image.h>
+#include <SDL_ttf.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include <unistd.h>
+
+#include "platform/app/SdlWindow.h"
+#include "platform/render/FontLocator.h"
+#include "platform/render/NullRenderer.h"
+#include "platform/render/SdlRenderer.h"
+#include "tests/platform/render/HeadlessVideo.h"
+
+namespace xh {
+namespace {
+
+// Sets an environment variable for one test and puts the old value back.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const std::optional<std::string>& value) : name_(name) {
+        if (const char* old = std::getenv(name)) old_ = old;
+        if (value) setenv(name, value->c_str(), 1);
+        else unsetenv(name);
+    }
+    ~ScopedEnv() {
+        if (old_) setenv(name_, old_->c_str(), 1);
+        else unsetenv(name_);
+    }
+
+private:
+    const char* name_;
+    std::optional<std::string> old_;
+};
+
+// Test processes may run side by side: every scratch file gets the process id in its name.
+std::string tempPath(const std::string& name) {
+    return testing::TempDir() + "xh_" + std::to_string(getpid()) + "_" + name;
+}
+
+// ---- NullRenderer -------------------------------------------------------------------------
+
+TEST(NullRenderer, MeasuresCjkFullWidthAndAsciiHalfWidth) {
+    struct Case {
+        const char* text;
+        int size;
+        TextSize expected;
+    } cases[] = {
+        {"", 20, {0, 20}},
+        {"abc", 20, {30, 20}},
+        {"玄衡学院", 20, {80, 20}},
+        {"HP 玄", 21, {53, 21}},  // 3 half-width + 1 full-width at 21 px, rounded
+        {"abc", 0, {0, 0}},
+    };
+    NullRenderer r;
+    for (const Case& c : cases) {
+        TextSize s = r.measureText(c.text, c.size);
+        EXPECT_EQ(s.w, c.expected.w) << c.text << " @" << c.size;
+        EXPECT_EQ(s.h, c.expected.h) << c.text << " @" << c.size;
+    }
+}
+
+TEST(NullRenderer, CountsFramesTrianglesAndText) {
+    NullRenderer r(640, 360);
+    EXPECT_EQ(r.width(), 640);
+    EXPECT_EQ(r.height(), 360);
+    EXPECT_EQ(NullRenderer().width(), 1280);
+    EXPECT_EQ(NullRenderer().height(), 720);
+
+    const Vertex quad[4] = {{0, 0, {}}, {10, 0, {}}, {10, 10, {}}, {0, 10, {}}};
+    const int idx[6] = {0, 1, 2, 0, 2, 3};
+    r.beginFrame(Color::hex(0x000000ff));
+    r.drawTriangles(quad, 4, idx, 6);      // 2, by indices
+    r.drawTriangles(quad, 3, nullptr, 0);  // 1, plain list
+    r.drawText("开始", 0, 0, 16, {});
+    r.endFrame();
+    r.beginFrame(Color::hex(0x000000ff));
+    r.drawText("设置", 0, 0, 16, {});
+    r.endFrame();
+
+    EXPECT_EQ(r.frames(), 2);
+    EXPECT_EQ(r.triangles(), 3);
+    EXPECT_EQ(r.textDraws(), 2);
+    EXPECT_EQ(r.frameTexts(), std::vector<std::string>{"设置"});
+}
+
+TEST(NullRenderer, ScreenshotFailsWithReason) {
+    NullRenderer r;
+    r.beginFrame({});
+    r.endFrame();
+    std::string error;
+    EXPECT_FALSE(r.saveScreenshot(tempPath("null.png"), error));
+    EXPECT_EQ(error, "no frame to save in headless mode");
+}
+
+// ---- FontLocator --------------------------------------------------------------------------
+
+TEST(FontLocator, FindsInstalledFontWithTheGameGlyphs) {
+    ScopedEnv noOverride("XH_FONT", std::nullopt);
+    FontFile font = FontLocator::find();
+    ASSERT_TRUE(std::filesystem::is_regular_file(font.path)) << font.path;
+
+    // Check with SDL_ttf itself, the library that will draw with it.
+    ASSERT_EQ(TTF_Init(), 0);
+    TTF_Font* f = TTF_OpenFontIndex(font.path.c_str(), 16, font.index);
+    ASSERT_NE(f, nullptr) << TTF_GetError();
+    for (Uint32 c : {0x7384u, 0x8861u, 0x5B66u, 0x9662u, 0x5F00u /* 开 */})
+        EXPECT_TRUE(TTF_GlyphIsProvided32(f, c)) << std::hex << c;
+    TTF_CloseFont(f);
+    TTF_Quit();
+}
+
+TEST(FontLocator, OverrideFromEnvironment) {
+    const std::string existing = tempPath("font_override.ttf");
+    std::ofstream(existing) << "x";
+    const std::string missing = tempPath("no_such_font.ttf");
+    std::remove(missing.c_str());
+
+    {
+        ScopedEnv env("XH_FONT", existing);
+        EXPECT_EQ(FontLocator::find().path, existing);
+    }
+    {
+        ScopedEnv env("XH_FONT", missing);
+        try {
+            FontLocator::find();
+            ADD_FAILURE() << "a missing XH_FONT file was accepted";
+        } catch (const RenderError& e) {
+            EXPECT_EQ(std::string(e.what()), "XH_FONT=" + missing + ": no such font file");
+        }
+    }
+    std::remove(existing.c_str());
+}
+
+TEST(FontLocator, RefusesFontsWithoutChineseGlyphs) {
+    // fontconfig always answers with something; a Latin-only font must not be taken.
+    const struct {
+        const char* name;
+        std::string fontDirs;
+    } cases[] = {
+        {"no fonts at all", ""},
+        {"Latin only", "<dir>/usr/share/fonts/truetype/dejavu</dir>"},
+    };
+    ScopedEnv noOverride("XH_FONT", std::nullopt);
+    for (const auto& c : cases) {
+        const std::string conf = tempPath("fonts.conf");
+        std::ofstream(conf) << "<?xml version=\"1.0\"?><fontconfig>" << c.fontDirs << "</fontconfig>";
+        ScopedEnv env("FONTCONFIG_FILE", conf);
+        try {
+            FontFile f = FontLocator::find();
+            ADD_FAILURE() << c.name << ": accepted " << f.path;
+        } catch (const RenderError& e) {
+            EXPECT_STREQ(e.what(), "no Chinese font found: install the package fonts-wqy-microhei") << c.name;
+        }
+        std::remove(conf.c_str());
+    }
+}
+
+// ---- SdlRenderer --------------------------------------------------------------------------
+
+struct Rgb {
+    int r, g, b;
+};
+
+// The saved PNG, read back as plain RGB.
+class Image {
+public:
+    explicit Image(const std::string& path) {
+        if (SDL_Surface* loaded = IMG_Load(path.c_str())) {
+            s_ = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGB24, 0);
+            SDL_FreeSurface(loaded);
+        }
+    }
+    ~Image() { SDL_FreeSurface(s_); }
+    Image(const Image&) = delete;
+    Image& operator=(const Image&) = delete;
+    bool ok() const { return s_ != nullptr; }
+    int w() const { return s_->w; }
+    int h() const { return s_->h; }
+    Rgb at(int x, int y) const {
+        const auto* p = static_cast<const Uint8*>(s_->pixels) + y * s_->pitch + x * 3;
+        return {p[0], p[1], p[2]};
+    }
+
+private:
+    SDL_Surface* s_ = nullptr;
+};
+
+void expectNear(Rgb got, Rgb want, const char* what, int tolerance = 3) {
+    EXPECT_NEAR(got.r, want.r, tolerance) << what;
+    EXPECT_NEAR(got.g, want.g, tolerance) << what;
+    EXPECT_NEAR(got.b, want.b, tolerance) << what;
+}
+
+class SdlRendererTest : public testing::Test {
+protected:
+    void SetUp() override {
+        test::useDummyVideoWithoutDisplay();
+        window_.emplace(WindowOptions{.width = 800, .height = 600});
+        renderer_.emplace(window_->handle());
+    }
+    void TearDown() override {
+        renderer_.reset();
+        window_.reset();
+        std::remove(shot_.c_str());
+    }
+
+    void quad(float x0, float y0, float x1, float y1, Color c) {
+        const Vertex v[4] = {{x0, y0, c}, {x1, y0, c}, {x1, y1, c}, {x0, y1, c}};
+        const int idx[6] = {0, 1, 2, 0, 2, 3};
+        renderer_->drawTriangles(v, 4, idx, 6);
+    }
+
+    // Draws one frame with `draw` and returns its screenshot.
+    std::unique_ptr<Image> shoot(Color clear, const std::function<void()>& draw) {
+        renderer_->beginFrame(clear);
+        draw();
+        renderer_->endFrame();
+        std::string error;
+        EXPECT_TRUE(renderer_->saveScreenshot(shot_, error)) << error;
+        auto img = std::make_unique<Image>(shot_);
+        EXPECT_TRUE(img->ok()) << IMG_GetError();
+        return img;
+    }
+
+    SdlRenderer& r() { return *renderer_; }
+
+    const std::string shot_ = tempPath("shot.png");
+    std::optional<SdlWindow> window_;
+    std::optional<SdlRenderer> renderer_;
+};
+
+const Color kBlue = Color::hex(0x2040a0ff), kRed = Color::hex(0xe02020ff), kBlack = Color::hex(0x000000ff);
+
+TEST_F(SdlRendererTest, ScreenshotHoldsShapesAndChineseText) {
+    std::string error;
+    EXPECT_FALSE(r().saveScreenshot(shot_, error)) << "nothing has been drawn yet";
+    EXPECT_FALSE(error.empty());
+
+    const TextSize text = r().measureText("玄衡学院", 48);
+    EXPECT_GT(text.w, 4 * 40);
+    EXPECT_GT(text.h, 40);
+    auto img = shoot(kBlue, [&] {
+        quad(100, 100, 300, 200, kRed);
+        r().drawText("玄衡学院", 400, 300, 48, Color::hex(0xffffffff));
+    });
+    ASSERT_TRUE(img->ok());
+    ASSERT_EQ(img->w(), r().width());
+    ASSERT_EQ(img->h(), r().height());
+    expectNear(img->at(200, 150), {0xe0, 0x20, 0x20}, "inside the quad");
+    expectNear(img->at(50, 50), {0x20, 0x40, 0xa0}, "background");
+
+    // The text is there, within its measured box, and has the detail of real glyphs.
+    int lit = 0, litOutside = 0;
+    for (int y = 280; y < 300 + text.h + 20; ++y)
+        for (int x = 380; x < 400 + text.w + 20; ++x) {
+            Rgb p = img->at(x, y);
+            if (p.r < 200 || p.g < 200 || p.b < 200) continue;
+            ++lit;
+            if (x < 400 || x >= 400 + text.w || y < 300 || y >= 300 + text.h) ++litOutside;
+        }
+    EXPECT_GT(lit, 500);
+    EXPECT_LT(lit, text.w * text.h / 2);
+    EXPECT_EQ(litOutside, 0);
+
+    // A later frame replaces the saved one.
+    img = shoot(kRed, [] {});
+    expectNear(img->at(50, 50), {0xe0, 0x20, 0x20}, "second frame");
+}
+
+TEST_F(SdlRendererTest, PresentsTheFrameToTheWindow) {
+    // Only the software renderer lets us look at what reached the window: it draws into the
+    // window's own surface.
+    if (r().driverName() != "software") GTEST_SKIP() << "window contents not readable with " << r().driverName();
+    r().beginFrame(kBlue);
+    quad(100, 100, 300, 200, kRed);
+    r().endFrame();
+    SDL_Surface* surface = SDL_GetWindowSurface(window_->handle());
+    ASSERT_NE(surface, nullptr) << SDL_GetError();
+    SDL_Surface* rgb = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_RGB24, 0);
+    ASSERT_NE(rgb, nullptr) << SDL_GetError();
+    const auto* p = static_cast<const Uint8*>(rgb->pixels) + 150 * rgb->pitch + 200 * 3;
+    expectNear({p[0], p[1], p[2]}, {0xe0, 0x20, 0x20}, "quad on the window");
+    p = static_cast<const Uint8*>(rgb->pixels) + 50 * rgb->pitch + 50 * 3;
+    expectNear({p[0], p[1], p[2]}, {0x20, 0x40, 0xa0}, "background on the window");
+    SDL_FreeSurface(rgb);
+}
+
+TEST_F(SdlRendererTest, AlphaBlendsAndClips) {
+    auto img = shoot(kBlack, [&] {
+        quad(0, 0, 100, 100, Color::rgba(255, 255, 255, 128));
+        r().setClip(200, 200, 50, 50);
+        quad(150, 150, 400, 400, kRed);
+        r().setClip(0, 0, -1, -1);
+        quad(500, 0, 600, 100, kRed);
+    });
+    expectNear(img->at(50, 50), {128, 128, 128}, "half-transparent white over black", 4);
+    expectNear(img->at(225, 225), {0xe0, 0x20, 0x20}, "inside the clip");
+    expectNear(img->at(175, 175), {0, 0, 0}, "outside the clip");
+    expectNear(img->at(550, 50), {0xe0, 0x20, 0x20}, "after the clip is cleared");
+
+    // Text takes its colour and alpha: half-transparent red over black is at most half red.
+    img = shoot(kBlack, [&] { r().drawText("玄衡学院", 10, 10, 48, Color::rgba(255, 0, 0, 128)); });
+    Rgb brightest{0, 0, 0};
+    for (int y = 10; y < 70; ++y)
+        for (int x = 10; x < 220; ++x) {
+            Rgb p = img->at(x, y);
+            brightest = {std::max(brightest.r, p.r), std::max(brightest.g, p.g), std::max(brightest.b, p.b)};
+        }
+    expectNear(brightest, {128, 0, 0}, "half-transparent red text", 4);
+}
+
+TEST_F(SdlRendererTest, AlignsTextOnTheAnchor) {
+    const char* label = "学院";
+    const TextSize size = r().measureText(label, 40);
+    const struct {
+        TextAlign align;
+        int left;  // where the text box starts for an anchor at x = 400
+    } cases[] = {{TextAlign::Left, 400}, {TextAlign::Center, 400 - size.w / 2}, {TextAlign::Right, 400 - size.w}};
+    for (const auto& c : cases) {
+        auto img = shoot(kBlack, [&] { r().drawText(label, 400, 100, 40, Color::hex(0xffffffff), c.align); });
+        int minX = img->w(), maxX = -1;
+        for (int y = 100; y < 100 + size.h; ++y)
+            for (int x = 0; x < img->w(); ++x)
+                if (img->at(x, y).r > 128) {
+                    minX = std::min(minX, x);
+                    maxX = std::max(maxX, x);
+                }
+        EXPECT_GE(minX, c.left - 1) << int(c.align);
+        EXPECT_LE(maxX, c.left + size.w + 1) << int(c.align);
+        EXPECT_GT(maxX - minX, size.w * 3 / 4) << int(c.align);
+    }
+}
+
+TEST_F(SdlRendererTest, TextCacheKeepsLabelsAndDropsStaleOnes) {
+    for (int frame = 0; frame < 200; ++frame) {
+        r().beginFrame(kBlack);
+        r().drawText("开始游戏", 10, 10, 24, Color::hex(0xffffffff));
+        r().drawText("分数 " + std::to_string(frame), 10, 40, 24, Color::hex(0xffffffff));
+        r().endFrame();
+    }
+    // The fixed label plus the score texts of the last couple of seconds, not all 200.
+    EXPECT_GE(r().cachedTextCount(), 2u);
+    EXPECT_LE(r().cachedTextCount(), 130u);
+}
+
+TEST_F(SdlRendererTest, RejectsBadGeometryWithoutDrawing) {
+    const Vertex v[3] = {{0, 0, kRed}, {100, 0, kRed}, {0, 100, kRed}};
+    const int outOfRange[3] = {0, 1, 7};
+    const int negative[3] = {0, -1, 2};
+    auto img = shoot(kBlack, [&] {
+        r().drawTriangles(v, 3, outOfRange, 3);
+        r().drawTriangles(v, 3, negative, 3);
+        r().drawTriangles(v, 2, nullptr, 0);
+        r().drawTriangles(nullptr, 3, nullptr, 0);
+    });
+    expectNear(img->at(10, 10), {0, 0, 0}, "nothing drawn");
+}
+
+TEST_F(SdlRendererTest, ScreenshotFailureIsReported) {
+    r().beginFrame(kBlack);
+    std::string error;
+    EXPECT_FALSE(r().saveScreenshot(shot_, error)) << "mid-frame";
+    r().endFrame();
+    error.clear();
+    EXPECT_FALSE(r().saveScreenshot("/nonexistent-dir/shot.png", error));
+    EXPECT_FALSE(error.empty());
+}
+
+TEST(SdlRendererFont, UnreadableFontIsAnError) {
+    test::useDummyVideoWithoutDisplay();
+    SdlWindow window(WindowOptions{.width = 320, .height = 240});
+    const std::string notAFont = tempPath("not_a_font.ttf");
+    std::ofstream(notAFont) << "not a font";
+    for (const std::string& path : {notAFont, tempPath("no_such_font.ttf")})
+        EXPECT_THROW(SdlRenderer(window.handle(), FontFile{path, 0}), RenderError) << path;
+    std::remove(notAFont.c_str());
+}
+
+}  // namespace
+}  // namespace xh
