@@ -34,6 +34,8 @@
 #include "platform/render/Renderer.h"
 #include "platform/ui/UiSystem.h"
 #include "scene/Automation.h"
+#include "scene/BattleAutomation.h"
+#include "scene/ScreenAutomation.h"
 #include "scene/MenuScene.h"
 
 namespace xh {
@@ -180,6 +182,9 @@ std::vector<std::pair<std::string, Ref<GameObject>>> Game::screenObjects() const
     return out;
 }
 
-void Game::addAutomationCommands(Automation&) {}
+void Game::addAutomationCommands(Automation& automation) {
+    addScreenAutomation(*this, automation);
+    addBattleAutomation(*this, automation);
+}
 
 }  // namespace xh

@@ -23,6 +23,7 @@
 #include "Scripts/UI_XiaShan.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/CanvasGroup.h"
+#include "scene/BattleScene.h"
 #include "scene/Handlers.h"
 #include "scene/UiKit.h"
 
@@ -214,8 +215,7 @@ GameObject* buildMenuScene(World& w, Handlers& h) {
     canvas->addComponent<Canvas>();
 
     // Bottom to top: later screens draw over earlier ones and take the pointer first.
-    GameObject* battle = w.createObject("ui_game", canvas);
-    app->ui_game = battle->addComponent<UI_Game>();
+    app->ui_game = buildBattleScene(w, canvas, h);
     app->ui_cover = buildCover(w, canvas, h);
     app->ui_main = buildMain(w, canvas, h);
     app->ui_dadian = buildPlain<UI_DaDian>(w, canvas, "ui_dadian", "大殿", h, "UI_DaDian.btnClose");

@@ -1,0 +1,7 @@
+#include "scene/BattleAutomation.h"
+
+namespace xh {
+
+void addBattleAutomation(Game&, Automation&) {}
+
+}  // namespace xh

@@ -1,0 +1,7 @@
+#include "scene/ScreenAutomation.h"
+
+namespace xh {
+
+void addScreenAutomation(Game&, Automation&) {}
+
+}  // namespace xh
