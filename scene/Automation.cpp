@@ -204,7 +204,7 @@ std::string Automation::stateJson() const {
         for (const auto& c : host->calls()) calls.push_back(c);
     j["host_calls"] = calls;
     j["log"] = world.log().lines();
-    for (const auto& extra : game_.stateExtras()) extra(j);
+    for (const auto& [name, extra] : game_.stateExtras()) extra(j);
     return j.dump(-1, ' ', false, json::error_handler_t::replace);
 }
 

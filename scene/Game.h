@@ -2,6 +2,7 @@
 // driver (frames, input, drawing) and the automation interface.
 #pragma once
 #include <functional>
+#include <map>
 #include <nlohmann/json_fwd.hpp>
 #include <string>
 #include <utility>
@@ -56,8 +57,9 @@ public:
 
     // Registry name and object of every full-screen layer, in App's field order.
     std::vector<std::pair<std::string, Ref<GameObject>>> screenObjects() const;
-    // Extra parts of the automation `state` line, added by the battle and screen layers.
-    std::vector<std::function<void(nlohmann::ordered_json&)>>& stateExtras() { return stateExtras_; }
+    // Extra parts of the automation `state` line by name, added by the battle and screen layers
+    // (adding a name again replaces it).
+    std::map<std::string, std::function<void(nlohmann::ordered_json&)>>& stateExtras() { return stateExtras_; }
     void addAutomationCommands(Automation& automation);
 
     Ref<GameObject> canvas() const { return canvas_; }
@@ -75,7 +77,7 @@ private:
     SdlWindow* window_ = nullptr;
     bool quit_ = false;
     Ref<GameObject> canvas_;
-    std::vector<std::function<void(nlohmann::ordered_json&)>> stateExtras_;
+    std::map<std::string, std::function<void(nlohmann::ordered_json&)>> stateExtras_;
 };
 
 }  // namespace xh
