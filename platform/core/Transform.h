@@ -59,6 +59,7 @@ public:
     // Pose at the previous fixed step, for drawing between steps.
     Vec3 previousPosition() const { return prevPos_; }
     float previousRotation() const { return prevRot_; }
+    bool hasPreviousPose() const { return hasPrev_; }
     void snapshotPose();
 
 private:

@@ -123,13 +123,14 @@ void World::runStarts() {
 
 void World::fixedStep() {
     time_.inFixedStep_ = true;
+    for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->beginFixedStep(*this);  // may grow
     runStarts();
     size_t n = components_.size();
     for (size_t i = 0; i < n; ++i) {
         Component* c = components_[i];
         if (c->started_ && c->isActiveAndEnabled()) c->fixedUpdate();
     }
-    for (auto& s : systems_) s->fixedStep(*this);
+    for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->fixedStep(*this);  // may grow
     time_.fixedTime_ += Time::kFixedDeltaTime;
     ++time_.fixedSteps_;
     time_.inFixedStep_ = false;
@@ -144,7 +145,7 @@ void World::advance(double realSeconds) {
     if (realSeconds < 0) realSeconds = 0;
     ++time_.frameCount_;
     flushDestroyed();  // anything destroyed between frames
-    for (auto& s : systems_) s->beginFrame(*this);
+    for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->beginFrame(*this);  // may grow
 
     double scaled = realSeconds * time_.timeScale_;
     time_.accumulator_ += std::min(scaled, Time::kMaxCatchUp);
@@ -167,7 +168,7 @@ void World::advance(double realSeconds) {
         Component* c = components_[i];
         if (c->started_ && c->isActiveAndEnabled()) c->update();
     }
-    for (auto& s : systems_) s->update(*this);
+    for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->update(*this);  // may grow
     routines_.runUpdate(time_.frameCount_);
     flushDestroyed();
 }

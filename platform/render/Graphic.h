@@ -61,6 +61,8 @@ public:
     float sortOffsetY = 0;  // shifts the y used for ordering (e.g. feet below the pivot)
     bool interpolate = true;
 
+    void awake() override;
+    void onDestroy() override;
     virtual void draw(DrawList& out) = 0;
 };
 

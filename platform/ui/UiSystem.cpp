@@ -50,7 +50,7 @@ void hitWalk(GameObject& go, const UiFrame& f, Vec2 p, GameObject*& hit) {
     bool blocks = true;
     forEach<CanvasGroup>(go, [&](CanvasGroup& g) { blocks = blocks && g.blocksRaycasts; });
     if (!blocks) return;
-    if (!hit && hitsSelf(go, f, p)) hit = &go;
+    if (hitsSelf(go, f, p)) hit = &go;
     forEachLiveChild(go, [&](GameObject& ch) { hitWalk(ch, layoutChild(f, ch), p, hit); });
 }
 

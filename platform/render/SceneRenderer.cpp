@@ -1,0 +1,99 @@
+#include "platform/render/SceneRenderer.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/camera/Camera.h"
+#include "platform/core/World.h"
+#include "platform/render/Renderer.h"
+
+namespace xh {
+
+void Graphic::awake() { SceneRenderer::of(world()).add(this); }
+void Graphic::onDestroy() { SceneRenderer::of(world()).remove(this); }
+
+SceneRenderer& SceneRenderer::of(World& world) {
+    if (auto* s = world.system<SceneRenderer>()) return *s;
+    return *world.addSystem(std::make_unique<SceneRenderer>());
+}
+
+void SceneRenderer::remove(Graphic* g) {
+    auto it = std::find(graphics_.begin(), graphics_.end(), g);
+    if (it != graphics_.end()) {
+        *it = graphics_.back();
+        graphics_.pop_back();
+    }
+}
+
+void SceneRenderer::beginFixedStep(World&) {
+    for (Graphic* g : graphics_)
+        if (g->interpolate) g->transform().snapshotPose();
+}
+
+namespace {
+// The object's matrix with its position moved back between the previous and current step.
+Affine interpolated(const Graphic& g, float alpha) {
+    const Transform& t = g.transform();
+    Affine m = t.localToWorld();
+    if (!g.interpolate || !t.hasPreviousPose()) return m;
+    Vec3 now = t.position(), before = t.previousPosition();
+    // A jump (placement, revival) is not smoothed.
+    if ((now - before).length() > 3.0f) return m;
+    m.tx = lerp(before.x, now.x, alpha);
+    m.ty = lerp(before.y, now.y, alpha);
+    return m;
+}
+}  // namespace
+
+void SceneRenderer::draw(World& world, Camera& camera, Renderer& renderer, int x, int y, int w, int h) {
+    camera.setViewport(w, h);
+    float alpha = std::clamp(world.time().interpolation(), 0.0f, 1.0f);
+
+    items_.clear();
+    for (size_t i = 0; i < graphics_.size(); ++i) {
+        Graphic* g = graphics_[i];
+        if (!g->isActiveAndEnabled()) continue;
+        items_.push_back({g, g->sortingLayer, g->transform().position().y + g->sortOffsetY, i});
+    }
+    std::sort(items_.begin(), items_.end(), [](const Item& a, const Item& b) {
+        if (a.layer != b.layer) return a.layer < b.layer;
+        if (a.y != b.y) return a.y > b.y;
+        return a.g->lifeline().get() < b.g->lifeline().get();
+    });
+
+    Affine toScreen = camera.worldToScreenMatrix();
+    toScreen.tx += static_cast<float>(x);
+    toScreen.ty += static_cast<float>(y);
+    float ppu = static_cast<float>(h) / (2 * camera.orthographicSize);
+    renderer.setClip(x, y, w, h);
+    lastDrawn_ = 0;
+    // Batch triangles until a graphic emits text, so text stays in draw order.
+    pixels_.clear();
+    auto flush = [&] {
+        if (!pixels_.empty()) renderer.drawTriangles(pixels_.data(), static_cast<int>(pixels_.size()), nullptr, 0);
+        pixels_.clear();
+    };
+    for (const Item& it : items_) {
+        list_.clear();
+        list_.setAlpha(1);
+        list_.setTransform(interpolated(*it.g, alpha));
+        it.g->draw(list_);
+        ++lastDrawn_;
+        for (const Vertex& v : list_.vertices()) {
+            Vec3 p = toScreen.apply(Vec3{v.x, v.y, 0});
+            pixels_.push_back({p.x, p.y, v.color});
+        }
+        if (!list_.texts().empty()) {
+            flush();
+            for (const auto& t : list_.texts()) {
+                Vec3 p = toScreen.apply(Vec3{t.at.x, t.at.y, 0});
+                int px = std::max(6, static_cast<int>(std::lround(t.size * ppu)));
+                renderer.drawText(t.text, p.x, p.y - static_cast<float>(px) * 0.5f, px, t.color, TextAlign::Center);
+            }
+        }
+    }
+    flush();
+    renderer.setClip(0, 0, -1, -1);
+}
+
+}  // namespace xh

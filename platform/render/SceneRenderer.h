@@ -1,0 +1,44 @@
+// Draws the world as a camera sees it: every active Graphic, ordered by sorting layer and
+// then by y, at its pose interpolated between the last two fixed steps.
+#pragma once
+#include <vector>
+
+#include "platform/core/System.h"
+#include "platform/render/Graphic.h"
+
+namespace xh {
+
+class Camera;
+class Renderer;
+
+// Keeps the live graphics of one World and their poses at the last fixed step.
+class SceneRenderer : public System {
+public:
+    static SceneRenderer& of(World& world);
+
+    void add(Graphic* g) { graphics_.push_back(g); }
+    void remove(Graphic* g);
+    size_t graphicCount() const { return graphics_.size(); }
+
+    void beginFixedStep(World& world) override;
+
+    // Draws into the pixel rectangle (x, y, w, h) of the output; the camera takes its size.
+    void draw(World& world, Camera& camera, Renderer& renderer, int x, int y, int w, int h);
+    // Graphics drawn in the last draw (tests, frame statistics).
+    int lastDrawn() const { return lastDrawn_; }
+
+private:
+    std::vector<Graphic*> graphics_;
+    struct Item {
+        Graphic* g;
+        int layer;
+        float y;
+        size_t order;
+    };
+    std::vector<Item> items_;
+    DrawList list_;
+    std::vector<Vertex> pixels_;
+    int lastDrawn_ = 0;
+};
+
+}  // namespace xh
