@@ -9,6 +9,7 @@
 #include "platform/anim/AssetError.h"
 #include "platform/app/Runner.h"
 #include "platform/app/SdlWindow.h"
+#include "platform/audio/SdlAudio.h"
 #include "platform/core/World.h"
 #include "platform/host/DesktopHost.h"
 #include "platform/prefs/PlayerPrefs.h"
@@ -50,6 +51,8 @@ int play(const Options& opt) {
         window = std::make_unique<xh::SdlWindow>();
         renderer = std::make_unique<xh::SdlRenderer>(window->handle(), xh::FontLocator::find());
         host = std::make_unique<xh::DesktopHost>();
+        // No sound device is not an error: the game plays silently.
+        if (auto audio = xh::openSdlAudio()) xh::AudioSystem::of(world).setBackend(std::move(audio));
     }
 
     xh::GameOptions gopt;

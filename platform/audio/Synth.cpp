@@ -1,0 +1,157 @@
+// Simple additive and noise synthesis. Music is written as note lists on a beat grid so the
+// loop length is an exact number of beats and the loop point is silent-free.
+#include "platform/audio/Synth.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
+namespace xh::synth {
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+struct Mix {
+    std::vector<float> l, r;
+    explicit Mix(double seconds) : l(static_cast<size_t>(seconds * kRate)), r(l.size()) {}
+    void add(size_t i, float v, float pan) {  // pan -1 left .. 1 right
+        if (i >= l.size()) i %= l.size();  // wrap so tails fold into the loop start
+        l[i] += v * (1 - pan) * 0.5f;
+        r[i] += v * (1 + pan) * 0.5f;
+    }
+    SynthClip finish(float gain) const {
+        SynthClip c;
+        float peak = 1e-6f;
+        for (size_t i = 0; i < l.size(); ++i) peak = std::max({peak, std::fabs(l[i]), std::fabs(r[i])});
+        float k = gain / peak;
+        c.samples.resize(l.size() * 2);
+        for (size_t i = 0; i < l.size(); ++i) {
+            c.samples[2 * i] = static_cast<int16_t>(std::clamp(l[i] * k, -1.0f, 1.0f) * 32000);
+            c.samples[2 * i + 1] = static_cast<int16_t>(std::clamp(r[i] * k, -1.0f, 1.0f) * 32000);
+        }
+        return c;
+    }
+};
+
+double midiHz(int note) { return 440.0 * std::pow(2.0, (note - 69) / 12.0); }
+
+// A plucked string: a few decaying harmonics with a soft attack.
+void pluck(Mix& m, double start, int note, double length, float vol, float pan) {
+    double f = midiHz(note);
+    size_t s0 = static_cast<size_t>(start * kRate);
+    size_t n = static_cast<size_t>(length * kRate);
+    for (size_t i = 0; i < n; ++i) {
+        double t = static_cast<double>(i) / kRate;
+        double env = std::min(1.0, t * 200.0) * std::exp(-t * 3.2);
+        double v = std::sin(2 * kPi * f * t) + 0.45 * std::sin(4 * kPi * f * t) * std::exp(-t * 6) +
+                   0.2 * std::sin(6 * kPi * f * t) * std::exp(-t * 9);
+        m.add(s0 + i, static_cast<float>(v * env * vol), pan);
+    }
+}
+
+void pad(Mix& m, double start, int note, double length, float vol) {
+    double f = midiHz(note);
+    size_t s0 = static_cast<size_t>(start * kRate);
+    size_t n = static_cast<size_t>(length * kRate);
+    for (size_t i = 0; i < n; ++i) {
+        double t = static_cast<double>(i) / kRate;
+        double env = std::min({1.0, t * 2.0, (length - t) * 2.0});
+        double v = std::sin(2 * kPi * f * t) + 0.3 * std::sin(2 * kPi * f * 1.005 * t);
+        m.add(s0 + i, static_cast<float>(v * env * vol), 0);
+    }
+}
+
+uint32_t noiseState = 22222;
+float noise() {
+    noiseState = noiseState * 1664525u + 1013904223u;
+    return static_cast<float>(static_cast<int32_t>(noiseState)) / 2147483648.0f;
+}
+
+void drum(Mix& m, double start, bool snare, float vol) {
+    size_t s0 = static_cast<size_t>(start * kRate);
+    size_t n = static_cast<size_t>(0.25 * kRate);
+    double phase = 0;
+    for (size_t i = 0; i < n; ++i) {
+        double t = static_cast<double>(i) / kRate;
+        double v;
+        if (snare) {
+            v = noise() * std::exp(-t * 25) * 0.7 + std::sin(2 * kPi * 180 * t) * std::exp(-t * 30) * 0.5;
+        } else {
+            double f = 55 + 90 * std::exp(-t * 30);
+            phase += 2 * kPi * f / kRate;
+            v = std::sin(phase) * std::exp(-t * 9);
+        }
+        m.add(s0 + i, static_cast<float>(v * vol), snare ? 0.15f : 0);
+    }
+}
+
+// Gong-shang-jue-zhi-yu on D: the five notes of the pentatonic scale over two octaves.
+const int kScale[] = {62, 64, 66, 69, 71, 74, 76, 78, 81, 83};
+
+}  // namespace
+
+SynthClip menuMusic() {
+    const double beat = 0.5;  // 120 per minute, slow pluck on each beat
+    const int bars = 8;
+    Mix m(bars * 4 * beat);
+    const int melody[] = {5, 4, 3, 4, 5, 7, 6, 5, 3, 2, 1, 2, 3, 5, 4, 3, 5, 6, 7, 6, 5, 4, 3, 1,
+                          2, 3, 5, 3, 2, 1, 0, -1};
+    for (int i = 0; i < 32; ++i) {
+        if (melody[i] >= 0) pluck(m, i * beat, kScale[melody[i]], 1.6, 0.5f, (i % 2) ? 0.3f : -0.3f);
+        if (i % 4 == 0) pluck(m, i * beat + beat * 0.5, kScale[melody[i] >= 2 ? melody[i] - 2 : 0] - 12, 1.2, 0.25f, 0);
+    }
+    for (int b = 0; b < bars; ++b) pad(m, b * 4 * beat, b % 4 == 3 ? 45 : 50, 4 * beat, 0.12f);
+    return m.finish(0.45f);
+}
+
+SynthClip battleMusic() {
+    const double beat = 60.0 / 150.0;
+    const int bars = 8;
+    Mix m(bars * 4 * beat);
+    const int bass[] = {38, 38, 45, 43, 41, 41, 43, 45};
+    const int riff[] = {5, 7, 8, 7, 5, 4, 5, 3, 5, 7, 9, 8, 7, 5, 4, 5};
+    for (int b = 0; b < bars; ++b) {
+        for (int k = 0; k < 4; ++k) {
+            double t = (b * 4 + k) * beat;
+            drum(m, t, k % 2 == 1, 0.6f);
+            if (k == 3) drum(m, t + beat * 0.5, false, 0.4f);
+            pluck(m, t, bass[b], beat * 0.9, 0.45f, 0);
+            pluck(m, t + beat * 0.5, bass[b] + 12, beat * 0.4, 0.2f, 0);
+        }
+        for (int k = 0; k < 8; ++k) {
+            int note = riff[(b % 2) * 8 + k];
+            pluck(m, (b * 4 + k * 0.5) * beat, kScale[note % 10], beat * 0.8, b >= 4 ? 0.32f : 0.22f, 0.2f);
+        }
+    }
+    return m.finish(0.5f);
+}
+
+SynthClip coin() {
+    Mix m(0.25);
+    pluck(m, 0.0, 88, 0.1, 0.6f, 0);
+    pluck(m, 0.06, 95, 0.19, 0.6f, 0);
+    return m.finish(0.5f);
+}
+
+SynthClip attack() {
+    Mix m(0.14);
+    float low = 0;
+    for (size_t i = 0; i < m.l.size(); ++i) {
+        double t = static_cast<double>(i) / kRate;
+        double env = std::sin(kPi * t / 0.14);
+        low += (noise() - low) * static_cast<float>(0.05 + 0.5 * t / 0.14);  // a sweep from dull to bright
+        m.add(i, static_cast<float>(low * env), 0);
+    }
+    return m.finish(0.35f);
+}
+
+SynthClip byName(const std::string& name) {
+    if (name == "menu") return menuMusic();
+    if (name == "battle") return battleMusic();
+    if (name == "coin") return coin();
+    if (name == "attack") return attack();
+    return {};
+}
+
+}  // namespace xh::synth
