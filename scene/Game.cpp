@@ -1,6 +1,7 @@
 // Building the scene and serving the driver.
 #include "scene/Game.h"
 
+#include <cmath>
 #include <nlohmann/json.hpp>
 
 #include "Scripts/AdsManager.h"
@@ -37,6 +38,8 @@
 #include "scene/BattleAutomation.h"
 #include "scene/ScreenAutomation.h"
 #include "scene/MenuScene.h"
+#include "scene/UiKit.h"
+#include "scene/VideoOverlay.h"
 
 namespace xh {
 
@@ -104,7 +107,65 @@ void Game::buildSingletons() {
     app->as_atk = source("as_atk", "attack", false);
 }
 
-void Game::buildMenus() { canvas_ = buildMenuScene(world_, handlers_); }
+void Game::buildMenus() {
+    canvas_ = buildMenuScene(world_, handlers_);
+    buildAdOverlay();
+}
+
+void Game::buildAdOverlay() {
+    using namespace ui;
+    auto* desktop = dynamic_cast<DesktopHost*>(&host_);
+    GameObject* root = screen(world_, canvas_.get(), "ad_overlay", Color::hex(0x000000D0));
+    auto* overlay = root->addComponent<VideoOverlay>();
+    overlay->host = desktop;
+
+    Image* video = panel(world_, root, "video_panel", Anchor::Center, {0, 0}, {960, 540}, kInk);
+    video->shape = ImageShape::Custom;
+    World* w = &world_;
+    video->custom = [w](UiDrawList& out, Rect r) {
+        // A slowly turning colour wheel stands in for the advertisement's picture.
+        float t = static_cast<float>(w->time().unscaledTime());
+        out.gradient(r, Color::hex(0x2A3F6BFF), Color::hex(0x6B2A4FFF), true);
+        Vec2 c = r.center();
+        for (int i = 0; i < 12; ++i) {
+            float a0 = t + static_cast<float>(i) * 0.5236f, a1 = a0 + 0.4f;
+            Color col = i % 2 ? Color::hex(0xE8B84A90) : Color::hex(0xF3E7C960);
+            out.triangle(c, c + Vec2{std::cos(a0), std::sin(a0)} * 200, c + Vec2{std::cos(a1), std::sin(a1)} * 200, col);
+        }
+    };
+    label(world_, &video->gameObject(), "txt_ad", "广告视频播放中", 44, kPaper, Anchor::Top, {0, -60}, {800, 60});
+    overlay->txt_countdown = label(world_, &video->gameObject(), "txt_countdown", "", 30, kGold, Anchor::Bottom,
+                                   {-80, 50}, {500, 50});
+    button(world_, &video->gameObject(), "btn_skip", "跳过", handlers_, "VideoOverlay.btnSkip", -1,
+           Anchor::BottomRight, {-110, 50}, {160, 56}, kInk);
+    overlay->video_panel = &video->gameObject();
+
+    Image* ad = panel(world_, root, "ad_panel", Anchor::Center, {0, 0}, {720, 420}, kPaper);
+    label(world_, &ad->gameObject(), "txt_ad", "广告", 60, kCinnabar, Anchor::Center, {0, 40}, {600, 100});
+    label(world_, &ad->gameObject(), "txt_ad_sub", "感谢您的支持", 30, kInk, Anchor::Center, {0, -40}, {600, 50});
+    overlay->btn_ad_close = &button(world_, &ad->gameObject(), "btn_close", "关闭", handlers_,
+                                    "VideoOverlay.btnAdClose", -1, Anchor::TopRight, {-70, -40}, {120, 50}, kInk)
+                                 ->gameObject();
+    overlay->ad_panel = &ad->gameObject();
+    root->setActive(false);
+    overlay_ = overlay;
+
+    Ref<VideoOverlay> ref = overlay;
+    handlers_.add("VideoOverlay.btnSkip", false, [ref](int) {
+        if (ref) ref->btnSkip();
+    });
+    handlers_.add("VideoOverlay.btnAdClose", false, [ref](int) {
+        if (ref) ref->btnAdClose();
+    });
+    if (desktop) {
+        desktop->setVideoPresenter([ref](int index) {
+            if (ref) ref->playVideo(index);
+        });
+        desktop->setInterstitialPresenter([ref] {
+            if (ref) ref->showInterstitial();
+        });
+    }
+}
 
 void Game::attach(Runner& runner, SdlWindow* window) {
     runner_ = &runner;
@@ -147,8 +208,8 @@ void Game::handleEvent(const InputEvent& e) {
 
 bool Game::answerVideo(bool success) {
     if (auto* scripted = dynamic_cast<ScriptedHost*>(&host_)) return scripted->answerVideo(success);
-    if (auto* desktop = dynamic_cast<DesktopHost*>(&host_)) {
-        desktop->finishVideo(success);
+    if (VideoOverlay* overlay = overlay_.get(); overlay && overlay->videoPlaying()) {
+        overlay->finish(success);
         return true;
     }
     return false;

@@ -67,6 +67,7 @@ public:
 private:
     void buildSingletons();
     void buildMenus();
+    void buildAdOverlay();
 
     World& world_;
     PlayerPrefs& prefs_;
@@ -77,6 +78,7 @@ private:
     SdlWindow* window_ = nullptr;
     bool quit_ = false;
     Ref<GameObject> canvas_;
+    Ref<class VideoOverlay> overlay_;
     std::map<std::string, std::function<void(nlohmann::ordered_json&)>> stateExtras_;
 };
 
