@@ -1,11 +1,30 @@
-// The learnt skills of the battle in progress, built at each battle start.
+// The learnt skills of the battle in progress, built at each battle start from the profile.
 #pragma once
+#include <array>
+#include <string>
+#include <vector>
+
 #include "_All/Scripts/SingletonBehaviour.h"
 
 namespace xh {
 
+// One learnt skill at its learnt level.
+struct SkillAll {
+    int32_t sk_index = 0;
+    int32_t sk_level = 0;  // zero-based: learnt level - 1
+    std::string skill_name;
+    std::string skill_info;
+    std::array<float, 4> skill_value{};
+};
+
 class SkillManager : public SingletonBehaviour<SkillManager> {
 public:
+    std::vector<SkillAll> game_skill_list;
+
+    void initGame();
+    SkillAll getSkillAtkData(int32_t t_index, int32_t t_level) const;
+    // The learnt skill with this index, or null.
+    const SkillAll* getGameSkillByIndex(int32_t t_index) const;
 };
 
 }  // namespace xh

@@ -1,22 +1,138 @@
-// The battle screen and controller of the battle in progress.
+// The battle screen and the controller of the battle in progress: start, the fixed-step loop,
+// waves and the boss, the hero's attacks and skill casts, the display, drops and labels.
 #pragma once
+#include <array>
+#include <string>
+#include <vector>
+
+#include "Scripts/BattleData.h"
 #include "_All/Scripts/SingletonBehaviour.h"
 #include "platform/core/GameObject.h"
+#include "platform/core/Prefab.h"
 
 namespace xh {
+
+class Camera;
+class Text;
+class Image;
+class SpRole;
+class EnemyGame;
+struct SkillAll;
+
+// A targeting candidate and its distance from the firing point.
+struct SpInfo {
+    Ref<GameObject> sp;
+    float sp_dis = 0;
+    SpInfo(Ref<GameObject> s, float d) : sp(std::move(s)), sp_dis(d) {}
+};
 
 class UI_Game : public SingletonBehaviour<UI_Game> {
 public:
     enum class WinType : int32_t { None = 0, Win = 1, Lose = 2, Count = 3 };
 
-    WinType game_is_win = WinType::None;
+    // Set in the scene.
+    Ref<Camera> main_camera;
+    Ref<GameObject> sp_map;
+    std::array<Ref<GameObject>, 3> game_map;
+    Ref<GameObject> sp_layer;
+    Ref<GameObject> bullet_layer;
+    Ref<GameObject> num_layer;
+    Prefab role_hit;
+    Prefab efx_born;
+    Prefab efx_dead;
+    Ref<GameObject> hun_layer;
+    Ref<SpRole> sp_role;
+    Prefab sp_bullet_bdl, sp_bullet_bdl2, sp_bullet_bdl3;
+    Prefab efx_daozhen, efx_bomb, efx_luolei, efx_suo;
+    Prefab sp_str, sp_game_num, sp_game_big_num;
+    std::array<Prefab, 6> sp_enemy;
+    std::array<Prefab, 3> sp_boss;
+    Prefab enemy_toward;
+    Prefab sp_item;
+    std::array<Ref<GameObject>, 4> bullet_move_wide;
+    std::array<Ref<GameObject>, 3> add_point;
+    Ref<Text> txt_get_money, txt_role_hp, txt_time, txt_role_mp;
+    Ref<Image> img_hp, img_mp, game_boss_hp;
+    Ref<GameObject> img_time, img_boss_hp;
+    Ref<GameObject> txt_warn;
 
+    // Battle state.
+    WinType game_is_win = WinType::None;
+    float counter_win = 0;
+    int32_t counter_step_time = 0;
+    int32_t GameTime = 600;
+    float counter_add_enemy = 0;
+    std::vector<EnemyData> enemyDataList;
+    int32_t game_battle_step = 0;
+    BattleData battleData;
+    int32_t max_step_count = 0;
+    int32_t boss_is_dead = -1;
+    float counter_warn = 0;
+    float counter_mp = 0;
+    int32_t can_show_boss = 0;
+    bool is_press = false;
+
+    // Flow.
     void show();
     void btnClose();
-    // Removes every transient battle object (enemies, projectiles, effects, drops, labels).
+    void fixedUpdate() override;
+    void dealWin();
     void cleanGame();
-    // After the revival offer: true revives the hero, false ends the battle lost.
+    void roleRelive();
     void gameRelive(bool is_success);
+    void btnAtk();
+    void btnPause();
+
+    // Waves.
+    void dealBattleData(bool is_init);
+    void dealBattleData_wj(bool is_init);
+    void CreateEnemy();
+    Vec3 getRandomPosition();
+    void addEnemyBorn(int32_t index, Vec3 pos);
+    void addGameEnemy(int32_t index, Vec3 pos);
+    bool isEndless() const;
+
+    // Hero attacks and skill casts; a null skill is one not learnt.
+    void makeWarn();
+    void addBullet_Brindle(const SkillAll* t_data, const SkillAll* t_data2);
+    void addSkill3_bullet(const SkillAll& t_data);
+    void addSkill4_bullet(const SkillAll& t_data);
+    void addSkill5_efx(const SkillAll& t_data);
+    void addSkill1_efx(const SkillAll& t_data, GameObject* t_sp);
+    void addSkill2_efx(const SkillAll& t_data, GameObject* t_sp);
+    void addSkill6_efx(const SkillAll& t_data, GameObject* t_sp);
+
+    // Display, labels and drops.
+    void dealUI();
+    void dealUI_map();
+    void dealBossHp(EnemyGame& sp_boss);
+    static std::string TimeToString(float time);
+    void addGameNum(Vec3 pos, int32_t t_num, int32_t type);
+    void addGameBigNum(Vec3 pos, int32_t t_num);
+    void addGameStr(Vec3 pos, const std::string& t_str, int32_t index);
+    void addDead(EnemyGame& t_sp, float t_scale);
+    void addItem(Vec3 pos, int32_t t_index);
+    void dealPullItem();
+    void dealMoveWide();
+
+    // Enemy and boss volleys.
+    void EnemyAddBullet(EnemyGame& t_enemy);
+    void BossAddBullet0(EnemyGame& t_enemy, int32_t t_num);
+    void BossAddBullet1(EnemyGame& t_enemy, int32_t t_num);
+    void BossAddBullet2(EnemyGame& t_enemy, int32_t t_num, int32_t t_num2);
+
+    // Children of sp_layer tagged "game_enemy".
+    int liveEnemyCount() const;
+
+private:
+    void endlessWaves();
+    void waveTick();
+    // Creates a template copy at a world position under a container (containers sit at the origin).
+    GameObject* spawn(const Prefab& prefab, Vec3 pos, float rotationZ, GameObject* layer);
+    // Launches one enemy projectile (volleys).
+    void launchEnemyBullet(const Prefab& t, Vec3 p, float angle, float force, Vec2 dir, int32_t atk);
+    std::vector<SpInfo> candidates() const;
+    Vec3 firingPoint() const;
 };
 
 }  // namespace xh

@@ -1,0 +1,95 @@
+// Every foe of a battle: stats from the enemy rows, a small behaviour per kind, contact
+// damage, hit intake with status marks, rage for bosses, and dying.
+#pragma once
+#include "Scripts/BattleData.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Prefab.h"
+#include "platform/render/Renderer.h"
+
+namespace xh {
+
+class Image;
+class SkeletonAnimation;
+class Collider2D;
+
+enum class EnemyType : int32_t { Enemy0 = 0, Enemy1 = 1, Enemy2 = 2, Enemy3 = 3, Enemy4 = 4, Boss = 5 };
+
+class EnemyGame : public Component {
+public:
+    // Set in the template.
+    Ref<GameObject> en_canvas;
+    Ref<GameObject> en_body;
+    EnemyType enemy_index = EnemyType::Enemy0;
+    int32_t boss_index = 0;
+    int32_t enemy_data_index = 0;
+    Ref<SkeletonAnimation> sp_efx;
+    Ref<Image> img_hp;
+    Ref<GameObject> boss1_layer;
+    Ref<GameObject> atk_layer;
+    Prefab en_bullet;
+    Prefab en_bullet2;
+
+    int32_t enemy_atk = 0;
+    int32_t enemy_hp = 0;
+    int32_t enemy_max_hp = 0;
+    bool can_be_attack = true;
+
+    void init();
+    void fixedUpdate() override;
+    void makeEfxAct(int32_t index);
+    void turnLeft(bool is_left);
+    void dealHp();
+    void dealColor(Color color);
+    void makeChongji();
+    void onCollisionStay2D(Collider2D& other) override;
+    void onTriggerEnter2D(Collider2D& other) override;
+
+    // Hit intake.
+    void addHit(int32_t del_hp, int32_t is_big);
+    void bePush(float time);
+    void addHit_fire(int32_t del_hp);
+    void addHit_area(int32_t del_hp);
+
+    // Read by tests, the automation state and the hit rules.
+    int32_t in_attack_state() const { return in_attack; }
+    int32_t chongji() const { return chongji_state; }
+    bool enraged() const { return baozou_state == 1; }
+    bool slowed() const { return is_area; }
+    bool burning() const { return is_fire; }
+    bool pushed() const { return push_index == 1; }
+    bool hitTinted() const { return is_be_hit; }
+    bool contactCooling() const { return is_atking; }
+    float delayLeft() const { return counter_delay; }
+    Vec3 chargeDirection() const { return chongjiDir; }
+
+private:
+    // Death: boss flags, death effect and drop, then the object goes.
+    void dead();
+
+    Ref<GameObject> en_toawrd;
+    int32_t act_index = -1;
+    float move_speed = 0;
+    int32_t in_attack = 0;
+    float counter_delay = 0;
+    int32_t push_index = 0;
+    float push_time = 0;
+    int32_t chongji_state = 0;
+    float chongji_time = 0;
+    Vec3 chongjiDir{};
+    bool is_be_hit = false;
+    float hit_time = 0;
+    bool is_fire = false;
+    float fire_time = 0;
+    bool is_area = false;
+    float area_time = 0;
+    bool is_atking = false;
+    float atking_delay = 1;
+    float counter_atking = 1;
+    EnemyData en_data;
+    int32_t baozou_state = 0;
+    float atk3_roation = 0;
+    float atk3_time = 0;
+    float atk3_state = 0;
+};
+
+}  // namespace xh

@@ -1,0 +1,35 @@
+// The hero: walks by the joystick, attacks, takes hits with dodge and defence, revives.
+#pragma once
+#include "platform/core/GameObject.h"
+
+namespace xh {
+
+class VirtualJoystick;
+class SkeletonAnimation;
+
+class SpRole : public Component {
+public:
+    Ref<VirtualJoystick> joysk;
+    Ref<SkeletonAnimation> sp_efx;
+    Ref<GameObject> img_wudi;
+    int32_t can_relive = 0;
+
+    void init();
+    void initGameSkill();
+    void makeEfxAct(int32_t index);
+    void turnLeft(bool is_left);
+    void makeAttack();
+    void beAttack(int32_t t_atk, int32_t type = 0);
+    void makeRelive();
+    void makeWuDi(float time);
+    void fixedUpdate() override;
+
+    bool isInvulnerable() const { return wudi_state == 1 || counter_relive > 0; }
+
+private:
+    int32_t act_index = -1;
+    int32_t wudi_state = 0;
+    float counter_relive = 0;
+};
+
+}  // namespace xh

@@ -1,0 +1,7 @@
+#include "scene/Autopilot.h"
+
+namespace xh {
+
+void addAutopilot(Game&, Automation&) {}
+
+}  // namespace xh
