@@ -1,0 +1,783 @@
+// The Box2D side of the physics: bodies, fixtures, the step and contact dispatch.
+#include <box2d/box2d.h>
+
+#include <algorithm>
+#include <cmath>
+#include <unordered_map>
+
+#include "platform/core/GameObject.h"
+#include "platform/core/Time.h"
+#include "platform/core/World.h"
+#include "platform/physics/Collider2D.h"
+#include "platform/physics/Geometry.h"
+#include "platform/physics/PhysicsSystem.h"
+#include "platform/physics/Rigidbody2D.h"
+
+namespace xh {
+
+namespace {
+
+constexpr float kDt = Time::kFixedDeltaTime;
+constexpr int kVelocityIterations = 8;
+constexpr int kPositionIterations = 3;
+constexpr float kFriction = 0.4f;
+// Box2D caps a body's travel at b2_maxTranslation per step; longer code moves are placements.
+constexpr float kMaxDrivenMove = 0.9f * b2_maxTranslation;
+
+b2Vec2 toB2(Vec2 v) { return {v.x, v.y}; }
+Vec2 fromB2(b2Vec2 v) { return {v.x, v.y}; }
+
+uint64_t mix(uint64_t h, uint64_t x) {
+    h ^= x + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2);
+    return h;
+}
+
+uint64_t link(uint64_t h, const Transform* t) {
+    return mix(mix(h, t->version()), reinterpret_cast<uintptr_t>(t));
+}
+
+// Versions of a transform and its ancestors up to (not including) stop, and whether those
+// objects are all active. Any placement change in the chain changes the stamp.
+struct Chain {
+    uint64_t stamp = 0;
+    bool active = true;
+    bool reachedStop = true;
+};
+
+Chain walk(const Transform* t, const Transform* stop) {
+    Chain c;
+    for (; t; t = t->parent()) {
+        if (t == stop) return c;
+        c.active = c.active && t->gameObject().activeSelf();
+        c.stamp = link(c.stamp, t);
+    }
+    c.reachedStop = stop == nullptr;
+    return c;
+}
+
+// The same for a body's transform, keeping the ancestors' part apart.
+struct BodyChain {
+    uint64_t stamp = 0;
+    uint64_t above = 0;
+    bool active = true;
+};
+
+BodyChain walkBody(const Transform& t) {
+    BodyChain c;
+    c.active = t.gameObject().activeSelf();
+    for (const Transform* p = t.parent(); p; p = p->parent()) {
+        c.above = link(c.above, p);
+        c.active = c.active && p->gameObject().activeSelf();
+    }
+    c.stamp = link(c.above, &t);
+    return c;
+}
+
+bool nearlyEqual(const Affine& p, const Affine& q) {
+    auto eq = [](float a, float b) { return std::fabs(a - b) <= 1e-5f * (1 + std::fabs(a)); };
+    return eq(p.a, q.a) && eq(p.b, q.b) && eq(p.c, q.c) && eq(p.d, q.d) && eq(p.tx, q.tx) && eq(p.ty, q.ty);
+}
+
+Collider2D* colliderOf(b2Fixture* f) { return reinterpret_cast<Collider2D*>(f->GetUserData().pointer); }
+
+b2BodyType toB2(BodyType t) {
+    switch (t) {
+        case BodyType::Dynamic: return b2_dynamicBody;
+        case BodyType::Kinematic: return b2_kinematicBody;
+        case BodyType::Static: break;
+    }
+    return b2_staticBody;
+}
+
+// Maps a collider's outline into body space and collects Box2D shapes.
+class FixtureSink : public ShapeSink {
+public:
+    explicit FixtureSink(const Affine& frame) : f_(frame) {
+        scale_ = {std::hypot(f_.a, f_.b), std::hypot(f_.c, f_.d)};
+        angle_ = std::atan2(f_.b, f_.a);
+    }
+    Vec2 scale() const override { return scale_; }
+
+    void circle(Vec2 center, float radius) override {
+        if (!(radius > b2_linearSlop)) return;
+        b2CircleShape s;
+        s.m_p = toB2(map(center));
+        s.m_radius = radius;
+        circles.push_back(s);
+    }
+    void outline(Vec2 center, const Vec2* points, int count) override {
+        Vec2 c = map(center);
+        std::vector<Vec2> pts;
+        for (int i = 0; i < count; ++i) pts.push_back(c + rotate(points[i], angle_ * kRadToDeg));
+        addConvex(std::move(pts));
+    }
+    void polygon(const Vec2* points, int count) override {
+        std::vector<Vec2> pts;
+        for (int i = 0; i < count; ++i) pts.push_back(map(points[i]));
+        addConvex(std::move(pts));
+    }
+
+    std::vector<b2CircleShape> circles;
+    std::vector<b2PolygonShape> polygons;
+
+private:
+    Vec2 map(Vec2 p) const { return f_.apply(Vec3(p)).xy(); }
+
+    void addConvex(std::vector<Vec2> pts) {
+        // Box2D silently swaps a degenerate polygon for a unit box; reject those here.
+        std::vector<Vec2> hull = geom::convexHull(std::move(pts), b2_linearSlop);
+        if (hull.size() < 3 || geom::signedArea2(hull) < 1e-5f) return;
+        // More corners than a Box2D polygon holds: fan out from the first.
+        for (size_t start = 1; start + 1 < hull.size(); start += b2_maxPolygonVertices - 2) {
+            b2Vec2 v[b2_maxPolygonVertices];
+            int n = 0;
+            v[n++] = toB2(hull[0]);
+            for (size_t i = start; i < hull.size() && n < b2_maxPolygonVertices; ++i) v[n++] = toB2(hull[i]);
+            b2PolygonShape s;
+            s.Set(v, n);
+            polygons.push_back(s);
+        }
+    }
+
+    Affine f_;
+    Vec2 scale_;
+    float angle_;
+};
+
+struct PairKey {
+    const Collider2D* lo;
+    const Collider2D* hi;
+    static PairKey of(const Collider2D* a, const Collider2D* b) { return a < b ? PairKey{a, b} : PairKey{b, a}; }
+    bool operator==(const PairKey&) const = default;
+};
+
+struct PairKeyHash {
+    size_t operator()(const PairKey& k) const {
+        uint64_t h = reinterpret_cast<uintptr_t>(k.lo) * 0x9e3779b97f4a7c15ull;
+        return static_cast<size_t>(h ^ (reinterpret_cast<uintptr_t>(k.hi) + (h >> 29)));
+    }
+};
+
+}  // namespace
+
+struct PhysicsSystem::Impl : b2ContactListener {
+    // Two colliders in contact through one or more fixture pairs, sides in Box2D's order.
+    struct Pair {
+        Collider2D* a;
+        Collider2D* b;
+        int touching;
+        uint32_t serial;
+    };
+    enum class Kind { TriggerEnter, TriggerStay, CollisionStay };
+    struct Event {
+        Kind kind;
+        Collider2D* a;
+        Collider2D* b;
+        uint32_t serial;
+    };
+
+    Impl() : world(b2Vec2(0, 0)) {
+        world.SetAllowSleeping(false);  // a resting body must still see what moves onto it
+        world.SetContactListener(this);
+        b2BodyDef def;
+        ground = world.CreateBody(&def);
+    }
+
+    b2World world;
+    b2Body* ground;
+    std::vector<Rigidbody2D*> bodies;
+    std::vector<Collider2D*> colliders;
+    std::vector<Rigidbody2D*> driven;
+
+    // World frame of the last parent seen: bodies usually share a container. Valid within
+    // one pass only (objects may be freed between steps).
+    struct ParentFrame {
+        const Transform* parent = nullptr;
+        uint64_t stamp = 0;
+        Affine toWorld, toLocal;
+        float rotation = 0;
+        Vec3 scale{1, 1, 1};
+    } parentFrame_;
+
+    std::vector<Pair> pairs;
+    std::unordered_map<PairKey, uint32_t, PairKeyHash> index;
+    std::vector<std::pair<PairKey, uint32_t>> began;  // this step, with serial
+    std::vector<PairKey> held;
+    std::vector<Event> events;
+    uint32_t nextSerial = 1;
+    bool holding = false;      // rebuilding fixtures: a pair losing its last contact waits
+    bool dispatching = false;
+    uint32_t endedWhileDispatching = 0;
+
+    // ---- contact bookkeeping -------------------------------------------------------------
+
+    void BeginContact(b2Contact* contact) override {
+        Collider2D* a = colliderOf(contact->GetFixtureA());
+        Collider2D* b = colliderOf(contact->GetFixtureB());
+        PairKey key = PairKey::of(a, b);
+        auto it = index.find(key);
+        if (it != index.end()) {
+            ++pairs[it->second].touching;  // another fixture pair, or a rebuilt one resuming
+            return;
+        }
+        uint32_t serial = nextSerial++;
+        index.emplace(key, static_cast<uint32_t>(pairs.size()));
+        pairs.push_back({a, b, 1, serial});
+        began.emplace_back(key, serial);
+    }
+
+    void EndContact(b2Contact* contact) override {
+        PairKey key = PairKey::of(colliderOf(contact->GetFixtureA()), colliderOf(contact->GetFixtureB()));
+        auto it = index.find(key);
+        if (it == index.end()) return;
+        if (--pairs[it->second].touching > 0) return;
+        if (dispatching) ++endedWhileDispatching;
+        if (holding)
+            held.push_back(key);
+        else
+            removePair(it);
+    }
+
+    void removePair(std::unordered_map<PairKey, uint32_t, PairKeyHash>::iterator it) {
+        uint32_t i = it->second;
+        index.erase(it);
+        if (i + 1 != pairs.size()) {
+            pairs[i] = pairs.back();
+            index[PairKey::of(pairs[i].a, pairs[i].b)] = i;
+        }
+        pairs.pop_back();
+    }
+
+    void dropHeld() {
+        for (const PairKey& key : held) {
+            auto it = index.find(key);
+            if (it != index.end() && pairs[it->second].touching == 0) removePair(it);
+        }
+        held.clear();
+    }
+
+    // ---- registration --------------------------------------------------------------------
+
+    template <class T>
+    static void enlist(std::vector<T*>& list, T* item) {
+        item->slot_ = list.size();
+        list.push_back(item);
+    }
+    template <class T>
+    static void unlist(std::vector<T*>& list, T* item) {
+        size_t i = item->slot_;
+        if (i >= list.size() || list[i] != item) return;
+        list[i] = list.back();
+        list[i]->slot_ = i;
+        list.pop_back();
+    }
+
+    b2Body* bodyOf(const Collider2D* c) const { return c->rb_ ? c->rb_->body_ : ground; }
+
+    void destroyFixtures(Collider2D* c, bool hold) {
+        if (!c->fixtures_.empty()) {
+            b2Body* body = bodyOf(c);
+            holding = hold;
+            for (b2Fixture* f : c->fixtures_) body->DestroyFixture(f);
+            holding = false;
+            c->fixtures_.clear();
+            if (c->rb_) c->rb_->applyMass();
+        }
+        c->built_ = false;
+    }
+
+    void attach(Collider2D* c, Rigidbody2D* rb) {
+        if (c->rb_ == rb) return;
+        destroyFixtures(c, false);
+        if (c->rb_) {
+            auto& list = c->rb_->colliders_;
+            list.erase(std::remove(list.begin(), list.end(), c), list.end());
+        }
+        c->rb_ = rb;
+        if (rb) rb->colliders_.push_back(c);
+        c->dirty_ = true;
+    }
+
+    static Rigidbody2D* nearestBody(const Collider2D* c) {
+        Rigidbody2D* rb = c->gameObject().getComponentInParent<Rigidbody2D>();
+        return rb && rb->body_ ? rb : nullptr;
+    }
+
+    void addBody(Rigidbody2D* rb) {
+        b2BodyDef def;
+        def.type = toB2(rb->type_);
+        Transform& t = rb->transform();
+        def.position = toB2(t.position().xy());
+        def.angle = t.rotation() * kDegToRad;
+        def.fixedRotation = rb->freezeRotation_;
+        def.linearDamping = rb->linearDamping_;
+        def.enabled = false;  // placed and enabled by the first step
+        def.userData.pointer = reinterpret_cast<uintptr_t>(rb);
+        rb->body_ = world.CreateBody(&def);
+        rb->applyMass();
+        enlist(bodies, rb);
+        // Colliders already on this object or below now belong to it.
+        std::vector<Collider2D*> below;
+        rb->gameObject().getComponentsInChildren(below);
+        for (Collider2D* c : below)
+            if (c->system_ && nearestBody(c) == rb) attach(c, rb);
+    }
+
+    void removeBody(Rigidbody2D* rb) {
+        // Box2D frees the fixtures with the body; its contacts end without callbacks.
+        for (Collider2D* c : rb->colliders_) {
+            c->fixtures_.clear();
+            c->built_ = false;
+            c->dirty_ = true;
+            c->rb_ = nullptr;
+        }
+        std::vector<Collider2D*> orphans;
+        orphans.swap(rb->colliders_);
+        world.DestroyBody(rb->body_);
+        rb->body_ = nullptr;
+        unlist(bodies, rb);
+        for (Collider2D* c : orphans)
+            if (!c->gameObject().isDestroying()) attach(c, nearestBody(c));
+    }
+
+    void addCollider(Collider2D* c) {
+        enlist(colliders, c);
+        attach(c, nearestBody(c));
+    }
+
+    void removeCollider(Collider2D* c) {
+        attach(c, nullptr);
+        destroyFixtures(c, false);
+        unlist(colliders, c);
+    }
+
+    // ---- the step ------------------------------------------------------------------------
+
+    static bool hasSolidFixtures(const Rigidbody2D* rb) {
+        for (const Collider2D* c : rb->colliders_)
+            if (!c->trigger_ && !c->fixtures_.empty()) return true;
+        return false;
+    }
+
+    static void markScale(Rigidbody2D* rb, Vec3 s) {
+        if (s == rb->scale_) return;
+        rb->scale_ = s;
+        for (Collider2D* c : rb->colliders_) c->dirty_ = true;
+    }
+
+    const ParentFrame& frameOfParent(const Transform* parent, uint64_t stamp) {
+        ParentFrame& f = parentFrame_;
+        if (parent != f.parent || stamp != f.stamp) {
+            f.parent = parent;
+            f.stamp = stamp;
+            f.toWorld = parent->localToWorld();
+            f.toLocal = f.toWorld.inverse();
+            f.rotation = parent->rotation();
+            f.scale = parent->lossyScale();
+        }
+        return f;
+    }
+
+    // position(), rotation() and lossyScale() of a body's transform.
+    struct Pose {
+        Vec2 position;
+        float angle;  // radians
+        Vec3 scale;
+    };
+    Pose poseOf(const Transform& t, const BodyChain& chain) {
+        Vec3 lp = t.localPosition(), ls = t.localScale();
+        if (!t.parent()) return {lp.xy(), t.localRotation() * kDegToRad, ls};
+        const ParentFrame& f = frameOfParent(t.parent(), chain.above);
+        return {f.toWorld.apply(lp).xy(), (f.rotation + t.localRotation()) * kDegToRad,
+                {ls.x * f.scale.x, ls.y * f.scale.y, ls.z * f.scale.z}};
+    }
+
+    // Bodies follow active flags and code moves.
+    void pushBodies() {
+        driven.clear();
+        parentFrame_.parent = nullptr;
+        for (Rigidbody2D* rb : bodies) {
+            b2Body* b = rb->body_;
+            Transform& t = rb->transform();
+            BodyChain chain = walkBody(t);
+            if (!chain.active || !rb->simulated_ || rb->gameObject().isDestroying()) {
+                if (b->IsEnabled()) b->SetEnabled(false);
+                rb->pendingForce_ = {};
+                continue;
+            }
+            if (!b->IsEnabled()) {
+                // First placement or back from inactive: put it where the transform is.
+                Pose pose = poseOf(t, chain);
+                markScale(rb, pose.scale);
+                b->SetTransform(toB2(pose.position), pose.angle);
+                b->SetEnabled(true);
+            } else if (chain.stamp != rb->chainStamp_) {
+                Pose pose = poseOf(t, chain);
+                markScale(rb, pose.scale);
+                Vec2 target = pose.position;
+                float angle = pose.angle;
+                b2Vec2 at = b->GetPosition();
+                Vec2 delta = target - fromB2(at);
+                bool turned = std::fabs(angle - b->GetAngle()) > 1e-5f;
+                bool moved = delta.x != 0 || delta.y != 0;
+                if (b->GetType() == b2_dynamicBody && hasSolidFixtures(rb) &&
+                    delta.sqrLength() < kMaxDrivenMove * kMaxDrivenMove) {
+                    if (turned) b->SetTransform(at, angle);
+                    rb->moveDelta_ = delta;
+                } else if (moved || turned) {
+                    b->SetTransform(toB2(target), angle);
+                    b->SetAwake(true);
+                }
+            }
+            rb->chainStamp_ = chain.stamp;
+            rb->lastPos_ = fromB2(b->GetPosition());
+            rb->lastAngle_ = b->GetAngle();
+            bool force = rb->pendingForce_.x != 0 || rb->pendingForce_.y != 0;
+            bool move = rb->moveDelta_.x != 0 || rb->moveDelta_.y != 0;
+            if (force || move) driven.push_back(rb);
+        }
+    }
+
+    // Collider space to body space.
+    static Affine frameOf(const Collider2D* c, bool onBody) {
+        if (onBody) {
+            Vec3 s = c->transform().lossyScale();
+            Affine f;
+            f.a = s.x;
+            f.d = s.y;
+            return f;
+        }
+        Affine w = c->transform().localToWorld();
+        if (!c->rb_) return w;
+        const Transform& bt = c->rb_->transform();
+        Vec2 p = bt.position().xy();
+        float r = bt.rotation() * kDegToRad;
+        Affine pose;
+        pose.a = std::cos(r);
+        pose.b = std::sin(r);
+        pose.c = -pose.b;
+        pose.d = pose.a;
+        pose.tx = p.x;
+        pose.ty = p.y;
+        return pose.inverse() * w;
+    }
+
+    void build(Collider2D* c, const Affine& frame) {
+        destroyFixtures(c, /*hold=*/c->built_);
+        FixtureSink sink(frame);
+        c->describe(sink);
+        b2Body* body = bodyOf(c);
+        b2FixtureDef def;
+        def.density = 1;
+        def.friction = kFriction;
+        def.isSensor = c->trigger_;
+        def.filter.categoryBits = c->category_;
+        def.filter.maskBits = c->mask_;
+        def.userData.pointer = reinterpret_cast<uintptr_t>(c);
+        for (const b2CircleShape& s : sink.circles) {
+            def.shape = &s;
+            c->fixtures_.push_back(body->CreateFixture(&def));
+        }
+        for (const b2PolygonShape& s : sink.polygons) {
+            def.shape = &s;
+            c->fixtures_.push_back(body->CreateFixture(&def));
+        }
+        c->built_ = true;
+        c->frame_ = frame;
+        if (c->rb_) c->rb_->applyMass();
+    }
+
+    // Fixtures follow enabled flags, shapes and scale.
+    void syncColliders() {
+        for (size_t i = 0; i < colliders.size(); ++i) {
+            Collider2D* c = colliders[i];
+            GameObject& go = c->gameObject();
+            bool onBody = c->rb_ && &c->rb_->gameObject() == &go;
+            Chain chain;
+            if (!onBody) {
+                chain = walk(&c->transform(), c->rb_ ? &c->rb_->transform() : nullptr);
+                if (!chain.reachedStop || chain.stamp != c->chainStamp_) {
+                    // Moved or reparented: it may belong to another body now.
+                    Rigidbody2D* rb = nearestBody(c);
+                    if (rb != c->rb_) {
+                        attach(c, rb);
+                        onBody = rb && &rb->gameObject() == &go;
+                        chain = onBody ? Chain{} : walk(&c->transform(), rb ? &rb->transform() : nullptr);
+                    }
+                }
+            }
+            if (!c->enabled() || go.isDestroying() || !chain.active) {
+                if (c->built_) destroyFixtures(c, false);
+                c->chainStamp_ = chain.stamp;
+                continue;
+            }
+            if (!c->built_ || c->dirty_ || chain.stamp != c->chainStamp_) {
+                c->chainStamp_ = chain.stamp;
+                Affine frame = frameOf(c, onBody);
+                if (!c->built_ || c->dirty_ || !nearlyEqual(frame, c->frame_)) build(c, frame);
+                c->dirty_ = false;
+            }
+        }
+    }
+
+    // Code moves become velocity; forces act for this step.
+    void drive() {
+        for (Rigidbody2D* rb : driven) {
+            b2Body* b = rb->body_;
+            Vec2 force = rb->pendingForce_, delta = rb->moveDelta_;
+            rb->pendingForce_ = {};
+            rb->moveDelta_ = {};
+            if (b->GetType() != b2_dynamicBody) continue;
+            if (force.x != 0 || force.y != 0) b->ApplyForceToCenter(toB2(force), true);
+            if (delta.x == 0 && delta.y == 0) continue;
+            // Box2D damps after adding forces: v' = (v + dt F / m) / (1 + dt c).
+            float damp = 1 + kDt * b->GetLinearDamping();
+            Vec2 v = fromB2(b->GetLinearVelocity());
+            rb->restoreVelocity_ = (v + force * (kDt / b->GetMass())) / damp;
+            b->SetLinearVelocity(toB2(v + delta * (damp / kDt)));
+            rb->driven_ = true;
+        }
+    }
+
+    void pullBodies() {
+        for (Rigidbody2D* rb : driven)
+            if (rb->driven_) rb->body_->SetLinearVelocity(toB2(rb->restoreVelocity_));
+        parentFrame_.parent = nullptr;
+        for (Rigidbody2D* rb : bodies) {
+            b2Body* b = rb->body_;
+            if (!b->IsEnabled() || b->GetType() == b2_staticBody) continue;
+            Vec2 p = fromB2(b->GetPosition());
+            float angle = b->GetAngle();
+            bool moved = rb->driven_ || p != rb->lastPos_;
+            bool turned = !rb->freezeRotation_ && angle != rb->lastAngle_;
+            if (!moved && !turned) continue;
+            Transform& t = rb->transform();
+            BodyChain chain = walkBody(t);
+            if (moved) {
+                // As setPosition: z stays local, the parent's frame maps x and y.
+                float z = t.localPosition().z;
+                Vec2 local = p;
+                if (t.parent()) local = frameOfParent(t.parent(), chain.above).toLocal.apply(Vec3(p)).xy();
+                t.setLocalPosition({local.x, local.y, z});
+            }
+            if (turned) t.setRotation(angle * kRadToDeg);
+            rb->chainStamp_ = link(chain.above, &t);
+            rb->lastPos_ = p;
+            rb->lastAngle_ = angle;
+            rb->driven_ = false;
+        }
+    }
+
+    // ---- dispatch ------------------------------------------------------------------------
+
+    static bool live(const Collider2D* c) {
+        const GameObject& go = c->gameObject();
+        return c->enabled() && !go.isDestroying() && go.activeInHierarchy() && (!c->rb_ || c->rb_->simulated_);
+    }
+
+    // The pair still in contact (nothing ended it since the snapshot)...
+    bool current(const Event& e) const {
+        if (!endedWhileDispatching) return true;
+        auto it = index.find(PairKey::of(e.a, e.b));
+        if (it == index.end()) return false;
+        const Pair& p = pairs[it->second];
+        return p.serial == e.serial && p.touching > 0;
+    }
+    // ...and both sides still enabled, active and not being destroyed.
+    bool valid(const Event& e) const { return current(e) && live(e.a) && live(e.b); }
+
+    static void call(Component* comp, Kind kind, Collider2D& other) {
+        switch (kind) {
+            case Kind::TriggerEnter: comp->onTriggerEnter2D(other); break;
+            case Kind::TriggerStay: comp->onTriggerStay2D(other); break;
+            case Kind::CollisionStay: comp->onCollisionStay2D(other); break;
+        }
+    }
+
+    // To the components of self's object, then of its rigidbody's object. The pair is checked
+    // before each object: once a callback disables a collider or deactivates / destroys an
+    // object, the pair gets no further calls, except that the rest of one object's
+    // components still hear the call in progress unless the contact itself has ended.
+    void deliver(const Event& e, Collider2D* self, Collider2D* other) {
+        for (int k = 0; k < 2; ++k) {
+            if (!valid(e)) return;
+            GameObject* go = &self->gameObject();
+            if (k == 1) {
+                if (!self->rb_ || &self->rb_->gameObject() == go) return;
+                go = &self->rb_->gameObject();
+            }
+            // By index: a callback may add components (they get no call this time).
+            size_t n = go->components().size();
+            for (size_t i = 0; i < n; ++i) {
+                if (!current(e)) return;
+                call(go->components()[i].get(), e.kind, *other);
+            }
+        }
+    }
+
+    void dispatch() {
+        events.clear();
+        auto isTrigger = [](const Pair& p) { return p.a->trigger_ || p.b->trigger_; };
+        for (const auto& [key, serial] : began) {
+            auto it = index.find(key);
+            if (it == index.end()) continue;
+            const Pair& p = pairs[it->second];
+            if (p.serial == serial && p.touching > 0 && isTrigger(p))
+                events.push_back({Kind::TriggerEnter, p.a, p.b, serial});
+        }
+        began.clear();
+        for (const Pair& p : pairs)
+            if (p.touching > 0)
+                events.push_back({isTrigger(p) ? Kind::TriggerStay : Kind::CollisionStay, p.a, p.b, p.serial});
+
+        dispatching = true;
+        endedWhileDispatching = 0;
+        for (const Event& e : events) {
+            deliver(e, e.a, e.b);
+            deliver(e, e.b, e.a);
+        }
+        dispatching = false;
+    }
+
+    void step() {
+        pushBodies();
+        syncColliders();
+        drive();
+        world.Step(kDt, kVelocityIterations, kPositionIterations);
+        pullBodies();
+        dropHeld();
+        dispatch();
+    }
+};
+
+// ---- PhysicsSystem -----------------------------------------------------------------------
+
+PhysicsSystem::PhysicsSystem() : impl_(std::make_unique<Impl>()) {}
+PhysicsSystem::~PhysicsSystem() = default;
+
+PhysicsSystem& PhysicsSystem::of(World& world) {
+    if (PhysicsSystem* s = world.system<PhysicsSystem>()) return *s;
+    return *world.addSystem(std::make_unique<PhysicsSystem>());
+}
+
+void PhysicsSystem::fixedStep(World&) { impl_->step(); }
+
+size_t PhysicsSystem::touchingPairCount() const {
+    size_t n = 0;
+    for (const Impl::Pair& p : impl_->pairs) n += p.touching > 0;
+    return n;
+}
+
+b2World& PhysicsSystem::box2d() { return impl_->world; }
+
+// ---- Rigidbody2D -------------------------------------------------------------------------
+
+void Rigidbody2D::awake() {
+    system_ = &PhysicsSystem::of(world());
+    system_->impl_->addBody(this);
+}
+
+void Rigidbody2D::onDestroy() {
+    if (system_ && body_) system_->impl_->removeBody(this);
+}
+
+void Rigidbody2D::applyMass() {
+    if (!body_ || body_->GetType() != b2_dynamicBody) return;
+    body_->ResetMassData();
+    b2MassData md;
+    body_->GetMassData(&md);
+    float m = std::max(mass_, 1e-6f);
+    if (md.mass > 0) md.I *= m / md.mass;
+    md.mass = m;
+    body_->SetMassData(&md);
+}
+
+void Rigidbody2D::setBodyType(BodyType type) {
+    type_ = type;
+    if (!body_) return;
+    body_->SetType(toB2(type));
+    applyMass();
+}
+
+void Rigidbody2D::setMass(float mass) {
+    mass_ = mass;
+    applyMass();
+}
+
+void Rigidbody2D::setFreezeRotation(bool on) {
+    freezeRotation_ = on;
+    if (!body_) return;
+    body_->SetFixedRotation(on);
+    applyMass();
+}
+
+void Rigidbody2D::setLinearDamping(float damping) {
+    linearDamping_ = damping;
+    if (body_) body_->SetLinearDamping(damping);
+}
+
+void Rigidbody2D::setSimulated(bool on) {
+    simulated_ = on;
+    if (!on && body_ && body_->IsEnabled()) body_->SetEnabled(false);  // the next step re-places it
+}
+
+Vec2 Rigidbody2D::velocity() const { return body_ ? fromB2(body_->GetLinearVelocity()) : Vec2{}; }
+
+void Rigidbody2D::setVelocity(Vec2 v) {
+    if (body_) body_->SetLinearVelocity(toB2(v));
+}
+
+void Rigidbody2D::addForce(Vec2 force, ForceMode mode) {
+    if (mode == ForceMode::Force) {
+        pendingForce_ += force;
+    } else if (body_ && body_->GetType() == b2_dynamicBody) {
+        body_->ApplyLinearImpulseToCenter(toB2(force), true);
+    }
+}
+
+void Rigidbody2D::teleport(Vec2 position) {
+    Transform& t = transform();
+    t.setPosition({position.x, position.y, t.position().z});
+    if (!body_ || !body_->IsEnabled()) return;  // placed when it is enabled
+    body_->SetTransform(toB2(position), body_->GetAngle());
+    body_->SetAwake(true);
+    chainStamp_ = walkBody(t).stamp;
+    lastPos_ = position;
+}
+
+Vec2 Rigidbody2D::position() const {
+    return body_ && body_->IsEnabled() ? fromB2(body_->GetPosition()) : transform().position().xy();
+}
+
+// ---- Collider2D --------------------------------------------------------------------------
+
+void Collider2D::awake() {
+    system_ = &PhysicsSystem::of(world());
+    system_->impl_->addCollider(this);
+}
+
+void Collider2D::onDestroy() {
+    if (system_) system_->impl_->removeCollider(this);
+    system_ = nullptr;
+}
+
+void Collider2D::setTrigger(bool on) {
+    trigger_ = on;
+    for (b2Fixture* f : fixtures_) f->SetSensor(on);
+}
+
+void Collider2D::setOffset(Vec2 offset) {
+    offset_ = offset;
+    reshape();
+}
+
+void Collider2D::setLayer(uint16_t category, uint16_t mask) {
+    category_ = category;
+    mask_ = mask;
+    b2Filter filter;
+    filter.categoryBits = category;
+    filter.maskBits = mask;
+    for (b2Fixture* f : fixtures_) f->SetFilterData(filter);
+}
+
+}  // namespace xh

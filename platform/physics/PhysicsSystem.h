@@ -1,0 +1,57 @@
+// The Box2D world behind a World's Rigidbody2D and Collider2D components, one per World.
+// Each fixed step, after every component's fixedUpdate, it
+//   1. enables / disables bodies and fixtures to match active flags and enabled colliders,
+//   2. pushes transforms moved by game code into the bodies (a dynamic body's move becomes
+//      its velocity for this step, so crowds are solved instead of forced into overlap),
+//   3. steps Box2D (0.02 s, 8 velocity / 3 position iterations, no gravity),
+//   4. pulls moving bodies back into their transforms,
+//   5. sends the contact callbacks: every trigger enter of the step, then every stay.
+//
+// Contacts: a pair is a trigger pair when either collider is a trigger. A trigger pair gets
+// onTriggerEnter2D in the step it begins and onTriggerStay2D in every step it overlaps
+// (that one included); a solid pair gets onCollisionStay2D in every step it touches. Each
+// side's callbacks go to the components of the collider's object and then of the object
+// owning its rigidbody (once when that is the same object), with the other collider as the
+// argument. Callbacks run from a snapshot taken after the step; a pair whose collider has
+// been disabled, or whose object has been deactivated or destroyed, gets no further calls.
+// Box2D gives two non-dynamic bodies (kinematic, static, colliders without a rigidbody) no
+// contacts at all, triggers included. Bodies never sleep, so anything moved onto a resting
+// body is seen.
+#pragma once
+#include <cstddef>
+#include <memory>
+
+#include "platform/core/System.h"
+
+class b2World;
+
+namespace xh {
+
+class World;
+class Rigidbody2D;
+class Collider2D;
+
+class PhysicsSystem : public System {
+public:
+    PhysicsSystem();
+    ~PhysicsSystem() override;
+
+    // The world's physics; added to the world on first use.
+    static PhysicsSystem& of(World& world);
+
+    void fixedStep(World& world) override;
+
+    // Collider pairs touching after the last step.
+    size_t touchingPairCount() const;
+    // The Box2D world itself, for debug drawing and measurements. Leave bodies and
+    // fixtures that belong to components alone.
+    b2World& box2d();
+
+private:
+    friend class Rigidbody2D;
+    friend class Collider2D;
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace xh

@@ -1,0 +1,481 @@
+// Physics adapter: contact callbacks, filtering, code moves, forces, activity and shapes.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "platform/core/World.h"
+#include "platform/physics/Collider2D.h"
+#include "platform/physics/PhysicsSystem.h"
+#include "platform/physics/Rigidbody2D.h"
+
+namespace xh {
+namespace {
+
+struct Hit {
+    long long step;
+    char kind;  // E trigger enter, S trigger stay, C collision stay
+    std::string who;
+    std::string other;
+};
+
+// Logs every contact callback its object receives.
+class Recorder : public Component {
+public:
+    explicit Recorder(std::vector<Hit>* log) : log_(log) {}
+    void onTriggerEnter2D(Collider2D& o) override { note('E', o); }
+    void onTriggerStay2D(Collider2D& o) override { note('S', o); }
+    void onCollisionStay2D(Collider2D& o) override { note('C', o); }
+    std::function<void(const Hit&)> after;
+
+private:
+    void note(char kind, Collider2D& o) {
+        log_->push_back({world().time().fixedStepCount(), kind, gameObject().name(), o.gameObject().name()});
+        if (after) after(log_->back());
+    }
+    std::vector<Hit>* log_;
+};
+
+GameObject* spawn(World& w, const std::string& name, Vec2 pos, GameObject* parent = nullptr) {
+    GameObject* go = w.createObject(name, parent);
+    go->transform().setPosition(pos);
+    return go;
+}
+
+Rigidbody2D* bodyOn(GameObject* go, BodyType type = BodyType::Dynamic) { return go->addComponent<Rigidbody2D>(type); }
+
+CircleCollider2D* circleOn(GameObject* go, float r, bool trigger = false) {
+    auto* c = go->addComponent<CircleCollider2D>(r);
+    c->setTrigger(trigger);
+    return c;
+}
+
+void steps(World& w, int n) {
+    for (int i = 0; i < n; ++i) w.fixedStepOnce();
+}
+
+int count(const std::vector<Hit>& log, const std::string& who, char kind, const std::string& other) {
+    int n = 0;
+    for (const Hit& h : log) n += h.who == who && h.kind == kind && h.other == other;
+    return n;
+}
+
+Vec2 pos(GameObject* go) { return go->transform().position().xy(); }
+
+TEST(PhysicsTest, TriggerEntersOnceThenStaysOnColliderAndBodyObjects) {
+    World w;
+    std::vector<Hit> log;
+    // A shot: the body on the parent, the trigger on a child.
+    GameObject* shot = spawn(w, "shot", {0, 0});
+    bodyOn(shot);
+    shot->addComponent<Recorder>(&log);
+    GameObject* hitbox = spawn(w, "hitbox", {0, 0}, shot);
+    circleOn(hitbox, 0.3f, true);
+    hitbox->addComponent<Recorder>(&log);
+    // Two enemies with body and collider on one object; the second adds its body last.
+    GameObject* e1 = spawn(w, "e1", {0.6f, 0});
+    bodyOn(e1);
+    circleOn(e1, 0.5f);
+    e1->addComponent<Recorder>(&log);
+    GameObject* e2 = spawn(w, "e2", {-0.6f, 0});
+    auto* e2c = circleOn(e2, 0.5f);
+    auto* e2b = bodyOn(e2);
+    e2->addComponent<Recorder>(&log);
+    EXPECT_EQ(e2c->attachedRigidbody(), e2b);
+
+    steps(w, 3);
+
+    struct Row {
+        const char* who;
+        const char* other;
+        int enters, stays;
+    };
+    const Row rows[] = {
+        {"hitbox", "e1", 1, 3}, {"hitbox", "e2", 1, 3}, {"shot", "e1", 1, 3}, {"shot", "e2", 1, 3},
+        {"e1", "hitbox", 1, 3}, {"e2", "hitbox", 1, 3}, {"e1", "e2", 0, 0},   {"e2", "e1", 0, 0},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(std::string(r.who) + " <- " + r.other);
+        EXPECT_EQ(count(log, r.who, 'E', r.other), r.enters);
+        EXPECT_EQ(count(log, r.who, 'S', r.other), r.stays);
+    }
+    // Enters only in the first step, each step's enters before its stays.
+    bool staySeen = false;
+    for (const Hit& h : log) {
+        if (h.kind == 'E') {
+            EXPECT_EQ(h.step, 0);
+            EXPECT_FALSE(staySeen) << "enter after a stay";
+        }
+        if (h.step == 0 && h.kind == 'S') staySeen = true;
+    }
+}
+
+TEST(PhysicsTest, SolidBodiesGetCollisionStayEveryStep) {
+    World w;
+    std::vector<Hit> log;
+    GameObject* a = spawn(w, "a", {0, 0});
+    GameObject* b = spawn(w, "b", {0.95f, 0});
+    for (GameObject* go : {a, b}) {
+        bodyOn(go);
+        circleOn(go, 0.5f);
+        go->addComponent<Recorder>(&log);
+    }
+    auto push = [&] {
+        a->getComponent<Rigidbody2D>()->setVelocity({1, 0});
+        b->getComponent<Rigidbody2D>()->setVelocity({-1, 0});
+    };
+    for (int i = 0; i < 3; ++i) {
+        push();
+        w.fixedStepOnce();
+    }
+    EXPECT_EQ(count(log, "a", 'C', "b"), 3);
+    EXPECT_EQ(count(log, "b", 'C', "a"), 3);
+    EXPECT_EQ(log.size(), 6u);
+    EXPECT_LT(Vec2::distance(pos(a), pos(b)), 1.0f + 0.02f) << "they should be resting against each other";
+    EXPECT_GT(Vec2::distance(pos(a), pos(b)), 1.0f - 0.05f) << "solid bodies must not pass through";
+}
+
+TEST(PhysicsTest, DisabledDeactivatedOrDestroyedGetNoFurtherCallbacks) {
+    struct Case {
+        const char* name;
+        std::function<void(World&, GameObject*)> cut;
+        std::function<void(GameObject*)> restore;  // empty: gone for good
+        bool victimHasBody;
+    };
+    auto disable = [](World&, GameObject* v) { v->getComponent<Collider2D>()->setEnabled(false); };
+    auto enable = [](GameObject* v) { v->getComponent<Collider2D>()->setEnabled(true); };
+    auto deactivate = [](World&, GameObject* v) { v->setActive(false); };
+    auto activate = [](GameObject* v) { v->setActive(true); };
+    auto destroy = [](World& w, GameObject* v) { w.destroy(v); };
+    const Case cases[] = {
+        {"disable static collider", disable, enable, false},
+        {"disable collider of a body", disable, enable, true},
+        {"deactivate static collider", deactivate, activate, false},
+        {"deactivate body", deactivate, activate, true},
+        {"destroy static collider", destroy, {}, false},
+        {"destroy body", destroy, {}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        World w;
+        std::vector<Hit> log;
+        GameObject* probe = spawn(w, "probe", {0, 0});
+        bodyOn(probe);
+        circleOn(probe, 0.5f, true);
+        auto* probeRec = probe->addComponent<Recorder>(&log);
+        GameObject* victim = spawn(w, "victim", {0.6f, 0});
+        if (c.victimHasBody) bodyOn(victim);
+        victim->addComponent<BoxCollider2D>(Vec2{1, 1});
+        auto* victimRec = victim->addComponent<Recorder>(&log);
+        GameObject* bystander = spawn(w, "bystander", {-0.6f, 0});
+        bystander->addComponent<BoxCollider2D>(Vec2{1, 1});
+
+        // Cut from inside the first stay of the second step that involves the victim.
+        size_t cutAt = 0;
+        auto hook = [&](const Hit& h) {
+            if (cutAt == 0 && h.step == 1 && (h.who == "victim" || h.other == "victim")) {
+                c.cut(w, victim);
+                cutAt = log.size();
+            }
+        };
+        probeRec->after = hook;
+        victimRec->after = hook;
+        steps(w, 4);
+        ASSERT_GT(cutAt, 0u);
+        for (size_t i = cutAt; i < log.size(); ++i)
+            EXPECT_TRUE(log[i].who != "victim" && log[i].other != "victim")
+                << "step " << log[i].step << ": " << log[i].who << " " << log[i].kind << " " << log[i].other;
+        EXPECT_EQ(count(log, "probe", 'S', "bystander"), 4) << "other pairs go on";
+
+        if (!c.restore) continue;
+        c.restore(victim);
+        size_t before = log.size();
+        w.fixedStepOnce();
+        std::vector<Hit> after(log.begin() + static_cast<std::ptrdiff_t>(before), log.end());
+        EXPECT_EQ(count(after, "probe", 'E', "victim"), 1) << "contact must start afresh";
+    }
+}
+
+TEST(PhysicsTest, LayersKeepProjectilesApart) {
+    constexpr uint16_t kShot = 0x0002;
+    for (bool shotsTouchShots : {false, true}) {
+        SCOPED_TRACE(shotsTouchShots ? "mask includes shots" : "mask excludes shots");
+        World w;
+        std::vector<Hit> log;
+        uint16_t mask = shotsTouchShots ? layer::kAll : static_cast<uint16_t>(layer::kAll & ~kShot);
+        for (auto [name, x] : {std::pair{"s1", 0.0f}, std::pair{"s2", 0.2f}}) {
+            GameObject* s = spawn(w, name, {x, 0});
+            bodyOn(s);
+            circleOn(s, 0.3f, true)->setLayer(kShot, mask);
+            s->addComponent<Recorder>(&log);
+        }
+        GameObject* enemy = spawn(w, "enemy", {0.5f, 0});
+        bodyOn(enemy);
+        circleOn(enemy, 0.5f);
+        steps(w, 2);
+        EXPECT_EQ(count(log, "s1", 'E', "s2") + count(log, "s1", 'S', "s2"), shotsTouchShots ? 3 : 0);
+        EXPECT_EQ(count(log, "s1", 'E', "enemy"), 1);
+        EXPECT_EQ(count(log, "s2", 'E', "enemy"), 1);
+    }
+}
+
+TEST(PhysicsTest, CodeMoveOfDynamicBodyEndsWhereMovedUnlessBlocked) {
+    enum How { Move, Teleport, MoveWhileInactive };
+    struct Case {
+        const char* name;
+        How how;
+        Vec2 containerAt;  // parent of the body
+        Vec2 moveBy;
+        float wall;  // width of a static box from x = 1, if any
+        Vec2 expectWorld;
+        float tolerance;
+    };
+    const Case cases[] = {
+        {"root", Move, {0, 0}, {1, 0.5f}, 0, {1, 0.5f}, 1e-4f},
+        {"in a moved container", Move, {10, 5}, {1, 0}, 0, {11, 5}, 1e-4f},
+        {"longer than one step can travel", Move, {0, 0}, {5, 0}, 0, {5, 0}, 1e-4f},
+        {"blocked by a wall", Move, {0, 0}, {1.5f, 0}, 1, {0.5f, 0}, 0.03f},
+        {"blocked by a thin wall", Move, {0, 0}, {1.75f, 0}, 0.2f, {0.5f, 0}, 0.03f},
+        {"teleported across a thin wall", Teleport, {0, 0}, {1.75f, 0}, 0.2f, {1.75f, 0}, 1e-4f},
+        {"moved across a thin wall while inactive", MoveWhileInactive, {0, 0}, {1.75f, 0}, 0.2f, {1.75f, 0}, 1e-4f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        World w;
+        GameObject* container = spawn(w, "layer", c.containerAt);
+        GameObject* hero = spawn(w, "hero", c.containerAt, container);
+        auto* rb = bodyOn(hero);
+        circleOn(hero, 0.5f);
+        if (c.wall > 0) spawn(w, "wall", {1 + c.wall / 2, 0})->addComponent<BoxCollider2D>(Vec2{c.wall, 4});
+        w.fixedStepOnce();  // placed
+
+        Vec2 to = pos(hero) + c.moveBy;
+        switch (c.how) {
+            case Move: hero->transform().setPosition(to); break;
+            case Teleport: rb->teleport(to); break;
+            case MoveWhileInactive:
+                hero->setActive(false);
+                w.fixedStepOnce();
+                hero->transform().setPosition(to);
+                hero->setActive(true);
+                break;
+        }
+        w.fixedStepOnce();
+        EXPECT_NEAR(pos(hero).x, c.expectWorld.x, c.tolerance);
+        EXPECT_NEAR(pos(hero).y, c.expectWorld.y, c.tolerance);
+        EXPECT_NEAR(rb->position().x, pos(hero).x, 1e-4f);
+
+        // The move lent no lasting velocity.
+        Vec2 settled = pos(hero);
+        steps(w, 3);
+        EXPECT_NEAR(rb->velocity().length(), 0.0f, 1e-4f);
+        EXPECT_NEAR(Vec2::distance(pos(hero), settled), 0.0f, 1e-3f);
+    }
+}
+
+TEST(PhysicsTest, ForceActsForOneStepImpulseAtOnce) {
+    struct Case {
+        ForceMode mode;
+        Vec2 applied;
+        float mass;
+        Vec2 velocityNow, velocityAfterOneStep, velocityAfterTwo;
+    };
+    const Case cases[] = {
+        // dv = F dt / m = 10 * 0.02 / 2
+        {ForceMode::Force, {10, 0}, 2, {0, 0}, {0.1f, 0}, {0.1f, 0}},
+        {ForceMode::Force, {0, -5}, 1, {0, 0}, {0, -0.1f}, {0, -0.1f}},
+        // dv = I / m
+        {ForceMode::Impulse, {1, 0}, 2, {0.5f, 0}, {0.5f, 0}, {0.5f, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode == ForceMode::Force ? "force" : "impulse");
+        World w;
+        GameObject* go = spawn(w, "b", {0, 0});
+        auto* rb = bodyOn(go);
+        circleOn(go, 0.5f);
+        rb->setMass(c.mass);
+        w.fixedStepOnce();
+        rb->addForce(c.applied, c.mode);
+        EXPECT_NEAR(rb->velocity().x, c.velocityNow.x, 1e-5f);
+        EXPECT_NEAR(rb->velocity().y, c.velocityNow.y, 1e-5f);
+        w.fixedStepOnce();
+        EXPECT_NEAR(rb->velocity().x, c.velocityAfterOneStep.x, 1e-5f);
+        EXPECT_NEAR(rb->velocity().y, c.velocityAfterOneStep.y, 1e-5f);
+        w.fixedStepOnce();
+        EXPECT_NEAR(rb->velocity().x, c.velocityAfterTwo.x, 1e-5f);
+        EXPECT_NEAR(rb->velocity().y, c.velocityAfterTwo.y, 1e-5f);
+    }
+}
+
+TEST(PhysicsTest, InactiveObjectsCollideWithNothing) {
+    struct Case {
+        const char* name;
+        // Builds the other party at (0.6, 0); returns the object to deactivate.
+        std::function<GameObject*(World&, std::vector<Hit>&)> build;
+    };
+    const Case cases[] = {
+        {"body with its collider",
+         [](World& w, std::vector<Hit>& log) {
+             GameObject* o = spawn(w, "other", {0.6f, 0});
+             bodyOn(o);
+             circleOn(o, 0.5f);
+             o->addComponent<Recorder>(&log);
+             return o;
+         }},
+        {"static collider",
+         [](World& w, std::vector<Hit>& log) {
+             GameObject* o = spawn(w, "other", {0.6f, 0});
+             circleOn(o, 0.5f, true);
+             o->addComponent<Recorder>(&log);
+             return o;
+         }},
+        {"parent of a body's collider",
+         [](World& w, std::vector<Hit>& log) {
+             GameObject* root = spawn(w, "root", {0.6f, 0});
+             bodyOn(root);
+             GameObject* part = spawn(w, "other", {0.6f, 0}, root);
+             circleOn(part, 0.5f);
+             part->addComponent<Recorder>(&log);
+             return root;
+         }},
+        {"child collider below an active body",
+         [](World& w, std::vector<Hit>& log) {
+             GameObject* root = spawn(w, "root", {0.6f, 0});
+             bodyOn(root);
+             GameObject* part = spawn(w, "other", {0.6f, 0}, root);
+             circleOn(part, 0.5f);
+             part->addComponent<Recorder>(&log);
+             return part;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        World w;
+        std::vector<Hit> log;
+        GameObject* probe = spawn(w, "probe", {0, 0});
+        bodyOn(probe);
+        circleOn(probe, 0.5f);
+        probe->addComponent<Recorder>(&log);
+        GameObject* off = c.build(w, log);
+        w.fixedStepOnce();
+        ASSERT_FALSE(log.empty());
+        log.clear();
+        off->setActive(false);
+        Vec2 was = pos(probe);
+        steps(w, 3);
+        EXPECT_TRUE(log.empty());
+        EXPECT_EQ(pos(probe), was) << "nothing pushed it";
+        off->setActive(true);
+        steps(w, 1);
+        EXPECT_FALSE(log.empty());
+    }
+}
+
+TEST(PhysicsTest, ReshapingKeepsContactsWithoutEnteringAgain) {
+    struct Case {
+        const char* name;
+        std::function<void(GameObject* zone, GameObject* shot)> change;
+    };
+    const Case cases[] = {
+        {"zone scaled", [](GameObject* z, GameObject*) { z->transform().setLocalScale({1.5f, 1.5f, 1}); }},
+        {"zone resized", [](GameObject* z, GameObject*) { z->getComponent<CircleCollider2D>()->setRadius(0.7f); }},
+        {"zone without body moved", [](GameObject* z, GameObject*) { z->transform().setPosition({0.55f, 0}); }},
+        {"body flipped by scale", [](GameObject*, GameObject* s) { s->transform().setLocalScale({-1, 1, 1}); }},
+        {"collider offset", [](GameObject*, GameObject* s) { s->getComponent<Collider2D>()->setOffset({0.1f, 0}); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        World w;
+        std::vector<Hit> log;
+        GameObject* zone = spawn(w, "zone", {0.6f, 0});
+        circleOn(zone, 0.5f, true);
+        zone->addComponent<Recorder>(&log);
+        GameObject* shot = spawn(w, "shot", {0, 0});
+        bodyOn(shot);
+        circleOn(shot, 0.3f);
+        steps(w, 2);
+        c.change(zone, shot);
+        steps(w, 2);
+        EXPECT_EQ(count(log, "zone", 'E', "shot"), 1);
+        EXPECT_EQ(count(log, "zone", 'S', "shot"), 4);
+    }
+}
+
+TEST(PhysicsTest, ShapesFollowSizeAndScale) {
+    struct Case {
+        const char* name;
+        std::function<void(GameObject*)> shape;  // on an object at the origin
+        Vec3 scale;
+        Vec2 probe;  // a 0.05 trigger dot
+        bool touches;
+    };
+    auto box = [](Vec2 s) { return [s](GameObject* g) { g->addComponent<BoxCollider2D>(s); }; };
+    auto circle = [](float r) { return [r](GameObject* g) { g->addComponent<CircleCollider2D>(r); }; };
+    auto capsule = [](Vec2 s, CapsuleDirection d) {
+        return [s, d](GameObject* g) { g->addComponent<CapsuleCollider2D>(s, d); };
+    };
+    auto polygon = [](std::vector<Vec2> p) { return [p](GameObject* g) { g->addComponent<PolygonCollider2D>(p); }; };
+    const std::vector<Vec2> tri = {{0, 0}, {1, 0}, {0, 1}};
+    const std::vector<Vec2> ell = {{0, 0}, {2, 0}, {2, 1}, {1, 1}, {1, 2}, {0, 2}};
+    const std::vector<Vec2> wide = {{-2, -1}, {-1, -1.5f}, {0, -1.6f}, {1, -1.5f}, {2, -1},
+                                    {2, 1},   {1, 1.5f},   {0, 1.6f},  {-1, 1.5f}, {-2, 1}};
+    const Vec3 one{1, 1, 1};
+    const Case cases[] = {
+        {"box side", box({2, 1}), one, {0.9f, 0}, true},
+        {"box above", box({2, 1}), one, {0, 0.6f}, false},
+        {"box stretched", box({2, 1}), {1, 2, 1}, {0, 0.9f}, true},
+        {"circle inside scaled radius", circle(0.5f), {2, 2, 1}, {0.9f, 0}, true},
+        {"circle beyond scaled radius", circle(0.5f), {2, 2, 1}, {1.1f, 0}, false},
+        {"capsule cap", capsule({1, 2}, CapsuleDirection::Vertical), one, {0, 0.9f}, true},
+        {"capsule is not a box", capsule({1, 2}, CapsuleDirection::Vertical), one, {0.42f, 0.92f}, false},
+        {"capsule side", capsule({1, 2}, CapsuleDirection::Vertical), one, {0.5f, 0}, true},
+        {"capsule lying", capsule({2, 1}, CapsuleDirection::Horizontal), one, {0.9f, 0}, true},
+        {"capsule lying, above", capsule({2, 1}, CapsuleDirection::Horizontal), one, {0, 0.6f}, false},
+        {"capsule stretched", capsule({1, 2}, CapsuleDirection::Vertical), {1, 2, 1}, {0, 1.9f}, true},
+        {"triangle inside", polygon(tri), one, {0.2f, 0.2f}, true},
+        {"triangle beyond slope", polygon(tri), one, {0.6f, 0.6f}, false},
+        {"triangle mirrored", polygon(tri), {-1, 1, 1}, {-0.2f, 0.2f}, true},
+        {"L in its arm", polygon(ell), one, {0.5f, 1.5f}, true},
+        {"L in its notch", polygon(ell), one, {1.5f, 1.5f}, false},
+        {"ten-point outline, far side", polygon(wide), one, {1.9f, 0}, true},
+        {"ten-point outline, outside", polygon(wide), one, {0, 1.7f}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        World w;
+        std::vector<Hit> log;
+        GameObject* target = spawn(w, "target", {0, 0});
+        target->transform().setLocalScale(c.scale);
+        c.shape(target);
+        GameObject* dot = spawn(w, "dot", c.probe);
+        bodyOn(dot);
+        circleOn(dot, 0.05f, true);
+        dot->addComponent<Recorder>(&log);
+        w.fixedStepOnce();
+        EXPECT_EQ(count(log, "dot", 'E', "target"), c.touches ? 1 : 0);
+    }
+}
+
+TEST(PhysicsTest, PolygonWorldPointsFollowTheTransform) {
+    World w;
+    GameObject* parent = spawn(w, "map", {1, 2});
+    parent->transform().setLocalScale({2, 2, 1});
+    GameObject* go = spawn(w, "bounds", {1, 2}, parent);
+    go->transform().setLocalRotation(90);
+    auto* poly = go->addComponent<PolygonCollider2D>(std::vector<Vec2>{{1, 0}, {0, 1}, {-1, 0}});
+    poly->setOffset({0, 1});
+    std::vector<Vec2> got = poly->worldPoints();
+    // Local (x, y) + offset -> rotated 90 degrees -> scaled 2 -> moved to (1, 2).
+    const Vec2 want[] = {{1 - 2, 2 + 2}, {1 - 4, 2}, {1 - 2, 2 - 2}};
+    ASSERT_EQ(got.size(), 3u);
+    for (size_t i = 0; i < 3; ++i) {
+        EXPECT_NEAR(got[i].x, want[i].x, 1e-5f);
+        EXPECT_NEAR(got[i].y, want[i].y, 1e-5f);
+    }
+}
+
+}  // namespace
+}  // namespace xh
