@@ -1,7 +1,9 @@
 // Building the scene and serving the driver.
 #include "scene/Game.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <nlohmann/json.hpp>
 
 #include "Scripts/AdsManager.h"
@@ -29,12 +31,18 @@
 #include "Scripts/UI_Video.h"
 #include "Scripts/UI_XiaShan.h"
 #include "platform/app/Runner.h"
+#include "platform/app/SdlWindow.h"
+#include "platform/input/Input.h"
+#include "platform/camera/Camera.h"
+#include "platform/render/SceneRenderer.h"
+#include "platform/ui/Canvas.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/host/DesktopHost.h"
 #include "platform/host/NativeHost.h"
 #include "platform/render/Renderer.h"
 #include "platform/ui/UiSystem.h"
 #include "scene/Automation.h"
+#include "scene/Autopilot.h"
 #include "scene/BattleAutomation.h"
 #include "scene/ScreenAutomation.h"
 #include "scene/MenuScene.h"
@@ -197,13 +205,56 @@ void Game::requestQuit() {
 
 void Game::draw(Renderer& r) {
     r.beginFrame(Color::rgba(0, 0, 0));
+    // The world shows through the canvas's letterboxed viewport while its camera is live.
+    if (Camera* cam = worldCamera_.get(); cam && cam->gameObject().activeInHierarchy()) {
+        if (auto* canvas = canvas_ ? canvas_->getComponent<Canvas>() : nullptr) {
+            canvas->setOutputSize(r.width(), r.height());
+            Rect v = canvas->viewport();
+            SceneRenderer::of(world_).draw(world_, *cam, r, static_cast<int>(v.x), static_cast<int>(v.y),
+                                           static_cast<int>(v.w), static_cast<int>(v.h));
+        }
+    }
     UiSystem::of(world_).draw(r);
+    if (showFrameTimes_ && runner_) drawFrameTimes(r);
     r.endFrame();
 }
 
+void Game::drawFrameTimes(Renderer& r) {
+    std::vector<float> t = runner_->frameTimes();
+    if (t.empty()) return;
+    std::sort(t.begin(), t.end());
+    float median = t[t.size() / 2], p99 = t[std::min(t.size() - 1, t.size() * 99 / 100)];
+    char line[96];
+    std::snprintf(line, sizeof line, "frame %.1f ms  p99 %.1f ms  objects %zu", static_cast<double>(median),
+                  static_cast<double>(p99), world_.objectCount());
+    Vertex bg[6] = {{4, 4, Color::hex(0x000000B0)},   {430, 4, Color::hex(0x000000B0)},
+                    {430, 30, Color::hex(0x000000B0)}, {4, 4, Color::hex(0x000000B0)},
+                    {430, 30, Color::hex(0x000000B0)}, {4, 30, Color::hex(0x000000B0)}};
+    r.drawTriangles(bg, 6, nullptr, 0);
+    r.drawText(line, 10, 6, 18, Color::hex(0x80FF80FF));
+}
+
 void Game::handleEvent(const InputEvent& e) {
-    if (e.type == InputEvent::Type::Quit) requestQuit();
-    UiSystem::of(world_).handle(e);
+    using T = InputEvent::Type;
+    switch (e.type) {
+        case T::Quit:
+            requestQuit();
+            return;
+        case T::PointerDown:
+        case T::PointerMove:
+        case T::PointerUp:
+            // The interface takes the pointer first; what it leaves is the joystick's.
+            if (UiSystem::of(world_).handle(e)) return;
+            break;
+        case T::KeyDown:
+            if (e.key == "f11" && !e.repeat && window_) window_->toggleFullscreen();
+            if (e.key == "f3" && !e.repeat) showFrameTimes_ = !showFrameTimes_;
+            break;
+        default:
+            break;
+    }
+    for (const auto& hook : eventHooks_) hook(e);
+    Input::of(world_).push(e);
 }
 
 bool Game::answerVideo(bool success) {
@@ -246,6 +297,7 @@ std::vector<std::pair<std::string, Ref<GameObject>>> Game::screenObjects() const
 void Game::addAutomationCommands(Automation& automation) {
     addScreenAutomation(*this, automation);
     addBattleAutomation(*this, automation);
+    addAutopilot(*this, automation);
 }
 
 }  // namespace xh

@@ -63,11 +63,18 @@ public:
     void addAutomationCommands(Automation& automation);
 
     Ref<GameObject> canvas() const { return canvas_; }
+    // Seen by the battle layer: keys for pause and back, focus changes.
+    void addEventHook(std::function<void(const InputEvent&)> hook) { eventHooks_.push_back(std::move(hook)); }
+    bool showFrameTimes() const { return showFrameTimes_; }
+    Runner* runner() const { return runner_; }
+    // The camera the world is drawn with (the battle's), or none to draw only the interface.
+    void setWorldCamera(Ref<class Camera> camera) { worldCamera_ = std::move(camera); }
 
 private:
     void buildSingletons();
     void buildMenus();
     void buildAdOverlay();
+    void drawFrameTimes(Renderer& r);
 
     World& world_;
     PlayerPrefs& prefs_;
@@ -77,8 +84,11 @@ private:
     Runner* runner_ = nullptr;
     SdlWindow* window_ = nullptr;
     bool quit_ = false;
+    bool showFrameTimes_ = false;
+    std::vector<std::function<void(const InputEvent&)>> eventHooks_;
     Ref<GameObject> canvas_;
     Ref<class VideoOverlay> overlay_;
+    Ref<class Camera> worldCamera_;
     std::map<std::string, std::function<void(nlohmann::ordered_json&)>> stateExtras_;
 };
 
