@@ -43,6 +43,13 @@ public:
     // Draws one line of text with its top at y; x is the left edge, centre or right edge by align.
     virtual void drawText(std::string_view utf8, float x, float y, int pixelSize, Color color,
                           TextAlign align = TextAlign::Left) = 0;
+    // Text shaded from `top` at its top edge to `bottom` at its bottom edge; backends without
+    // per-vertex colour on text draw it in `top`.
+    virtual void drawTextGradient(std::string_view utf8, float x, float y, int pixelSize, Color top, Color bottom,
+                                  TextAlign align = TextAlign::Left) {
+        (void)bottom;
+        drawText(utf8, x, y, pixelSize, top, align);
+    }
     virtual TextSize measureText(std::string_view utf8, int pixelSize) = 0;
     // Restricts drawing to a rectangle; w or h below 0 clears the clip.
     virtual void setClip(int x, int y, int w, int h) = 0;

@@ -206,6 +206,24 @@ void SdlRenderer::drawText(std::string_view utf8, float x, float y, int pixelSiz
     SDL_RenderCopy(impl_->renderer.get(), t->texture.get(), nullptr, &dst);
 }
 
+void SdlRenderer::drawTextGradient(std::string_view utf8, float x, float y, int pixelSize, Color top, Color bottom,
+                                   TextAlign align) {
+    if (utf8.empty() || pixelSize <= 0 || (top.a == 0 && bottom.a == 0)) return;
+    CachedText* t = impl_->text(utf8, pixelSize);
+    if (!t->texture) return;
+    if (align == TextAlign::Center) x -= float(t->w) / 2.f;
+    else if (align == TextAlign::Right) x -= float(t->w);
+    // The cached glyphs are white: vertex colours shade them top to bottom.
+    SDL_SetTextureColorMod(t->texture.get(), 255, 255, 255);
+    SDL_SetTextureAlphaMod(t->texture.get(), 255);
+    float x0 = float(std::lround(x)), y0 = float(std::lround(y));
+    float x1 = x0 + float(t->w), y1 = y0 + float(t->h);
+    const SDL_Color a{top.r, top.g, top.b, top.a}, b{bottom.r, bottom.g, bottom.b, bottom.a};
+    const SDL_Vertex v[4] = {{{x0, y0}, a, {0, 0}}, {{x1, y0}, a, {1, 0}}, {{x1, y1}, b, {1, 1}}, {{x0, y1}, b, {0, 1}}};
+    const int idx[6] = {0, 1, 2, 0, 2, 3};
+    SDL_RenderGeometry(impl_->renderer.get(), t->texture.get(), v, 4, idx, 6);
+}
+
 TextSize SdlRenderer::measureText(std::string_view utf8, int pixelSize) {
     Impl& m = *impl_;
     if (pixelSize <= 0) return {};

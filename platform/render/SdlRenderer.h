@@ -32,6 +32,8 @@ public:
     void drawTriangles(const Vertex* vertices, int vertexCount, const int* indices, int indexCount) override;
     void drawText(std::string_view utf8, float x, float y, int pixelSize, Color color,
                   TextAlign align = TextAlign::Left) override;
+    void drawTextGradient(std::string_view utf8, float x, float y, int pixelSize, Color top, Color bottom,
+                          TextAlign align) override;
     TextSize measureText(std::string_view utf8, int pixelSize) override;
     void setClip(int x, int y, int w, int h) override;
     void endFrame() override;

@@ -52,7 +52,15 @@ void Text::draw(UiDrawList& out, const Rect& local) {
             c.a = static_cast<uint8_t>(c.a * runColor(run).a / 255);
             return c;
         };
-        if (line.runs.size() == 1) return out.textAt(line.runs[0].text, at, px, colorOf(line.runs[0]), align);
+        if (line.runs.size() == 1) {
+            const TextRun& run = line.runs[0];
+            if (gradient && !over && !run.colored) {
+                Color bottom = gradientBottom;
+                bottom.a = static_cast<uint8_t>(bottom.a * color.a / 255);
+                return out.textGradientAt(run.text, at, px, color, bottom, align);
+            }
+            return out.textAt(run.text, at, px, colorOf(run), align);
+        }
         // Mixed colours: place the runs one after another, measured at the drawn size.
         std::vector<int> widths;
         int total = 0;

@@ -26,6 +26,9 @@ public:
     bool outline = false;
     Color outlineColor = Color::rgba(0, 0, 0);
     float outlineWidth = 2;
+    // Vertical colour gradient: `color` at the top of each line to `gradientBottom` at its foot.
+    bool gradient = false;
+    Color gradientBottom = Color::rgba(255, 255, 255);
     bool shadow = false;
     Color shadowColor = Color::rgba(0, 0, 0, 160);
     Vec2 shadowOffset{2, -2};

@@ -123,6 +123,14 @@ void UiDrawList::textAt(std::string_view utf8, Vec2 w, int pixelSize, Color col,
     target_->drawText(utf8, w.x, w.y, pixelSize, c, align);
 }
 
+void UiDrawList::textGradientAt(std::string_view utf8, Vec2 w, int pixelSize, Color top, Color bottom,
+                                TextAlign align) {
+    Color a = tinted(top), b = tinted(bottom);
+    if (!target_ || utf8.empty() || pixelSize < 1 || (a.a == 0 && b.a == 0)) return;
+    flush();
+    target_->drawTextGradient(utf8, w.x, w.y, pixelSize, a, b, align);
+}
+
 void UiDrawList::flush() {
     if (target_ && !verts_.empty()) target_->drawTriangles(verts_.data(), static_cast<int>(verts_.size()), nullptr, 0);
     verts_.clear();

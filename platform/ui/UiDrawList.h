@@ -54,6 +54,9 @@ public:
     void text(std::string_view utf8, Vec2 at, float size, Color col, TextAlign align = TextAlign::Left);
     // Same, already in window pixels.
     void textAt(std::string_view utf8, Vec2 windowPx, int pixelSize, Color col, TextAlign align = TextAlign::Left);
+    // Shaded from `top` to `bottom` down the line.
+    void textGradientAt(std::string_view utf8, Vec2 windowPx, int pixelSize, Color top, Color bottom,
+                        TextAlign align = TextAlign::Left);
     Renderer* renderer() const { return target_; }
 
     // Hands the batched triangles to the renderer.
