@@ -75,7 +75,22 @@ void RoutineScheduler::resume(Entry& e, long long frame) {
     if (!e.routine.done()) arm(e, frame);
 }
 
-void RoutineScheduler::runUpdate(long long frame) {
+bool RoutineScheduler::ready(Entry& e, long long frame, bool endOfFrame) const {
+    auto& p = e.routine.handle().promise();
+    if (endOfFrame) return p.kind == Routine::WaitKind::EndOfFrame;
+    switch (p.kind) {
+        case Routine::WaitKind::None: return true;
+        case Routine::WaitKind::EndOfFrame: return false;
+        case Routine::WaitKind::NextFrame: return frame > p.frame;
+        case Routine::WaitKind::Seconds: return time_.time() + 1e-6 >= p.until;
+        case Routine::WaitKind::SecondsRealtime: return time_.unscaledTime() + 1e-6 >= p.until;
+        case Routine::WaitKind::Until: return !p.condition || p.condition();
+    }
+    return false;
+}
+
+void RoutineScheduler::runPhase(long long frame, bool endOfFrame) {
+    // Index loop over the routines present now: those started meanwhile wait for the next pass.
     size_t n = entries_.size();
     for (size_t i = 0; i < n; ++i) {
         Entry& e = *entries_[i];
@@ -84,34 +99,14 @@ void RoutineScheduler::runUpdate(long long frame) {
             e.stopped = true;
             continue;
         }
-        auto& p = e.routine.handle().promise();
-        bool ready = false;
-        switch (p.kind) {
-            case Routine::WaitKind::None: ready = true; break;
-            case Routine::WaitKind::EndOfFrame: break;
-            case Routine::WaitKind::NextFrame: ready = frame > p.frame; break;
-            case Routine::WaitKind::Seconds: ready = time_.time() + 1e-6 >= p.until; break;
-            case Routine::WaitKind::SecondsRealtime: ready = time_.unscaledTime() + 1e-6 >= p.until; break;
-            case Routine::WaitKind::Until: ready = !p.condition || p.condition(); break;
-        }
-        if (ready) resume(e, frame);
+        if (ready(e, frame, endOfFrame)) resume(e, frame);
     }
     collect();
 }
 
-void RoutineScheduler::runEndOfFrame(long long frame) {
-    size_t n = entries_.size();
-    for (size_t i = 0; i < n; ++i) {
-        Entry& e = *entries_[i];
-        if (e.stopped || e.running || e.routine.done()) continue;
-        if (ownerGone(e)) {
-            e.stopped = true;
-            continue;
-        }
-        if (e.routine.handle().promise().kind == Routine::WaitKind::EndOfFrame) resume(e, frame);
-    }
-    collect();
-}
+void RoutineScheduler::runUpdate(long long frame) { runPhase(frame, false); }
+
+void RoutineScheduler::runEndOfFrame(long long frame) { runPhase(frame, true); }
 
 void RoutineScheduler::prune() {
     for (Entry* e : entries_)

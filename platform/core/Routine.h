@@ -123,6 +123,8 @@ private:
         bool running = false;
     };
     void resume(Entry& e, long long frame);
+    bool ready(Entry& e, long long frame, bool endOfFrame) const;
+    void runPhase(long long frame, bool endOfFrame);
     void arm(Entry& e, long long frame);
     bool ownerGone(const Entry& e) const;
     void collect();
