@@ -92,8 +92,11 @@ TEST_F(AppTest, FreshProfileReadsItsDefaults) {
     boot();
     EXPECT_EQ(App::total_money(), 200);
     EXPECT_EQ(App::is_sound(), 1);
-    for (const auto& [key, def] : App::plainKeys())
-        if (std::string(key) != "total_money" && std::string(key) != "is_sound") EXPECT_EQ(def, 0) << key;
+    for (const auto& [key, def] : App::plainKeys()) {
+        if (std::string(key) != "total_money" && std::string(key) != "is_sound") {
+            EXPECT_EQ(def, 0) << key;
+        }
+    }
     const CsvTable& values = CsvManager::Instance()->value_data;
     for (int i = 0; i < 8; ++i) EXPECT_EQ(App::getBaseValue(i), cellInt(values, 1, i)) << i;
     EXPECT_EQ(App::getSkillLevel(3), 0);
@@ -144,7 +147,9 @@ TEST_F(AppTest, DailyResetUsesMonthTimesThirtyPlusDay) {
         App::Instance()->resetDay();
         bool reset = world.log().lines().size() > before;
         EXPECT_EQ(reset, c.resets) << c.date.month << "-" << c.date.day;
-        if (reset) EXPECT_EQ(world.log().lines().back(), "====== resetDay =====");
+        if (reset) {
+            EXPECT_EQ(world.log().lines().back(), "====== resetDay =====");
+        }
         EXPECT_EQ(App::day_time(), c.date.month * 30 + c.date.day);
         EXPECT_EQ(App::has_sign_normal(), c.resets ? 0 : 1);
         EXPECT_EQ(App::has_sign_video(), c.resets ? 0 : 1);
