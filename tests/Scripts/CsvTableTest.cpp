@@ -44,6 +44,9 @@ struct FormatCase {
     Rows rows;
 };
 
+// Short listing names in test reports instead of a byte dump.
+[[maybe_unused]] void PrintTo(const FormatCase& c, std::ostream* os) { *os << c.name; }
+
 const FormatCase kFormatCases[] = {
     {"HeaderAndCaptionOnly", "a,b,c\r\ncaption", 3, {}},
     {"HeaderOnly", "a,b", 2, {}},
