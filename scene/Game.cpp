@@ -35,6 +35,7 @@
 #include "platform/input/Input.h"
 #include "platform/camera/Camera.h"
 #include "platform/render/SceneRenderer.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/host/DesktopHost.h"
@@ -254,7 +255,53 @@ void Game::handleEvent(const InputEvent& e) {
             break;
     }
     for (const auto& hook : eventHooks_) hook(e);
+    handleShortcut(e);
     Input::of(world_).push(e);
+}
+
+bool Game::battleRunning() const {
+    App* app = App::Instance();
+    UI_Game* g = app ? app->ui_game.get() : nullptr;
+    return g && g->gameObject().activeInHierarchy() && g->game_is_win == UI_Game::WinType::None &&
+           world_.time().timeScale() > 0;
+}
+
+void Game::handleShortcut(const InputEvent& e) {
+    using T = InputEvent::Type;
+    std::string error;
+    bool back = (e.type == T::KeyDown && e.key == "escape" && !e.repeat) ||
+                (e.type == T::GamepadButton && e.pressed && (e.key == "start" || e.key == "b"));
+    if (e.type == T::FocusLost && battleRunning()) {
+        // A game that loses focus mid-fight waits paused for the player.
+        handlers_.call("UI_Game.btnPause", std::nullopt, error);
+        return;
+    }
+    if (e.type == T::GamepadButton && e.pressed && e.key == "a" && battleRunning()) {
+        handlers_.call("UI_Game.btnAtk", std::nullopt, error);
+        return;
+    }
+    if (!back) return;
+    if (battleRunning()) {
+        handlers_.call("UI_Game.btnPause", std::nullopt, error);
+        return;
+    }
+    // Back: the close control of the topmost open screen, if it has one.
+    const auto& order = canvas_->transform().children();
+    for (auto it = order.rbegin(); it != order.rend(); ++it) {
+        GameObject& s = (*it)->gameObject();
+        if (!s.activeSelf()) continue;
+        std::vector<Button*> buttons;
+        s.getComponentsInChildren(buttons);
+        for (Button* b : buttons) {
+            const std::string& h = b->handler;
+            bool closes = h.size() > 9 && h.compare(h.size() - 9, 9, ".btnClose") == 0;
+            if (closes && b->gameObject().activeInHierarchy() && b->isInteractable()) {
+                UiSystem::of(world_).click(*b);
+                return;
+            }
+        }
+        return;  // the topmost screen has no way back (the hub, a battle decision)
+    }
 }
 
 bool Game::answerVideo(bool success) {

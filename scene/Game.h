@@ -75,6 +75,10 @@ private:
     void buildMenus();
     void buildAdOverlay();
     void drawFrameTimes(Renderer& r);
+    // Esc / gamepad Start and B: pause a running battle or close the topmost screen; focus lost
+    // pauses a battle; gamepad A attacks.
+    void handleShortcut(const InputEvent& e);
+    bool battleRunning() const;
 
     World& world_;
     PlayerPrefs& prefs_;
