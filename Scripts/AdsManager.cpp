@@ -2,7 +2,6 @@
 
 #include "Scripts/App.h"
 #include "Scripts/UI_End.h"
-#include "Scripts/UI_Game.h"
 #include "Scripts/UI_Relive.h"
 #include "Scripts/UI_Video.h"
 #include "platform/host/NativeHost.h"
@@ -39,8 +38,7 @@ void AdsManager::videoSuccess() {
     App* app = App::Instance();
     if (!app) return;
     if (video_index == 11) {
-        if (app->ui_relive) app->ui_relive->gameObject().setActive(false);
-        if (app->ui_game) app->ui_game->gameRelive(true);
+        if (app->ui_relive) app->ui_relive->videoSuccess();
     } else if (video_index == 10) {
         if (app->ui_end) app->ui_end->videoSuccess();
     } else if (app->ui_video) {

@@ -1,15 +1,32 @@
-// The battle result: the coins collected, the five-fold video, confirm.
+// The battle result: the coins collected, the five-fold video, and the way back to the hub.
 #pragma once
 #include "platform/core/GameObject.h"
 
 namespace xh {
 
+class Text;
+
 class UI_End : public Component {
 public:
+    Ref<GameObject> img_win;
+    Ref<GameObject> img_lose;
+    Ref<Text> txt_money;
+    Ref<GameObject> btn_video;
+
+    // Opened by App::resultGame once the result is stored.
     void show();
-    void btnClose();
+    void dealInfo();
+    void btnVideo();
     // The five-fold video was watched.
-    void videoSuccess() {}
+    void videoSuccess();
+    void btnOK();
+
+    int32_t endGetBs() const { return end_get_bs; }
+    int32_t endTotal() const { return end_total; }
+
+private:
+    int32_t end_get_bs = 1;
+    int32_t end_total = 0;
 };
 
 }  // namespace xh

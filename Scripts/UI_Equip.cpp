@@ -1,8 +1,91 @@
 #include "Scripts/UI_Equip.h"
 
+#include <algorithm>
+
+#include "Scripts/App.h"
+#include "Scripts/CsvManager.h"
+#include "Scripts/UI_Main.h"
+#include "Scripts/UI_TS.h"
+#include "Scripts/UI_Video.h"
+#include "platform/ui/Text.h"
+
 namespace xh {
 
-void UI_Equip::show() { gameObject().setActive(true); }
-void UI_Equip::btnClose() { gameObject().setActive(false); }
+namespace {
+void notice(const std::string& s) {
+    if (App* app = App::Instance(); app && app->ui_ts) app->ui_ts->show(s);
+}
+}  // namespace
+
+void UI_Equip::show() {
+    gameObject().setActive(true);
+    if (info_layer) info_layer->setActive(false);
+    select_index = -1;
+    dealEquip();
+}
+
+void UI_Equip::btnEquip(int index) {
+    select_index = index;
+    dealEquip();
+}
+
+void UI_Equip::dealEquip() {
+    for (size_t i = 0; i < img_equip.size(); ++i) {
+        if (!img_equip[i]) continue;
+        if (GameObject* mark = img_equip[i]->findChild("img_select")) {
+            mark->setActive(false);
+            if (static_cast<int32_t>(i) == select_index) mark->setActive(true);
+        }
+    }
+    if (select_index < 0) return;
+    CsvManager* csv = CsvManager::Instance();
+    if (!csv) return;
+    const CsvTable& t = csv->equip_data;
+    const int row = select_index;
+    max_value = cellInt(t, 2, row);
+    need_money = cellInt(t, 3, row);
+    video_add_num = cellInt(t, 4, row);
+    value_index = cellInt(t, 5, row);
+
+    if (info_layer) info_layer->setActive(true);
+    if (txt_name) txt_name->text = t.cell(1, row);
+    if (txt_value)
+        txt_value->text = "(" + t.cell(0, row) + ": " + std::to_string(App::getBaseValue(select_index + 4)) + ")";
+    if (txt_money) txt_money->text = std::to_string(need_money);
+    if (txt_video) txt_video->text = "提升" + std::to_string(video_add_num) + "点";
+
+    const bool below_cap = App::getBaseValue(value_index) < max_value;
+    if (txt_info) txt_info->text = t.cell(below_cap ? 6 : 7, row);
+    for (auto& b : btn_up)
+        if (b) b->setActive(below_cap);
+}
+
+void UI_Equip::btnUp(int index) {
+    App* app = App::Instance();
+    if (!app) return;
+    if (index == 0) {
+        if (App::total_money() < need_money) return notice("元宝不足");
+        app->AddMoney(-need_money, [] {
+            if (App* a = App::Instance(); a && a->ui_main) a->ui_main->dealMoney();
+        });
+        makeUpSuccess(1);
+    } else if (index == 1) {
+        if (!app->ui_video) return;
+        Ref<UI_Equip> self = this;
+        app->ui_video->show(102, [self] {
+            if (self) self->makeUpSuccess(self->video_add_num);
+        });
+    }
+}
+
+void UI_Equip::makeUpSuccess(int t_add) {
+    App::setBaseValue(value_index, std::min(max_value, App::getBaseValue(value_index) + t_add));
+    notice(App::getValueName(value_index) + " +" + std::to_string(t_add));
+    dealEquip();
+}
+
+void UI_Equip::btnClose() {
+    gameObject().setActive(false);
+}
 
 }  // namespace xh

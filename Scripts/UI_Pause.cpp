@@ -1,8 +1,33 @@
 #include "Scripts/UI_Pause.h"
 
+#include "Scripts/App.h"
+#include "Scripts/UI_Game.h"
+#include "Scripts/UI_Main.h"
+
 namespace xh {
 
-void UI_Pause::show() { gameObject().setActive(true); }
-void UI_Pause::btnClose() { gameObject().setActive(false); }
+void UI_Pause::show() {
+    gameObject().setActive(true);
+    world().time().setTimeScale(0);
+}
+
+void UI_Pause::btnContinue() {
+    gameObject().setActive(false);
+    world().time().setTimeScale(1);
+}
+
+void UI_Pause::btnExit() {
+    gameObject().setActive(false);
+    world().time().setTimeScale(1);
+    App* app = App::Instance();
+    if (!app) return;
+    if (app->ui_game) {
+        app->ui_game->cleanGame();
+        app->ui_game->btnClose();
+    }
+    if (!app->ui_main) return;
+    app->ui_main->show(true);
+    if (App::game_battle_index < 200) app->ui_main->btnMain(10);
+}
 
 }  // namespace xh

@@ -1,4 +1,4 @@
-// The pause screen over a battle.
+// The pause screen: go on with the battle, or leave it without result or reward.
 #pragma once
 #include "platform/core/GameObject.h"
 
@@ -7,8 +7,8 @@ namespace xh {
 class UI_Pause : public Component {
 public:
     void show();
-    void btnClose();
-
+    void btnContinue();
+    void btnExit();
 };
 
 }  // namespace xh

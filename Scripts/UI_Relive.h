@@ -1,4 +1,4 @@
-// The revival offer after the hero falls.
+// The revival offer after the hero falls: a rewarded video revives, refusing ends the battle.
 #pragma once
 #include "platform/core/GameObject.h"
 
@@ -7,8 +7,10 @@ namespace xh {
 class UI_Relive : public Component {
 public:
     void show();
-    void btnClose();
-
+    void btnNo();
+    void btnVideo();
+    // The revival video was watched.
+    void videoSuccess();
 };
 
 }  // namespace xh

@@ -1,8 +1,120 @@
 #include "Scripts/UI_ValueUp.h"
 
+#include "Scripts/App.h"
+#include "Scripts/BtnValueUp.h"
+#include "Scripts/UI_Main.h"
+#include "Scripts/UI_TS.h"
+#include "Scripts/UI_Video.h"
+#include "platform/tween/Tween.h"
+#include "platform/ui/Text.h"
+
 namespace xh {
 
-void UI_ValueUp::show() { gameObject().setActive(true); }
-void UI_ValueUp::btnClose() { gameObject().setActive(false); }
+namespace {
+void setShown(const Ref<GameObject>& go, bool on) {
+    if (go) go->setActive(on);
+}
+bool shown(const Ref<GameObject>& go) {
+    return go && go->activeSelf();
+}
+}  // namespace
+
+void UI_ValueUp::show() {
+    gameObject().setActive(true);
+    setShown(make_layer, false);
+    setShown(end_layer, false);
+    setShown(ts_layer, false);
+    for (auto& b : btn_value_up)
+        if (b) b->init();
+}
+
+void UI_ValueUp::makeUp() {
+    setShown(make_layer, true);
+}
+
+void UI_ValueUp::makeOver() {
+    setShown(make_layer, false);
+    for (size_t i = 0; i < btn_value_up.size(); ++i) {
+        BtnValueUp* b = btn_value_up[i].get();
+        if (!b || b->level_up_state != 1) continue;
+        make_up_index = static_cast<int32_t>(i);
+        b->upOver();
+    }
+    dealEnd();
+}
+
+void UI_ValueUp::dealEnd() {
+    if (img_end) {
+        img_end->transform().setLocalScale({0.1f, 0.1f, 0.1f});
+        scaleTo(img_end, {1.2f, 1.2f, 1.2f}, 0.2f).setEase(Ease::OutBack);
+    }
+    add_value = 1;
+    setShown(end_layer, true);
+    setShown(btn_end_video, true);
+    if (txt_end[0]) txt_end[0]->text = "完成 " + str_make_name[static_cast<size_t>(make_up_index)];
+    dealEndValue();
+    App* app = App::Instance();
+    if (app && app->ui_video) app->ui_video->gameObject().setActive(false);
+    setShown(ts_layer, false);
+}
+
+void UI_ValueUp::dealEndValue() {
+    if (txt_end[1]) txt_end[1]->text = App::getValueName(make_up_index) + " +" + std::to_string(add_value);
+}
+
+void UI_ValueUp::btnMake(int index) {
+    App* app = App::Instance();
+    if (!app) return;
+    if (index == 0) {
+        if (App::total_money() < 200) {
+            if (app->ui_ts) app->ui_ts->show("元宝不足");
+            return;
+        }
+        app->AddMoney(-200, [] {
+            if (App* a = App::Instance(); a && a->ui_main) a->ui_main->dealMoney();
+        });
+        makeOver();
+        return;
+    }
+    if (!app->ui_video) return;
+    Ref<UI_ValueUp> self = this;
+    app->ui_video->show(100, [self] {
+        if (self) self->makeOver();
+    });
+}
+
+void UI_ValueUp::btnEnd(int index) {
+    if (index == 0) {
+        App::setBaseValue(make_up_index, App::getBaseValue(make_up_index) + add_value);
+        App::setValueUpLv(make_up_index, App::getValueUpLv(make_up_index) + 1);
+        setShown(end_layer, false);
+        for (auto& b : btn_value_up)
+            if (b) b->init();
+    } else if (index == 1) {
+        App* app = App::Instance();
+        if (!app || !app->ui_video) return;
+        Ref<UI_ValueUp> self = this;
+        app->ui_video->show(101, [self] {
+            if (!self) return;
+            setShown(self->btn_end_video, false);
+            self->add_value <<= 1;
+            self->dealEndValue();
+        });
+    }
+}
+
+void UI_ValueUp::btnTS(int index) {
+    if (index == 1)
+        setShown(ts_layer, false);
+    else if (index == 0)
+        gameObject().setActive(false);
+}
+
+void UI_ValueUp::btnClose() {
+    if (shown(make_layer))
+        setShown(ts_layer, true);
+    else
+        gameObject().setActive(false);
+}
 
 }  // namespace xh

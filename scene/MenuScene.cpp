@@ -1,6 +1,8 @@
 // Layouts of the menu screens. Every control is bound by handler name and index.
 #include "scene/MenuScene.h"
 
+#include <algorithm>
+
 #include "Scripts/App.h"
 #include "Scripts/Logo.h"
 #include "Scripts/UI_Change.h"
@@ -25,42 +27,14 @@
 #include "platform/ui/CanvasGroup.h"
 #include "scene/BattleScene.h"
 #include "scene/Handlers.h"
-#include "scene/UiKit.h"
+#include "scene/MenuKit.h"
+#include "scene/MenuScreens.h"
 
 namespace xh {
 
 namespace {
 
-using namespace ui;
-
-template <class T>
-void handler(Handlers& h, const std::string& name, T* inst, void (T::*fn)(int)) {
-    Ref<T> ref = inst;
-    h.add(name, true, [ref, fn](int i) {
-        if (T* t = ref.get()) (t->*fn)(i);
-    });
-}
-
-template <class T>
-void handler(Handlers& h, const std::string& name, T* inst, void (T::*fn)()) {
-    Ref<T> ref = inst;
-    h.add(name, false, [ref, fn](int) {
-        if (T* t = ref.get()) (t->*fn)();
-    });
-}
-
-// A framed sheet in the middle of a screen, with a title and a close control.
-GameObject* sheet(World& w, GameObject* screen, const std::string& title, const Handlers& h,
-                  const std::string& closeHandler, Vec2 size = {900, 560}) {
-    Image* frame = panel(w, screen, "sheet", Anchor::Center, {0, 0}, size, kPaper);
-    frame->cornerRadius = 24;
-    panel(w, &frame->gameObject(), "title_bar", Anchor::Top, {0, -40}, {size.x - 60, 64}, kInk);
-    label(w, &frame->gameObject(), "txt_title", title, 34, kGold, Anchor::Top, {0, -40}, {size.x - 80, 60});
-    if (!closeHandler.empty())
-        button(w, &frame->gameObject(), "btn_close", "返回", h, closeHandler, -1, Anchor::Bottom, {0, 56},
-               {180, 60}, kInk);
-    return &frame->gameObject();
-}
+using namespace menu;
 
 UI_Cover* buildCover(World& w, GameObject* canvas, const Handlers& h) {
     GameObject* s = screen(w, canvas, "ui_cover", kInk);
@@ -70,30 +44,32 @@ UI_Cover* buildCover(World& w, GameObject* canvas, const Handlers& h) {
     sky->color2 = Color::hex(0xC9774BFF);
     // Distant peaks.
     for (int i = 0; i < 5; ++i) {
-        Image* peak = panel(w, s, "peak", Anchor::Bottom, {-520.0f + 260.0f * static_cast<float>(i), 140},
-                            {420, 300}, Color::hex(0x1E2236E0), ImageShape::Custom);
+        Image* peak = panel(w, s, "peak", Anchor::Bottom, {-520.0f + 260.0f * static_cast<float>(i), 140}, {420, 300},
+                            Color::hex(0x1E2236E0), ImageShape::Custom);
         peak->custom = [](UiDrawList& out, Rect r) {
             out.triangle({r.x, r.y}, {r.x + r.w, r.y}, {r.x + r.w * 0.5f, r.y + r.h}, Color::hex(0x1E2236E0));
         };
     }
-    Text* title = label(w, s, "txt_title", "玄衡学院", 120, kGold, Anchor::Center, {0, 150}, {900, 160});
+    Text* title = label(w, s, "title", "玄衡学院", 120, kGold, Anchor::Center, {0, 150}, {900, 160});
     title->shadow = true;
     title->outline = true;
-    label(w, s, "txt_sub", "收徒·修炼·降妖", 36, kPaper, Anchor::Center, {0, 50}, {900, 60});
+    label(w, s, "subtitle", "收徒·修炼·降妖", 36, kPaper, Anchor::Center, {0, 50}, {900, 60});
     button(w, s, "btn_start", "开始游戏", h, "UI_Cover.btnStart", -1, Anchor::Center, {0, -120}, {320, 90});
     auto* cover = s->addComponent<UI_Cover>();
-    cover->btn_set_on = &button(w, s, "btn_set_on", "音乐：开", h, "UI_Cover.btnSet", 0, Anchor::TopRight,
-                                {-120, -60}, {200, 60}, kJade)->gameObject();
+    cover->btn_set_on = &button(w, s, "btn_set_on", "音乐：开", h, "UI_Cover.btnSet", 0, Anchor::TopRight, {-120, -60},
+                                {200, 60}, kJade)
+                             ->gameObject();
     cover->btn_set_off = &button(w, s, "btn_set_off", "音乐：关", h, "UI_Cover.btnSet", 1, Anchor::TopRight,
-                                 {-120, -60}, {200, 60}, kInk)->gameObject();
-    label(w, s, "txt_version", "v0.1", 22, kPaperDark, Anchor::BottomRight, {-60, 30}, {120, 30});
+                                 {-120, -60}, {200, 60}, kInk)
+                              ->gameObject();
+    label(w, s, "version", "v0.1", 22, kPaperDark, Anchor::BottomRight, {-60, 30}, {120, 30});
     return cover;
 }
 
 Logo* buildLogo(World& w, GameObject* canvas, const Handlers& h) {
     GameObject* s = screen(w, canvas, "ui_logo", kShade);
     GameObject* frame = sheet(w, s, "用户协议与隐私政策", h, "", {960, 600});
-    Text* body = label(w, frame, "txt_body",
+    Text* body = label(w, frame, "body",
                        "欢迎来到玄衡学院！\n本游戏为单机游戏，进度只保存在本机。游戏内的激励视频广告由设备上的"
                        "广告服务提供，观看与否完全由您决定。我们不收集、不上传您的任何个人信息。\n"
                        "点击“同意”即表示您已阅读并同意上述条款。",
@@ -104,41 +80,128 @@ Logo* buildLogo(World& w, GameObject* canvas, const Handlers& h) {
     return s->addComponent<Logo>();
 }
 
+// The pictures on the hub's controls, by the index they pass.
+void drawNavIcon(UiDrawList& out, Rect r, int index) {
+    Vec2 c = r.center();
+    float u = std::min(r.w, r.h) / 10;
+    const Color light = kPaper, dark = Color::hex(0x5A1A15FF);
+    switch (index) {
+        case 10:  // the hall's roof
+            out.convex({{c.x - 5 * u, c.y + 1 * u},
+                        {c.x + 5 * u, c.y + 1 * u},
+                        {c.x + 3 * u, c.y + 3.2f * u},
+                        {c.x - 3 * u, c.y + 3.2f * u}},
+                       kGold);
+            out.rect({c.x - 3.6f * u, c.y - 3.5f * u, 7.2f * u, 4.5f * u}, light);
+            out.rect({c.x - 1 * u, c.y - 3.5f * u, 2 * u, 3 * u}, dark);
+            break;
+        case 12:  // the mountain road
+            out.triangle({c.x - 5 * u, c.y - 3.5f * u}, {c.x + 1 * u, c.y - 3.5f * u}, {c.x - 2 * u, c.y + 2.5f * u},
+                         light);
+            out.triangle({c.x - 1.5f * u, c.y - 3.5f * u}, {c.x + 5 * u, c.y - 3.5f * u}, {c.x + 2 * u, c.y + 3.5f * u},
+                         kPaperDark);
+            out.circle({c.x + 3.5f * u, c.y + 3 * u}, 0.9f * u, kGold);
+            break;
+        case 1:  // a training post
+            out.rect({c.x - 0.4f * u, c.y - 4 * u, 0.8f * u, 7 * u}, light);
+            out.rect({c.x - 3.2f * u, c.y + 0.5f * u, 6.4f * u, 0.8f * u}, light);
+            out.circle({c.x, c.y + 3.4f * u}, 1.3f * u, kGold);
+            break;
+        case 0:  // a flame of inner strength
+            out.convex({{c.x, c.y + 4 * u},
+                        {c.x + 2.6f * u, c.y - 0.5f * u},
+                        {c.x + 1.6f * u, c.y - 3.2f * u},
+                        {c.x - 1.6f * u, c.y - 3.2f * u},
+                        {c.x - 2.6f * u, c.y - 0.5f * u}},
+                       kGold);
+            out.convex({{c.x, c.y + 1.2f * u},
+                        {c.x + 1.2f * u, c.y - 1.2f * u},
+                        {c.x, c.y - 3 * u},
+                        {c.x - 1.2f * u, c.y - 1.2f * u}},
+                       light);
+            break;
+        case 2:  // a boot
+            out.rect({c.x - 1.6f * u, c.y - 1.5f * u, 3 * u, 5 * u}, light);
+            out.roundedRect({c.x - 1.6f * u, c.y - 3.6f * u, 5 * u, 2.4f * u}, u, light);
+            out.rect({c.x - 1.8f * u, c.y + 2.8f * u, 3.4f * u, 0.8f * u}, kGold);
+            break;
+        case 3:  // the disciple's figure
+            out.circle({c.x, c.y + 2.2f * u}, 1.6f * u, light);
+            out.convex({{c.x - 3 * u, c.y - 3.8f * u},
+                        {c.x + 3 * u, c.y - 3.8f * u},
+                        {c.x + 1.8f * u, c.y + 0.3f * u},
+                        {c.x - 1.8f * u, c.y + 0.3f * u}},
+                       kGold);
+            break;
+        default:  // a sword
+            out.line({c.x - 3.5f * u, c.y - 3.5f * u}, {c.x + 3.2f * u, c.y + 3.2f * u}, 0.9f * u, light);
+            out.line({c.x - 3.2f * u, c.y - 1.2f * u}, {c.x - 1.2f * u, c.y - 3.2f * u}, 0.8f * u, kGold);
+            out.circle({c.x - 3.8f * u, c.y - 3.8f * u}, 0.6f * u, kGold);
+            break;
+    }
+}
+
 UI_Main* buildMain(World& w, GameObject* canvas, const Handlers& h) {
     GameObject* s = screen(w, canvas, "ui_main", kInk);
     Image* bg = s->getComponent<Image>();
     bg->shape = ImageShape::VerticalGradient;
-    bg->color = Color::hex(0x35405EFF);
-    bg->color2 = Color::hex(0x7D8C6BFF);
+    bg->color = Color::hex(0x2F3A5CFF);
+    bg->color2 = Color::hex(0xC98E62FF);
     auto* m = s->addComponent<UI_Main>();
+    art(w, s, "sun", Anchor::Center, {470, -170}, {200, 200}, [](UiDrawList& out, Rect r) {
+        out.circle(r.center(), r.w * 0.5f, Color::hex(0xF6D38A60));
+        out.circle(r.center(), r.w * 0.36f, Color::hex(0xF9E2A8C0));
+    });
+    art(w, s, "mountains", Anchor::Bottom, {0, 170}, {1280, 340},
+        [](UiDrawList& out, Rect r) { drawMountains(out, r, Color::hex(0x6E6A7EFF), Color::hex(0x3E4A46FF)); });
     Image* bar = panel(w, s, "top_bar", Anchor::Top, {0, -44}, {1280, 88}, Color::hex(0x1B1A24C0), ImageShape::Rect);
-    panel(w, &bar->gameObject(), "img_money", Anchor::Left, {60, 0}, {44, 44}, kGold, ImageShape::Circle);
-    label(w, &bar->gameObject(), "txt_money_tag", "元宝", 26, kPaperDark, Anchor::Left, {120, 0}, {80, 40});
-    m->txt_money = label(w, &bar->gameObject(), "txt_money", "0", 34, kGold, Anchor::Left, {250, 0}, {180, 50},
-                         TextAlign::Left);
-    label(w, &bar->gameObject(), "txt_name", "玄衡学院", 40, kPaper, Anchor::Center, {0, 0}, {400, 60});
+    art(w, &bar->gameObject(), "img_money", Anchor::Left, {60, 0}, {50, 50},
+        [](UiDrawList& out, Rect r) { drawCoin(out, r.center(), 22); });
+    label(w, &bar->gameObject(), "money_tag", "元宝", 26, kPaperDark, Anchor::Left, {120, 0}, {80, 40});
+    m->txt_money =
+        label(w, &bar->gameObject(), "txt_money", "0", 34, kGold, Anchor::Left, {250, 0}, {180, 50}, TextAlign::Left);
+    label(w, &bar->gameObject(), "name", "玄衡学院", 40, kPaper, Anchor::Center, {0, 0}, {400, 60});
     m->btn_set_on = &button(w, &bar->gameObject(), "btn_set_on", "音乐：开", h, "UI_Main.btnSet", 0, Anchor::Right,
-                            {-120, 0}, {180, 56}, kJade)->gameObject();
-    m->btn_set_off = &button(w, &bar->gameObject(), "btn_set_off", "音乐：关", h, "UI_Main.btnSet", 1,
-                             Anchor::Right, {-120, 0}, {180, 56}, kInk)->gameObject();
+                            {-120, 0}, {180, 56}, kJade)
+                         ->gameObject();
+    m->btn_set_off = &button(w, &bar->gameObject(), "btn_set_off", "音乐：关", h, "UI_Main.btnSet", 1, Anchor::Right,
+                             {-120, 0}, {180, 56}, kInk)
+                          ->gameObject();
+    // The daily reward marker sits by the purse.
+    m->img_sign_new = &panel(w, &bar->gameObject(), "img_sign_new", Anchor::Left, {82, 20}, {18, 18},
+                             Color::hex(0xFF4040FF), ImageShape::Circle)
+                           ->gameObject();
 
     struct Nav {
         const char* name;
         const char* caption;
         int index;
         Vec2 pos;
+        Vec2 size;
+        Color color;
     };
+    const Vec2 big{260, 170}, small{210, 130};
     const Nav navs[] = {
-        {"btn_dadian", "大殿", 10, {-420, 120}},  {"btn_xiashan", "下山", 12, {-140, 120}},
-        {"btn_lian", "练功房", 1, {140, 120}},   {"btn_value_up", "魂技所", 0, {420, 120}},
-        {"btn_equip", "装备", 2, {-280, -80}},   {"btn_role", "属性", 3, {0, -80}},
-        {"btn_skill", "招式", 4, {280, -80}},
+        {"btn_dadian", "大殿", 10, {-300, 140}, big, kWine},
+        {"btn_xiashan", "下山", 12, {0, 140}, big, kWine},
+        {"btn_lian", "练功房", 1, {300, 140}, big, kWine},
+        {"btn_value_up", "魂技所", 0, {-360, -80}, small, Color::hex(0x2E5E6EFF)},
+        {"btn_equip", "装备", 2, {-120, -80}, small, Color::hex(0x2E5E6EFF)},
+        {"btn_role", "属性", 3, {120, -80}, small, Color::hex(0x2E5E6EFF)},
+        {"btn_skill", "招式", 4, {360, -80}, small, Color::hex(0x2E5E6EFF)},
     };
-    for (const Nav& n : navs)
-        button(w, s, n.name, n.caption, h, "UI_Main.btnMain", n.index, Anchor::Center, n.pos, {240, 140},
-               Color::hex(0x8E2F27FF));
-    m->img_sign_new = &panel(w, s, "img_sign_new", Anchor::Center, {-310, 180}, {28, 28}, Color::hex(0xFF4040FF),
-                             ImageShape::Circle)->gameObject();
+    for (const Nav& n : navs) {
+        Button* b =
+            button(w, s, n.name, n.caption, h, "UI_Main.btnMain", n.index, Anchor::Center, n.pos, n.size, n.color);
+        GameObject* go = &b->gameObject();
+        if (GameObject* cap = go->findChild("caption")) {
+            cap->getComponent<UiRect>()->set(Anchor::Bottom, {0, n.size.y * 0.22f}, {n.size.x, n.size.y * 0.36f});
+            cap->getComponent<Text>()->fontSize = static_cast<int>(n.size.y * 0.24f);
+        }
+        int index = n.index;
+        art(w, go, "icon", Anchor::Top, {0, -n.size.y * 0.34f}, {n.size.y * 0.5f, n.size.y * 0.5f},
+            [index](UiDrawList& out, Rect r) { drawNavIcon(out, r, index); });
+    }
     return m;
 }
 
@@ -160,11 +223,11 @@ UI_Change* buildChange(World& w, GameObject* canvas) {
 }
 
 template <class T>
-T* buildOverlay(World& w, GameObject* canvas, const char* name, const char* title, const char* body,
-                const Handlers& h, const std::string& close, const char* closeCaption) {
+T* buildOverlay(World& w, GameObject* canvas, const char* name, const char* title, const char* body, const Handlers& h,
+                const std::string& close, const char* closeCaption) {
     GameObject* s = screen(w, canvas, name, kShade);
     GameObject* frame = sheet(w, s, title, h, "", {960, 600});
-    Text* t = label(w, frame, "txt_body", body, 28, kInk, Anchor::Center, {0, 10}, {840, 360}, TextAlign::Left);
+    Text* t = label(w, frame, "body", body, 28, kInk, Anchor::Center, {0, 10}, {840, 360}, TextAlign::Left);
     t->verticalAlign = VerticalAlign::Top;
     button(w, frame, "btn_close", closeCaption, h, close, -1, Anchor::Bottom, {0, 56}, {220, 64});
     return s->addComponent<T>();
@@ -174,16 +237,15 @@ UI_Role* buildRole(World& w, GameObject* canvas, const Handlers& h) {
     GameObject* s = screen(w, canvas, "ui_role", kShade);
     GameObject* frame = sheet(w, s, "弟子属性", h, "UI_Role.btnClose", {900, 600});
     auto* r = s->addComponent<UI_Role>();
-    label(w, frame, "txt_hp_tag", "生命", 28, kCinnabar, Anchor::TopLeft, {120, -130}, {120, 40});
+    label(w, frame, "hp_tag", "生命", 28, kCinnabar, Anchor::TopLeft, {120, -130}, {120, 40});
     r->txt_hp = label(w, frame, "txt_hp", "", 28, kInk, Anchor::TopLeft, {260, -130}, {160, 40}, TextAlign::Left);
-    label(w, frame, "txt_mp_tag", "魂力", 28, kJade, Anchor::TopLeft, {520, -130}, {120, 40});
+    label(w, frame, "mp_tag", "魂力", 28, kJade, Anchor::TopLeft, {520, -130}, {120, 40});
     r->txt_mp = label(w, frame, "txt_mp", "", 28, kInk, Anchor::TopLeft, {660, -130}, {160, 40}, TextAlign::Left);
     for (int i = 0; i < 6; ++i) {
         float x = i % 2 == 0 ? 250.0f : 640.0f;
         float y = -200.0f - 70.0f * static_cast<float>(i / 2);
-        r->txt_value[static_cast<size_t>(i)] =
-            label(w, frame, "txt_value" + std::to_string(i), "", 28, kInk, Anchor::TopLeft, {x, y}, {340, 44},
-                  TextAlign::Left);
+        r->txt_value[static_cast<size_t>(i)] = label(w, frame, "txt_value[" + std::to_string(i) + "]", "", 28, kInk,
+                                                     Anchor::TopLeft, {x, y}, {340, 44}, TextAlign::Left);
     }
     return r;
 }
@@ -198,15 +260,6 @@ UI_Video* buildVideo(World& w, GameObject* canvas, const Handlers& h) {
     return v;
 }
 
-// A menu screen whose contents come with its own layout; for now a titled sheet.
-template <class T>
-T* buildPlain(World& w, GameObject* canvas, const char* name, const char* title, const Handlers& h,
-              const std::string& close) {
-    GameObject* s = screen(w, canvas, name, kShade);
-    sheet(w, s, title, h, close);
-    return s->addComponent<T>();
-}
-
 }  // namespace
 
 GameObject* buildMenuScene(World& w, Handlers& h) {
@@ -218,21 +271,21 @@ GameObject* buildMenuScene(World& w, Handlers& h) {
     app->ui_game = buildBattleScene(w, canvas, h);
     app->ui_cover = buildCover(w, canvas, h);
     app->ui_main = buildMain(w, canvas, h);
-    app->ui_dadian = buildPlain<UI_DaDian>(w, canvas, "ui_dadian", "大殿", h, "UI_DaDian.btnClose");
-    app->ui_xiashan = buildPlain<UI_XiaShan>(w, canvas, "ui_xiashan", "下山", h, "UI_XiaShan.btnClose");
-    app->ui_lian = buildPlain<UI_Lian>(w, canvas, "ui_lian", "练功房", h, "UI_Lian.btnClose");
-    app->ui_value_up = buildPlain<UI_ValueUp>(w, canvas, "ui_value_up", "魂技所", h, "UI_ValueUp.btnClose");
-    app->ui_equip = buildPlain<UI_Equip>(w, canvas, "ui_equip", "装备", h, "UI_Equip.btnClose");
-    app->ui_skill = buildPlain<UI_Skill>(w, canvas, "ui_skill", "招式", h, "UI_Skill.btnClose");
+    app->ui_dadian = buildDaDian(w, canvas, h);
+    app->ui_xiashan = buildXiaShan(w, canvas, h);
+    app->ui_lian = buildLian(w, canvas, h);
+    app->ui_value_up = buildValueUp(w, canvas, h);
+    app->ui_equip = buildEquip(w, canvas, h);
+    app->ui_skill = buildSkill(w, canvas, h);
     app->ui_role = buildRole(w, canvas, h);
-    app->ui_end = buildPlain<UI_End>(w, canvas, "ui_end", "战斗结束", h, "UI_End.btnClose");
-    app->ui_relive = buildPlain<UI_Relive>(w, canvas, "ui_relive", "复活", h, "UI_Relive.btnClose");
-    app->ui_pause = buildPlain<UI_Pause>(w, canvas, "ui_pause", "暂停", h, "UI_Pause.btnClose");
-    app->ui_teach = buildOverlay<UI_Teach>(
-        w, canvas, "ui_teach", "战斗指南",
-        "· 拖动左下角的摇杆（或 WASD / 方向键）移动。\n· 点击攻击键（或按 X）向最近的敌人出手，魂力足够时施展已领悟的招式。\n"
-        "· 坚持到倒计时结束，击败首领即可获胜。",
-        h, "UI_Teach.btnClose", "开始战斗");
+    app->ui_end = buildEnd(w, canvas, h);
+    app->ui_relive = buildRelive(w, canvas, h);
+    app->ui_pause = buildPause(w, canvas, h);
+    app->ui_teach = buildOverlay<UI_Teach>(w, canvas, "ui_teach", "战斗指南",
+                                           "· 拖动左下角的摇杆（或 WASD / 方向键）移动。\n· 点击攻击键（或按 "
+                                           "X）向最近的敌人出手，魂力足够时施展已领悟的招式。\n"
+                                           "· 坚持到倒计时结束，击败首领即可获胜。",
+                                           h, "UI_Teach.btnClose", "开始战斗");
     app->ui_help = buildOverlay<UI_Help>(
         w, canvas, "ui_help", "入门须知",
         "· 在<color=#FFFF00FF>魂技所</color>做杂务提升属性。\n· 用元宝升级装备，速度超过 40 后可去学习招式。\n"
@@ -243,7 +296,7 @@ GameObject* buildMenuScene(World& w, Handlers& h) {
     app->ui_ts = buildNotice(w, canvas, h);
     app->ui_change = buildChange(w, canvas);
     GameObject* load = screen(w, canvas, "ui_load", kShade);
-    label(w, load, "txt_load", "加载中……", 40, kPaper, Anchor::Center, {0, 0}, {400, 80});
+    label(w, load, "load_text", "加载中……", 40, kPaper, Anchor::Center, {0, 0}, {400, 80});
     app->ui_load = load;
 
     handler(h, "UI_Cover.btnSet", app->ui_cover.get(), &UI_Cover::btnSet);
@@ -256,15 +309,6 @@ GameObject* buildMenuScene(World& w, Handlers& h) {
     handler(h, "UI_Teach.btnClose", app->ui_teach.get(), &UI_Teach::btnClose);
     handler(h, "UI_Role.btnClose", app->ui_role.get(), &UI_Role::btnClose);
     handler(h, "UI_Video.btnVideo", app->ui_video.get(), &UI_Video::btnVideo);
-    handler(h, "UI_DaDian.btnClose", app->ui_dadian.get(), &UI_DaDian::btnClose);
-    handler(h, "UI_XiaShan.btnClose", app->ui_xiashan.get(), &UI_XiaShan::btnClose);
-    handler(h, "UI_Lian.btnClose", app->ui_lian.get(), &UI_Lian::btnClose);
-    handler(h, "UI_ValueUp.btnClose", app->ui_value_up.get(), &UI_ValueUp::btnClose);
-    handler(h, "UI_Equip.btnClose", app->ui_equip.get(), &UI_Equip::btnClose);
-    handler(h, "UI_Skill.btnClose", app->ui_skill.get(), &UI_Skill::btnClose);
-    handler(h, "UI_End.btnClose", app->ui_end.get(), &UI_End::btnClose);
-    handler(h, "UI_Relive.btnClose", app->ui_relive.get(), &UI_Relive::btnClose);
-    handler(h, "UI_Pause.btnClose", app->ui_pause.get(), &UI_Pause::btnClose);
     return canvas;
 }
 

@@ -1,0 +1,58 @@
+#include "Scripts/BtnValueUp.h"
+
+#include "Scripts/App.h"
+#include "Scripts/UI_ValueUp.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/Text.h"
+
+namespace xh {
+
+void BtnValueUp::init() {
+    if (img_lan) img_lan->setActive(false);
+    level_up_state = 0;
+    dealUI();
+}
+
+void BtnValueUp::dealUI() {
+    const int32_t level = App::getValueUpLv(btn_index);
+    need_time = 10 * (level + 1);
+    current_time = need_time;
+    counter_time = 0;
+    const std::string name = App::getValueName(btn_index);
+    if (txt_add) txt_add->text = name + "+1";
+    if (txt_time) txt_time->text = "耗时" + std::to_string(need_time) + "秒";
+    if (txt_value) txt_value->text = "当前" + name + ": " + std::to_string(App::getBaseValue(btn_index));
+    dealTime();
+}
+
+void BtnValueUp::dealTime() {
+    if (img_time && need_time > 0)
+        img_time->fillAmount = static_cast<float>(current_time) / static_cast<float>(need_time);
+}
+
+void BtnValueUp::btnPress() {
+    if (img_lan) img_lan->setActive(true);
+    level_up_state = 1;
+    if (App* app = App::Instance(); app && app->ui_value_up) app->ui_value_up->makeUp();
+    dealTime();
+}
+
+void BtnValueUp::fixedUpdate() {
+    if (level_up_state != 1) return;
+    counter_time += world().time().fixedDeltaTime();
+    if (counter_time < 1.0f) return;
+    current_time -= 1;
+    counter_time = 0;
+    dealTime();
+    if (current_time <= 0)
+        if (App* app = App::Instance(); app && app->ui_value_up) app->ui_value_up->makeOver();
+}
+
+void BtnValueUp::upOver() {
+    if (img_lan) img_lan->setActive(false);
+    level_up_state = 0;
+    current_time = 0;
+    counter_time = 0;
+}
+
+}  // namespace xh

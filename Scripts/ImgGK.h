@@ -1,0 +1,16 @@
+// A level button of the hall: starts its story battle and marks the level once complete.
+#pragma once
+#include "platform/core/GameObject.h"
+
+namespace xh {
+
+class ImgGK : public Component {
+public:
+    int32_t gk_index = 0;  // the story battle this button starts
+    Ref<GameObject> img_complete;
+
+    void init();
+    void btnGK();
+};
+
+}  // namespace xh

@@ -1,0 +1,25 @@
+// One row of the skills screen: a skill at one level, with its learn control or learnt mark.
+#pragma once
+#include "platform/core/GameObject.h"
+
+namespace xh {
+
+class Image;
+class Text;
+
+class ImgSkill : public Component {
+public:
+    int32_t skill_index = 0;  // 0..8
+    int32_t level_index = 0;  // 0..3, the level this row shows minus one
+    Ref<Text> txt_name;
+    Ref<Text> txt_info;
+    Ref<Image> img_icon;
+    Ref<Image> img_open;  // mark of a learnt level
+    Ref<GameObject> btn_open;
+
+    void init();
+    void dealSkill();
+    void btnOpen();
+};
+
+}  // namespace xh
