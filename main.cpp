@@ -19,6 +19,7 @@
 #include "platform/render/SdlRenderer.h"
 #include "scene/Automation.h"
 #include "scene/Game.h"
+#include "scene/Simulator.h"
 
 namespace {
 
@@ -106,8 +107,46 @@ int main(int argc, char** argv) {
     cli.add_option("--data", opt.data, "Folder of the game tables")->check(CLI::ExistingDirectory);
     cli.add_option("--assets", opt.assets, "Folder of the rigs and other assets")->check(CLI::ExistingDirectory);
     cli.add_option("--script", opt.script, "Drive the game from an automation script (- for standard input)");
+    xh::SimOptions sim;
+    std::vector<std::string> simSets;
+    CLI::App* simCmd = cli.add_subcommand("sim", "Play battles headless with the autopilot and report the outcomes");
+    simCmd->add_option("--battle", sim.battle, "Battle index: 0-2 story, 100/101 practice")->check(CLI::IsMember({0, 1, 2, 100, 101}));
+    simCmd->add_option("--runs", sim.runs, "How many battles")->check(CLI::Range(1, 1000));
+    simCmd->add_option("--seed", sim.seed, "Seed of the first run (each run adds 1)");
+    double simMinutes = 20;
+    simCmd->add_option("--minutes", simMinutes, "Give up on a battle after this many minutes of game time")
+        ->check(CLI::Range(0.1, 600.0));
+    simCmd->add_flag("!--no-revive", sim.revive, "Decline the revival offer");
+    simCmd->add_option("--set", simSets, "Profile key before the battle, e.g. --set value_game2=40 (repeatable)");
     CLI11_PARSE(cli, argc, argv);
     opt.seeded = seed->count() > 0;
+    if (*simCmd) {
+        for (const std::string& kv : simSets) {
+            auto eq = kv.find('=');
+            if (eq == std::string::npos) {
+                std::cerr << "xuanheng sim: --set wants KEY=VALUE, got " << kv << "\n";
+                return 2;
+            }
+            try {
+                sim.profile.emplace_back(kv.substr(0, eq), std::stoi(kv.substr(eq + 1)));
+            } catch (const std::exception&) {
+                std::cerr << "xuanheng sim: not an integer in " << kv << "\n";
+                return 2;
+            }
+        }
+        sim.maxSeconds = simMinutes * 60;
+        sim.dataDir = opt.data;
+        sim.assetDir = opt.assets;
+        try {
+            auto results = xh::simulate(sim, std::cout);
+            for (const auto& r : results)
+                if (r.outcome == "error") return 2;
+            return 0;
+        } catch (const std::exception& e) {
+            std::cerr << "xuanheng sim: " << e.what() << "\n";
+            return 1;
+        }
+    }
 
     try {
         return play(opt);
