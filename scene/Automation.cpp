@@ -159,6 +159,11 @@ bool Automation::execute(const std::string& line, std::ostream& out, std::string
         if (!setProfileKey(w[1], static_cast<int32_t>(*v))) return error = "set: unknown profile key '" + w[1] + "'", false;
         return true;
     }
+    if (cmd == "screenshot") {
+        if (!arity(1, 1)) return false;
+        if (!game_.screenshot(w[1], error)) return error = "screenshot: " + error, false;
+        return true;
+    }
     if (cmd == "state") {
         if (!arity(0, 0)) return false;
         out << stateJson() << "\n";

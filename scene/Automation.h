@@ -1,6 +1,7 @@
 // The automation interface: a line-based script that drives the real game, for tests and QA.
 //   wait SECONDS | frames N | date YYYY-MM-DD | video success|fail | call Class.op [INT]
-//   set KEY INT | state | # comment
+//   set KEY INT | state | screenshot FILE.png | # comment
+// The screen and battle layers add click, stick, key, battle, debug and bot.
 // A bad line stops the script with "line N: ..." and exit code 2.
 #pragma once
 #include <functional>

@@ -304,6 +304,14 @@ void Game::handleShortcut(const InputEvent& e) {
     }
 }
 
+bool Game::screenshot(const std::string& path, std::string& error) {
+    if (!runner_ || !window_) {
+        error = "no window to take a screenshot of (headless)";
+        return false;
+    }
+    return runner_->renderer().saveScreenshot(path, error);
+}
+
 bool Game::answerVideo(bool success) {
     if (auto* scripted = dynamic_cast<ScriptedHost*>(&host_)) return scripted->answerVideo(success);
     if (VideoOverlay* overlay = overlay_.get(); overlay && overlay->videoPlaying()) {

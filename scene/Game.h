@@ -52,6 +52,9 @@ public:
     void draw(Renderer& r);
     void handleEvent(const InputEvent& e);
 
+    // Saves the last drawn frame as PNG; false with a reason without a window.
+    bool screenshot(const std::string& path, std::string& error);
+
     // Answers the rewarded video the host is showing; false when none is waiting.
     bool answerVideo(bool success);
 

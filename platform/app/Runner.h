@@ -30,6 +30,7 @@ public:
     bool quitting() const { return quit_; }
     bool headless() const { return window_ == nullptr; }
     long long framesRun() const { return frames_; }
+    Renderer& renderer() { return renderer_; }
 
     // Milliseconds the last frames took to simulate and draw (for the frame-time overlay).
     const std::vector<float>& frameTimes() const { return frameTimes_; }
