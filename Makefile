@@ -19,8 +19,16 @@ play: build
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
+# The window benchmark needs a display; Xvfb stands in when there is none.
 bench: build
-	@for b in $(BUILD)/bench_*; do echo "== $$b"; $$b --benchmark_counters_tabular=true || exit 1; done
+	@for b in $(BUILD)/bench_*; do \
+	  echo "== $$b"; \
+	  case "$$b" in \
+	    *bench_render) if [ -z "$$DISPLAY" ]; then run="xvfb-run -a -s '-screen 0 1280x720x24'"; else run=""; fi ;; \
+	    *) run="" ;; \
+	  esac; \
+	  eval $$run $$b --benchmark_counters_tabular=true || exit 1; \
+	done
 
 clean:
 	rm -rf build build-asan

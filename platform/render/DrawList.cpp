@@ -1,4 +1,5 @@
 // Shape helpers of the draw list; everything becomes triangles in world space.
+#include <algorithm>
 #include <cmath>
 
 #include "platform/render/Graphic.h"
@@ -37,7 +38,17 @@ void DrawList::rectGradient(Vec2 center, Vec2 size, Color top, Color bottom) {
     triangle(bl, tr, tl, bottom, top, top);
 }
 
+int DrawList::segmentsFor(float radius, int asked) const {
+    if (ppu_ <= 0) return asked;
+    // About one segment per 3 pixels of circumference keeps the outline smooth on screen.
+    float scale = std::sqrt(std::fabs(m_.a * m_.d - m_.b * m_.c));
+    float px = std::fabs(radius) * scale * ppu_;
+    int need = static_cast<int>(2.0f * 3.14159265f * px / 3.0f);
+    return std::clamp(need, 6, asked);
+}
+
 void DrawList::circle(Vec2 center, float radius, Color col, int segments) {
+    segments = segmentsFor(radius, segments);
     if (segments < 3) segments = 3;
     float step = 2.0f * 3.14159265f / static_cast<float>(segments);
     Vec2 prev = center + Vec2{radius, 0};
@@ -49,6 +60,7 @@ void DrawList::circle(Vec2 center, float radius, Color col, int segments) {
 }
 
 void DrawList::ring(Vec2 center, float radius, float width, Color col, int segments) {
+    segments = segmentsFor(radius, segments);
     if (segments < 3) segments = 3;
     float step = 2.0f * 3.14159265f / static_cast<float>(segments);
     float r0 = radius - width * 0.5f, r1 = radius + width * 0.5f;

@@ -20,6 +20,9 @@ public:
     const Affine& transform() const { return m_; }
     // Multiplies every colour's alpha (fading, hit flashes).
     void setAlpha(float a) { alpha_ = a; }
+    // Window pixels per world unit; round shapes use no more segments than their size on
+    // screen needs. 0 keeps the segment counts asked for.
+    void setPixelsPerUnit(float ppu) { ppu_ = ppu; }
 
     void triangle(Vec2 a, Vec2 b, Vec2 c, Color ca, Color cb, Color cc);
     void triangle(Vec2 a, Vec2 b, Vec2 c, Color col) { triangle(a, b, c, col, col, col); }
@@ -49,7 +52,9 @@ public:
 
 private:
     Color fade(Color c) const;
+    int segmentsFor(float radius, int asked) const;
     Affine m_;
+    float ppu_ = 0;
     float alpha_ = 1;
     std::vector<Vertex> verts_;  // triangle list, world units
     std::vector<WorldText> texts_;

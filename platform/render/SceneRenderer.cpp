@@ -73,6 +73,7 @@ void SceneRenderer::draw(World& world, Camera& camera, Renderer& renderer, int x
         if (!pixels_.empty()) renderer.drawTriangles(pixels_.data(), static_cast<int>(pixels_.size()), nullptr, 0);
         pixels_.clear();
     };
+    list_.setPixelsPerUnit(ppu);
     for (const Item& it : items_) {
         list_.clear();
         list_.setAlpha(1);
