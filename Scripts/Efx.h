@@ -19,6 +19,7 @@ public:
 
 private:
     void onClip(const std::string& clip);
+    bool listening = false;
 };
 
 }  // namespace xh

@@ -1,22 +1,363 @@
-// Enemy behaviour. (Placeholder bodies; the battle layer fills them in.)
+// Enemy behaviour: stats from the battle's enemy rows, the per-kind step (chase, charge, shoot,
+// ambush, boss volleys), status timers, contact damage, the charger's hit and dying.
 #include "Scripts/EnemyGame.h"
 
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "Scripts/App.h"
+#include "Scripts/BulletGame.h"
+#include "Scripts/SpRole.h"
+#include "Scripts/UI_Game.h"
+#include "platform/anim/SkeletonAnimation.h"
 #include "platform/core/World.h"
+#include "platform/physics/Collider2D.h"
+#include "platform/ui/Image.h"
 
 namespace xh {
 
-void EnemyGame::init() {}
-void EnemyGame::fixedUpdate() {}
-void EnemyGame::makeEfxAct(int32_t) {}
-void EnemyGame::turnLeft(bool) {}
-void EnemyGame::dealHp() {}
-void EnemyGame::dealColor(Color) {}
+namespace {
+
+constexpr Color kWhite = Color::rgba(255, 255, 255, 255);
+
+template <class T>
+void enable(GameObject* go, bool on) {
+    if (!go) return;
+    if (T* c = go->getComponent<T>()) c->setEnabled(on);
+}
+
+void setShown(const Ref<GameObject>& go, bool on) {
+    if (GameObject* g = go.get()) g->setActive(on);
+}
+
+Vec2 unitOrZero(Vec2 v) {
+    const float len = v.length();
+    return len > 0.00001f ? v / len : Vec2{};
+}
+
+}  // namespace
+
+void EnemyGame::init() {
+    UI_Game* game = UI_Game::Instance();
+    baozou_state = 0;
+    can_be_attack = true;
+
+    en_data = EnemyData{};
+    if (game && enemy_data_index >= 0 && static_cast<size_t>(enemy_data_index) < game->enemyDataList.size())
+        en_data = game->enemyDataList[static_cast<size_t>(enemy_data_index)];
+    move_speed = en_data.speed;
+    const BattleData& wave = game ? game->battleData : BattleData{};
+    enemy_hp = enemy_max_hp = static_cast<int32_t>(wave.hp_bs * static_cast<float>(en_data.en_hp));
+    enemy_atk = static_cast<int32_t>(wave.atk_bs * static_cast<float>(en_data.en_atk));
+    const App* app = App::Instance();
+    if (app && app->is_debug && enemy_index == EnemyType::Boss) enemy_hp = enemy_max_hp = 1000;
+
+    counter_delay = 0;
+    in_attack = 0;
+    act_index = -1;
+    makeEfxAct(0);
+    dealHp();
+
+    push_index = 0;
+    push_time = 0;
+    dealColor(kWhite);
+
+    is_be_hit = false;
+    hit_time = 0;
+    is_atking = false;
+    atking_delay = 1;
+    counter_atking = 1;
+
+    if (enemy_index == EnemyType::Enemy1 && game && game->enemy_toward) {
+        if (GameObject* marker = world().instantiate(game->enemy_toward, transform().position(), 0)) {
+            marker->setParent(game->hun_layer.get(), false);
+            marker->setActive(false);
+            en_toawrd = marker;
+        }
+    }
+
+    setShown(en_canvas, true);
+    if (enemy_index == EnemyType::Enemy4) {
+        setShown(en_canvas, false);
+        turnLeft(world().random().range(0, 2) == 0);
+    }
+    if (enemy_index == EnemyType::Boss) {
+        setShown(en_canvas, false);
+        turnLeft(world().random().range(0, 2) == 0);
+        if (GameObject* layer = atk_layer.get()) {
+            layer->setActive(false);
+            std::vector<BulletGame*> shots;
+            layer->getComponentsInChildren(shots);
+            for (BulletGame* b : shots) b->bullet_atk = enemy_atk;
+        }
+    }
+}
+
+void EnemyGame::fixedUpdate() {
+    UI_Game* game = UI_Game::Instance();
+    if (!game) return;
+    if (game->game_is_win != UI_Game::WinType::None) {
+        makeEfxAct(0);
+        return;
+    }
+    const float dt = world().time().fixedDeltaTime();
+
+    if (is_atking) {
+        counter_atking += dt;
+        if (counter_atking >= atking_delay) {
+            counter_atking = 0;
+            is_atking = false;
+        }
+    }
+    if (is_fire) {
+        fire_time += dt;
+        if (fire_time >= 0.5f) {
+            is_fire = false;
+            fire_time = 0;
+        }
+    }
+    if (is_area) {
+        area_time += dt;
+        if (area_time >= 1) {
+            is_area = false;
+            area_time = 0;
+        }
+    }
+    if (is_be_hit) {
+        hit_time += dt;
+        if (hit_time >= 0.2f) {
+            is_be_hit = false;
+            hit_time = 0;
+            dealColor(kWhite);
+        }
+    }
+    if (push_index == 1) {
+        push_time -= dt;
+        if (push_time <= 0) {
+            push_index = 0;
+            push_time = 0;
+        }
+    }
+    if (atk3_state == 1) {
+        atk3_roation += 3;
+        if (atk3_roation >= 360) atk3_roation = 0;
+        if (GameObject* layer = atk_layer.get()) layer->transform().setLocalRotation(atk3_roation);
+        atk3_time -= dt;
+        if (atk3_time <= 0) {
+            atk3_state = 0;
+            atk3_roation = 0;
+            atk3_time = 0;
+            setShown(atk_layer, false);
+        }
+    }
+
+    const Vec3 e = transform().position();
+    const Vec3 h = game->sp_role ? game->sp_role->transform().position() : Vec3{};
+    const float d = Vec2::distance(e.xy(), h.xy());
+    auto faceHero = [&] { turnLeft(e.x < h.x); };
+
+    if (in_attack == 0) {
+        bool chase = true;
+        switch (enemy_index) {
+            case EnemyType::Enemy1:
+                if (d < 5) {
+                    makeEfxAct(0);
+                    chongjiDir = {h.x - e.x, h.y - e.y, 0};
+                    chongji_state = 1;
+                    chongji_time = 0;
+                    in_attack = 20;
+                    faceHero();
+                    if (GameObject* marker = en_toawrd.get()) {
+                        marker->setActive(true);
+                        marker->transform().setPosition(e);
+                        const Vec2 dir = chongjiDir.xy();
+                        const float len = dir.length();
+                        const float theta =
+                            len < 1e-15f ? 0 : std::acos(std::clamp(dir.y / len, -1.0f, 1.0f)) * kRadToDeg;
+                        marker->transform().setRotation(e.x < h.x ? -theta : theta);
+                    }
+                    chase = false;
+                }
+                break;
+            case EnemyType::Enemy2:
+                if (d < 5) {
+                    game->EnemyAddBullet(*this);
+                    makeEfxAct(10);
+                    counter_delay = 2;
+                    faceHero();
+                    chase = false;
+                }
+                break;
+            case EnemyType::Enemy4:
+                if (d < 3) {
+                    enable<CapsuleCollider2D>(&gameObject(), true);
+                    enable<BoxCollider2D>(en_body.get(), true);
+                    setShown(en_canvas, true);
+                    can_be_attack = true;
+                } else {
+                    enable<CapsuleCollider2D>(&gameObject(), false);
+                    enable<BoxCollider2D>(en_body.get(), false);
+                    setShown(en_canvas, false);
+                    makeEfxAct(0);
+                    can_be_attack = false;
+                    chase = false;
+                }
+                break;
+            case EnemyType::Boss:
+                if (d < 7 && boss_index >= 0 && boss_index <= 2) {
+                    const bool rage = baozou_state == 1;
+                    counter_delay = rage ? 1.0f : 2.0f;
+                    if (boss_index == 0)
+                        game->BossAddBullet0(*this, rage ? 12 : 6);
+                    else if (boss_index == 1)
+                        game->BossAddBullet1(*this, rage ? 20 : 15);
+                    else
+                        game->BossAddBullet2(*this, rage ? 12 : 6, rage ? 20 : 10);
+                    makeEfxAct(10);
+                    faceHero();
+                    chase = false;
+                }
+                break;
+            default:
+                break;
+        }
+        if (chase) {
+            makeEfxAct(1);
+            float s = move_speed;
+            if (is_area) s *= 0.5f;
+            const Vec2 u = unitOrZero((h - e).xy());
+            const Vec2 move = push_index == 1 ? u * (-2 * s * dt) : u * (s * dt);
+            if (move.x != 0 || move.y != 0) transform().setPosition(e + Vec3(move));
+            faceHero();
+        }
+    }
+
+    if (in_attack == 2) {
+        counter_delay -= dt;
+        if (counter_delay <= 0) {
+            in_attack = 0;
+            counter_delay = 0;
+            return;
+        }
+    }
+
+    if (in_attack == 20) {
+        if (chongji_state == 1) {
+            chongji_time += dt;
+            if (chongji_time >= 2) {
+                chongji_state = 2;
+                chongji_time = 0;
+                makeEfxAct(20);
+                setShown(en_toawrd, false);
+                enable<CapsuleCollider2D>(&gameObject(), false);
+            }
+        }
+        if (chongji_state == 2) {
+            chongji_time += dt;
+            if (chongji_time >= 1) {
+                chongji_state = 0;
+                chongji_time = 0;
+                in_attack = 0;
+                makeEfxAct(0);
+                enable<CapsuleCollider2D>(&gameObject(), true);
+            }
+            const Vec2 u = unitOrZero(chongjiDir.xy());
+            if (u.x != 0 || u.y != 0) transform().setPosition(transform().position() + Vec3(u * (10 * dt)));
+        }
+    }
+}
+
+void EnemyGame::makeEfxAct(int32_t index) {
+    if (act_index == index) return;
+    SkeletonAnimation* anim = sp_efx.get();
+    switch (index) {
+        case 0:
+            if (anim) anim->play("dj");
+            break;
+        case 1:
+            if (anim) anim->play("xz");
+            break;
+        case 10:
+            if (anim) anim->play("gj", false);
+            in_attack = 2;
+            // One listener does for every later attack: it only ever asks for idle.
+            if (anim && !listen_gj) {
+                listen_gj = true;
+                Ref<EnemyGame> self = this;
+                anim->onComplete.push_back([self](const std::string& clip) {
+                    if (EnemyGame* me = self.get(); me && clip == "gj") me->makeEfxAct(0);
+                });
+            }
+            break;
+        case 20:
+            if (anim) anim->play("gj");
+            break;
+        default:
+            return;
+    }
+    act_index = index;
+}
+
+void EnemyGame::turnLeft(bool is_left) {
+    if (sp_efx) sp_efx->flipX = is_left;
+}
+
+void EnemyGame::dealHp() {
+    if (enemy_index == EnemyType::Boss) {
+        if (UI_Game* game = UI_Game::Instance()) game->dealBossHp(*this);
+        return;
+    }
+    if (img_hp) img_hp->fillAmount = static_cast<float>(enemy_hp) / static_cast<float>(enemy_max_hp);
+}
+
+void EnemyGame::dealColor(Color color) {
+    std::vector<SkeletonAnimation*> anims;
+    gameObject().getComponentsInChildren(anims);
+    for (SkeletonAnimation* a : anims) a->tint = color;
+}
+
 void EnemyGame::makeChongji() {
     chongji_state = 1;
     chongji_time = 0;
 }
-void EnemyGame::onCollisionStay2D(Collider2D&) {}
-void EnemyGame::onTriggerEnter2D(Collider2D&) {}
-void EnemyGame::dead() { world().destroy(&gameObject()); }
+
+void EnemyGame::onCollisionStay2D(Collider2D& other) {
+    if (!other.gameObject().compareTag("game_role")) return;
+    if (static_cast<uint32_t>(boss_index) > 2 || is_atking) return;
+    UI_Game* game = UI_Game::Instance();
+    if (!game || !game->sp_role) return;
+    game->sp_role->beAttack(enemy_atk);
+    is_atking = true;
+    counter_atking = 0;
+    if (enemy_index == EnemyType::Boss) {
+        makeEfxAct(10);
+        counter_delay = 1;
+    }
+}
+
+void EnemyGame::onTriggerEnter2D(Collider2D& other) {
+    if (enemy_index != EnemyType::Enemy1 || !other.gameObject().compareTag("game_role")) return;
+    UI_Game* game = UI_Game::Instance();
+    if (game && game->sp_role) game->sp_role->beAttack(enemy_atk);
+}
+
+void EnemyGame::dead() {
+    // Two hits in one step may both find the life gone; the enemy dies once.
+    if (gameObject().isDestroying()) return;
+    UI_Game* game = UI_Game::Instance();
+    const bool boss = enemy_index == EnemyType::Boss;
+    if (game) {
+        if (boss) {
+            game->boss_is_dead = 1;
+            setShown(game->img_boss_hp, false);
+        }
+        game->addDead(*this, boss ? 3.0f : 1.0f);
+    }
+    World& w = world();
+    if (GameObject* layer = boss1_layer.get()) w.destroy(layer);
+    if (GameObject* marker = en_toawrd.get()) w.destroy(marker);
+    w.destroy(&gameObject());
+}
 
 }  // namespace xh

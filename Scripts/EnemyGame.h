@@ -90,6 +90,7 @@ private:
     float atk3_roation = 0;
     float atk3_time = 0;
     float atk3_state = 0;
+    bool listen_gj = false;  // the attack clip's end is being listened for
 };
 
 }  // namespace xh

@@ -30,6 +30,7 @@ private:
     int32_t act_index = -1;
     int32_t wudi_state = 0;
     float counter_relive = 0;
+    float move_speed = 0;  // world units per second, from the speed value at battle start
 };
 
 }  // namespace xh

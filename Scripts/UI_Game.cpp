@@ -1,41 +1,371 @@
-// Battle flow and waves. (Placeholder bodies; the battle layer fills them in.)
+// Battle flow and waves: starting a battle, the fixed-step loop, the win and the loss, the
+// wave clocks of story and practice battles, spawning and the boss.
 #include "Scripts/UI_Game.h"
 
+#include <string>
+
 #include "Scripts/App.h"
+#include "Scripts/CsvManager.h"
+#include "Scripts/Efx.h"
+#include "Scripts/EnemyGame.h"
+#include "Scripts/SkillManager.h"
+#include "Scripts/SpRole.h"
+#include "Scripts/UI_Relive.h"
+#include "Scripts/UI_Pause.h"
+#include "Scripts/UI_Teach.h"
+#include "platform/audio/AudioSource.h"
+#include "platform/camera/FollowCamera.h"
+#include "platform/input/Input.h"
+#include "platform/physics/Collider2D.h"
+#include "platform/ui/Text.h"
 
 namespace xh {
 
-void UI_Game::show() { gameObject().setActive(true); }
-void UI_Game::btnClose() { gameObject().setActive(false); }
-void UI_Game::fixedUpdate() {}
-void UI_Game::dealWin() {}
-void UI_Game::cleanGame() {}
-void UI_Game::roleRelive() {}
-void UI_Game::gameRelive(bool is_success) {
-    if (!is_success)
-        if (App* app = App::Instance()) app->resultGame(App::Result_type::Lose);
+namespace {
+
+void setShown(const Ref<GameObject>& go, bool on) {
+    if (GameObject* g = go.get()) g->setActive(on);
 }
-void UI_Game::btnAtk() {}
-void UI_Game::btnPause() {}
-void UI_Game::dealBattleData(bool) {}
-void UI_Game::dealBattleData_wj(bool) {}
-void UI_Game::CreateEnemy() {}
-Vec3 UI_Game::getRandomPosition() { return {}; }
-void UI_Game::addEnemyBorn(int32_t, Vec3) {}
-void UI_Game::addGameEnemy(int32_t, Vec3) {}
+
+// Destroys the children of a container that carry one of the tags.
+void destroyTagged(World& world, const Ref<GameObject>& layer, std::initializer_list<const char*> tags) {
+    GameObject* l = layer.get();
+    if (!l) return;
+    for (Transform* child : l->transform().children()) {
+        GameObject& go = child->gameObject();
+        for (const char* tag : tags)
+            if (go.compareTag(tag)) {
+                world.destroy(&go);
+                break;
+            }
+    }
+}
+
+constexpr int32_t kEndlessSteps = 9999999;
+
+}  // namespace
+
 bool UI_Game::isEndless() const { return App::game_battle_index >= 100; }
-void UI_Game::EnemyAddBullet(EnemyGame&) {}
-void UI_Game::BossAddBullet0(EnemyGame&, int32_t) {}
-void UI_Game::BossAddBullet1(EnemyGame&, int32_t) {}
-void UI_Game::BossAddBullet2(EnemyGame&, int32_t, int32_t) {}
-int UI_Game::liveEnemyCount() const { return 0; }
-void UI_Game::endlessWaves() {}
-void UI_Game::waveTick() {}
+
+// ---- starting and leaving ------------------------------------------------------------------
+
+void UI_Game::show() {
+    App* app = App::Instance();
+    const int32_t battle = App::game_battle_index;
+    const bool endless = isEndless();
+
+    setShown(txt_warn, false);
+    counter_mp = 0;
+    can_show_boss = 0;
+    boss_is_dead = -1;
+    counter_warn = 0;
+
+    enemyDataList.clear();
+    if (!endless) {
+        const CsvTable& t = CsvManager::Instance()->enemy_data[static_cast<size_t>(battle)];
+        for (int r = 0; r < t.rows(); ++r)
+            enemyDataList.push_back({cellInt(t, 2, r), cellInt(t, 1, r), cellFloat(t, 3, r)});
+    } else {
+        enemyDataList.push_back({1, 1, 2.5f});
+        enemyDataList.push_back({1, 1, 2.5f});
+    }
+
+    gameObject().setActive(true);
+    setShown(game_world, true);
+    setShown(sp_map, false);
+    for (const Ref<GameObject>& map : game_map) setShown(map, false);
+    const int map_index = endless ? 2 : battle;
+    GameObject* map = game_map[static_cast<size_t>(map_index)].get();
+    if (map) map->setActive(true);
+
+    if (app) {
+        if (FollowCamera* cam = app->cv_camera.get()) {
+            cam->orthographicSize = 7;
+            cam->follow = sp_role ? &sp_role->gameObject() : nullptr;
+            auto* shape = map ? map->getComponent<PolygonCollider2D>() : nullptr;
+            if (shape)
+                cam->setConfiner(shape->worldPoints());
+            else
+                cam->clearConfiner();
+        }
+        app->cConfiner = map;
+    }
+    if (map_index > 0) setShown(sp_map, true);
+
+    if (SkillManager* skills = SkillManager::Instance()) skills->initGame();
+
+    game_battle_step = 0;
+    counter_step_time = 0;
+    GameTime = 600;
+    battleData = BattleData{};
+    if (endless)
+        dealBattleData_wj(true);
+    else
+        dealBattleData(true);
+
+    App::game_del_hp = 0;
+    App::game_get_money = 0;
+    App::game_result = App::Result_type::Count;
+    setShown(img_boss_hp, false);
+
+    cleanGame();
+    if (sp_role) sp_role->init();
+    game_is_win = WinType::None;
+    counter_win = 0;
+
+    if (app) {
+        if (app->as_main) app->as_main->stop();
+        if (App::is_sound() == 1 && app->as_battle) app->as_battle->play();
+        if (UI_Teach* teach = app->ui_teach.get()) {
+            teach->gameObject().setActive(false);
+            if (App::first_game() == 0) teach->show();
+        }
+    }
+
+    dealUI();
+    setShown(img_time, true);
+    if (txt_time) txt_time->text = TimeToString(static_cast<float>(GameTime));
+    if (endless) setShown(img_time, false);
+
+    world().log().info("game_battle_index = " + std::to_string(battle));
+}
+
+void UI_Game::btnClose() {
+    gameObject().setActive(false);
+    setShown(game_world, false);
+}
+
+void UI_Game::cleanGame() {
+    World& w = world();
+    destroyTagged(w, sp_layer, {"efx", "game_enemy", "js_hand"});
+    destroyTagged(w, bullet_layer, {"bullet", "efx"});
+    destroyTagged(w, hun_layer, {"item", "jianshu", "efx", "fuzhou", "js_hand", "toward"});
+    destroyTagged(w, num_layer, {"num"});
+}
+
+// ---- the fixed-step loop -------------------------------------------------------------------
+
+void UI_Game::fixedUpdate() {
+    const float dt = world().time().fixedDeltaTime();
+    App* app = App::Instance();
+
+    dealMoveWide();
+
+    if (App::game_add_mp >= 1 && App::base_use_mp < App::base_mp) {
+        counter_mp += dt;
+        if (counter_mp >= 1) {
+            counter_mp = 0;
+            App::base_use_mp += App::game_add_mp;
+            if (App::base_use_mp > App::base_mp) App::base_use_mp = App::base_mp;
+            dealUI_map();
+        }
+    }
+
+    if (txt_warn && txt_warn->activeSelf()) {
+        counter_warn += dt;
+        if (counter_warn > 1) txt_warn->setActive(false);
+    }
+
+    // One attack per press. A frame may run several fixed steps that all see the press, so the
+    // press is taken once per frame even when the release came in the same frame.
+    Input& input = Input::of(world());
+    const long long frame = world().time().frameCount();
+    if (input.getKeyDown("x") && !is_press && frame != press_frame) {
+        press_frame = frame;
+        is_press = true;
+        if (sp_role) sp_role->makeAttack();
+    }
+    if (input.getKeyUp("x")) is_press = false;
+
+    if (!(app && app->is_debug)) {
+        if (isEndless())
+            endlessWaves();
+        else
+            CreateEnemy();
+    }
+
+    if (game_is_win == WinType::Win) {
+        counter_win += dt;
+        if (counter_win >= 2) {
+            game_is_win = WinType::Count;
+            counter_win = 0;
+            if (app) app->resultGame(App::Result_type::Win);
+        }
+    }
+    if (game_is_win == WinType::Lose) {
+        counter_win += dt;
+        if (counter_win >= 1) {
+            game_is_win = WinType::Count;
+            counter_win = 0;
+            if (sp_role && sp_role->can_relive != 0) {
+                if (app) app->resultGame(App::Result_type::Lose);
+            } else if (app && app->ui_relive) {
+                app->ui_relive->show();
+            }
+        }
+    }
+}
+
+void UI_Game::dealWin() {
+    if (isEndless() || game_battle_step != max_step_count || boss_is_dead != 1) return;
+    if (liveEnemyCount() > 0) return;
+    dealPullItem();
+    game_is_win = WinType::Win;
+    counter_win = 0;
+    destroyTagged(world(), bullet_layer, {"bullet"});
+}
+
+void UI_Game::roleRelive() {
+    game_is_win = WinType::None;
+    App::game_del_hp = 0;
+    dealUI();
+}
+
+void UI_Game::gameRelive(bool is_success) {
+    if (is_success) {
+        world().time().setTimeScale(1);
+        if (sp_role) sp_role->makeRelive();
+    } else if (App* app = App::Instance()) {
+        app->resultGame(App::Result_type::Lose);
+    }
+}
+
+void UI_Game::btnAtk() {
+    if (sp_role) sp_role->makeAttack();
+}
+
+void UI_Game::btnPause() {
+    if (game_is_win != WinType::None) return;
+    if (App* app = App::Instance(); app && app->ui_pause) app->ui_pause->show();
+}
+
+// ---- waves ---------------------------------------------------------------------------------
+
+void UI_Game::dealBattleData(bool is_init) {
+    const CsvTable& t = CsvManager::Instance()->battle_data[static_cast<size_t>(App::game_battle_index)];
+    const int s = game_battle_step;
+    battleData.step_time = cellInt(t, 1, s);
+    battleData.hp_bs = cellFloat(t, 2, s);
+    battleData.atk_bs = cellFloat(t, 3, s);
+    battleData.add_num0 = cellInt(t, 4, s);
+    battleData.add_num1 = cellInt(t, 5, s);
+    counter_add_enemy = 0;
+    if (is_init) max_step_count = t.rows();
+}
+
+void UI_Game::dealBattleData_wj(bool is_init) {
+    const int32_t s = game_battle_step;
+    battleData.step_time = 10;
+    battleData.hp_bs = static_cast<float>(10 * s + 1);
+    battleData.atk_bs = static_cast<float>(s + 1);
+    battleData.add_num0 = s + 2;
+    battleData.add_num1 = s / 3 + 1;
+    counter_add_enemy = 0;
+    if (is_init) max_step_count = kEndlessSteps;
+}
+
+void UI_Game::waveTick() {
+    for (int32_t kind : battleData.getAddEnemyNum()) addEnemyBorn(kind, getRandomPosition());
+}
+
+void UI_Game::CreateEnemy() {
+    if (GameTime > 0) {
+        counter_add_enemy += world().time().fixedDeltaTime();
+        if (counter_add_enemy < 1) return;
+        counter_add_enemy = 0;
+        if (game_battle_step < max_step_count) {
+            waveTick();
+            ++counter_step_time;
+            if (counter_step_time >= battleData.step_time) {
+                counter_step_time = 0;
+                ++game_battle_step;
+                if (game_battle_step < max_step_count) dealBattleData(false);
+            }
+        }
+        --GameTime;
+        if (GameTime == 0) {
+            setShown(img_time, false);
+            can_show_boss = 1;
+        }
+        if (txt_time) txt_time->text = TimeToString(static_cast<float>(GameTime));
+    } else if (can_show_boss == 1) {
+        if (liveEnemyCount() > 0) return;
+        addEnemyBorn(50 + App::game_battle_index, getRandomPosition());
+        can_show_boss = 0;
+        boss_is_dead = 0;
+    }
+}
+
+void UI_Game::endlessWaves() {
+    counter_add_enemy += world().time().fixedDeltaTime();
+    if (counter_add_enemy < 1) return;
+    counter_add_enemy = 0;
+    waveTick();
+    ++counter_step_time;
+    if (counter_step_time >= battleData.step_time) {
+        counter_step_time = 0;
+        ++game_battle_step;
+        dealBattleData_wj(false);
+    }
+}
+
+Vec3 UI_Game::getRandomPosition() {
+    Random& rnd = world().random();
+    const Vec3 c0 = add_point[0] ? add_point[0]->transform().position() : Vec3{};
+    const Vec3 c1 = add_point[1] ? add_point[1]->transform().position() : Vec3{};
+    const Vec3 c2 = add_point[2] ? add_point[2]->transform().position() : Vec3{};
+    const float x = rnd.range(c0.x, c1.x);
+    const float y = rnd.range(c2.y, c1.y);
+    return {x, y, 0};
+}
+
+void UI_Game::addEnemyBorn(int32_t index, Vec3 pos) {
+    GameObject* go = spawn(efx_born, pos, 0, hun_layer.get());
+    if (!go) return;
+    if (index >= 50) go->transform().setLocalScale({3, 3, 1});
+    if (Efx* fx = go->getComponent<Efx>()) {
+        fx->born_index = index;
+        fx->init();
+    }
+}
+
+void UI_Game::addGameEnemy(int32_t index, Vec3 pos) {
+    const Prefab* prefab = nullptr;
+    int32_t data_index = 0;
+    if (index >= 50) {
+        const int32_t boss = index - 50;
+        if (boss > 2) return;
+        prefab = &sp_boss[static_cast<size_t>(boss)];
+        data_index = 2;
+    } else {
+        const int32_t kind = index == 1 ? 1 : 0;
+        const int32_t level = isEndless() ? world().random().range(0, 3) : App::game_battle_index;
+        prefab = &sp_enemy[static_cast<size_t>(2 * level + kind)];
+        data_index = kind;
+    }
+    GameObject* go = spawn(*prefab, pos, 0, sp_layer.get());
+    if (!go) return;
+    if (EnemyGame* enemy = go->getComponent<EnemyGame>()) {
+        enemy->enemy_data_index = data_index;
+        enemy->init();
+    }
+}
+
+int UI_Game::liveEnemyCount() const {
+    GameObject* layer = sp_layer.get();
+    if (!layer) return 0;
+    int n = 0;
+    for (Transform* child : layer->transform().children()) {
+        const GameObject& go = child->gameObject();
+        if (go.compareTag("game_enemy") && !go.isDestroying()) ++n;
+    }
+    return n;
+}
+
 GameObject* UI_Game::spawn(const Prefab& prefab, Vec3 pos, float rotationZ, GameObject* layer) {
     GameObject* go = world().instantiate(prefab, pos, rotationZ);
     if (go && layer) go->setParent(layer, false);
     return go;
 }
-void UI_Game::launchEnemyBullet(const Prefab&, Vec3, float, float, Vec2, int32_t) {}
 
 }  // namespace xh

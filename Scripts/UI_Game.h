@@ -55,6 +55,8 @@ public:
     Ref<Image> img_hp, img_mp, game_boss_hp;
     Ref<GameObject> img_time, img_boss_hp;
     Ref<GameObject> txt_warn;
+    // The battle's world objects (maps, containers, hero, camera): shown and hidden with the screen.
+    Ref<GameObject> game_world;
 
     // Battle state.
     WinType game_is_win = WinType::None;
@@ -133,6 +135,8 @@ private:
     void launchEnemyBullet(const Prefab& t, Vec3 p, float angle, float force, Vec2 dir, int32_t atk);
     std::vector<SpInfo> candidates() const;
     Vec3 firingPoint() const;
+
+    long long press_frame = -1;  // frame of the last key press taken
 };
 
 }  // namespace xh

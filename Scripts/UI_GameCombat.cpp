@@ -1,26 +1,243 @@
 // The battle controller's attacks, skill casts, display, labels and drops.
-// (Placeholder bodies; the combat layer fills them in.)
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 #include "Scripts/App.h"
-#include "Scripts/EnemyGame.h"
+#include "Scripts/BulletGame.h"
 #include "Scripts/Efx.h"
+#include "Scripts/EfxBomb.h"
+#include "Scripts/EfxDaoZhen.h"
+#include "Scripts/EfxLuoLei.h"
+#include "Scripts/EfxSuo.h"
+#include "Scripts/EnemyGame.h"
 #include "Scripts/SkillManager.h"
+#include "Scripts/SpItem.h"
+#include "Scripts/SpNum.h"
+#include "Scripts/SpRole.h"
+#include "Scripts/SpStr.h"
 #include "Scripts/UI_Game.h"
+#include "platform/audio/AudioSource.h"
+#include "platform/camera/Camera.h"
+#include "platform/core/World.h"
+#include "platform/physics/Rigidbody2D.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/Text.h"
 
 namespace xh {
 
-void UI_Game::makeWarn() {}
-void UI_Game::addBullet_Brindle(const SkillAll*, const SkillAll*) {}
-void UI_Game::addSkill3_bullet(const SkillAll&) {}
-void UI_Game::addSkill4_bullet(const SkillAll&) {}
-void UI_Game::addSkill5_efx(const SkillAll&) {}
-void UI_Game::addSkill1_efx(const SkillAll&, GameObject*) {}
-void UI_Game::addSkill2_efx(const SkillAll&, GameObject*) {}
-void UI_Game::addSkill6_efx(const SkillAll&, GameObject*) {}
-void UI_Game::dealUI() {}
-void UI_Game::dealUI_map() {}
-void UI_Game::dealBossHp(EnemyGame&) {}
+namespace {
+
+constexpr float kRange = 8;        // targets strictly nearer than this, in three dimensions
+constexpr Vec3 kAim{0, 0.4f, 0};   // an enemy's aim point above its feet
+constexpr Vec3 kMuzzle{0, 0.5f, 0};
+
+// Launch angle about z that turns a projectile's up axis from `from` onto `to` (x and y only).
+float launchAngle(Vec3 from, Vec3 to) {
+    Vec2 d = (to - from).xy();
+    Vec2 up{0, 1};
+    float lengths = d.length() * up.length();
+    float a = 0;
+    if (lengths >= 1e-15f) a = std::acos(std::clamp(Vec2::dot(d, up) / lengths, -1.0f, 1.0f)) * 57.29578f;
+    return to.x < from.x ? a : -a;
+}
+
+// The common set-up of every hero projectile, then its one push.
+BulletGame* armHeroShot(GameObject* go) {
+    if (!go) return nullptr;
+    BulletGame* b = go->getComponent<BulletGame>();
+    if (b) {
+        b->init(true);
+        b->bullet_atk = App::base_atk_add;
+    }
+    return b;
+}
+
+void push(GameObject* go, float angle, float force) {
+    if (!go) return;
+    if (auto* rb = go->getComponent<Rigidbody2D>()) rb->addForce(rotate({0, 1}, angle) * force, ForceMode::Force);
+}
+
+// The enemy root of whatever was struck (the hit box is a child of the enemy).
+GameObject* enemyRoot(GameObject* t_sp) {
+    if (!t_sp) return nullptr;
+    EnemyGame* e = t_sp->getComponentInParent<EnemyGame>();
+    return e ? &e->gameObject() : t_sp;
+}
+
+void scaleBySkill(GameObject* go, const SkillAll& s) {
+    float k = s.skill_value[0] / 100;
+    go->transform().setLocalScale({k, k, 1});
+}
+
+}  // namespace
+
+// ---- targeting ------------------------------------------------------------------------------
+
+Vec3 UI_Game::firingPoint() const {
+    return sp_role ? sp_role->transform().position() + kMuzzle : kMuzzle;
+}
+
+std::vector<SpInfo> UI_Game::candidates() const {
+    std::vector<SpInfo> out;
+    GameObject* layer = sp_layer.get();
+    if (!layer) return out;
+    Vec3 fp = firingPoint();
+    for (Transform* ch : layer->transform().children()) {
+        GameObject& go = ch->gameObject();
+        if (!go.compareTag("game_enemy") || go.isDestroying()) continue;
+        float d = Vec3::distance(fp, go.transform().position() + kAim);
+        if (d < kRange) out.emplace_back(Ref<GameObject>(&go), d);
+    }
+    return out;
+}
+
+// ---- the hero's attack ----------------------------------------------------------------------
+
+void UI_Game::makeWarn() {
+    if (txt_warn) txt_warn->setActive(true);
+    counter_warn = 0;
+}
+
+void UI_Game::addBullet_Brindle(const SkillAll* t_data, const SkillAll* t_data2) {
+    std::vector<SpInfo> list = candidates();
+    bool paid = App::can_make_skill == 1;
+    int shots = 1;
+    if (paid && t_data) shots = static_cast<int>(t_data->skill_value[0]);
+    shots = std::min(shots, static_cast<int>(list.size()));
+    if (shots < 1) {
+        if (sp_role) addGameStr(sp_role->transform().position(), "目标太远", 0);
+        return;
+    }
+    App::can_make_other = 1;
+    if (paid) {
+        App::base_use_mp -= App::game_use_mp;
+        dealUI_map();
+    }
+    int through = paid && t_data2 ? static_cast<int>(t_data2->skill_value[0]) : 0;
+    std::sort(list.begin(), list.end(), [](const SpInfo& a, const SpInfo& b) { return a.sp_dis < b.sp_dis; });
+
+    Vec3 fp = firingPoint();
+    for (int i = 0; i < shots; ++i) {
+        GameObject* target = list[static_cast<size_t>(i)].sp.get();
+        if (!target) continue;
+        float angle = launchAngle(fp, target->transform().position() + kAim);
+        GameObject* go = spawn(sp_bullet_bdl, fp, angle, bullet_layer.get());
+        if (BulletGame* b = armHeroShot(go)) {
+            b->can_through = i < through ? 1 : 0;
+            b->can_deal_efx = paid ? 1 : 0;
+        }
+        push(go, angle, 600);
+    }
+
+    App* app = App::Instance();
+    if (app && App::is_sound() == 1 && app->as_atk && !app->as_atk->isPlaying()) app->as_atk->play();
+}
+
+void UI_Game::addSkill3_bullet(const SkillAll& t_data) {
+    // Taken in the order of the enemy layer, not by distance.
+    std::vector<SpInfo> list = candidates();
+    int count = std::min(static_cast<int>(t_data.skill_value[0]), static_cast<int>(list.size()));
+    Vec3 fp = firingPoint();
+    for (int i = 0; i < count; ++i) {
+        GameObject* target = list[static_cast<size_t>(i)].sp.get();
+        if (!target) continue;
+        float angle = launchAngle(fp, target->transform().position() + kAim);
+        GameObject* go = spawn(sp_bullet_bdl2, fp, 0, bullet_layer.get());
+        armHeroShot(go);
+        push(go, angle, 400);
+    }
+}
+
+void UI_Game::addSkill4_bullet(const SkillAll& t_data) {
+    int n = static_cast<int>(t_data.skill_value[0]);
+    if (n < 1) return;
+    int spacing = 360 / n;  // whole degrees: 7 shots leave a wider gap before 0
+    Vec3 fp = firingPoint();
+    for (int i = 0; i < n; ++i) {
+        float angle = static_cast<float>(spacing * i);
+        GameObject* go = spawn(sp_bullet_bdl3, fp, angle, bullet_layer.get());
+        armHeroShot(go);
+        push(go, angle, 500);
+    }
+}
+
+void UI_Game::addSkill5_efx(const SkillAll& t_data) {
+    std::vector<Ref<GameObject>> found;
+    if (GameObject* layer = sp_layer.get()) {
+        Vec3 fp = firingPoint();
+        for (Transform* ch : layer->transform().children()) {
+            GameObject& go = ch->gameObject();
+            if (!go.compareTag("game_enemy") || go.isDestroying()) continue;
+            EnemyGame* e = go.getComponent<EnemyGame>();
+            if (!e || !e->can_be_attack) continue;
+            if (Vec3::distance(fp, go.transform().position() + kAim) < kRange) found.emplace_back(&go);
+        }
+    }
+    if (found.empty()) return;
+    found = App::RandomSortList(found);
+    int count = std::min(static_cast<int>(t_data.skill_value[0]), static_cast<int>(found.size()));
+    for (int i = 0; i < count; ++i) {
+        GameObject* enemy = found[static_cast<size_t>(i)].get();
+        if (!enemy) continue;
+        Vec3 p = enemy->transform().position();
+        GameObject* go = spawn(efx_luolei, {p.x, p.y - 0.3f, 0}, 0, sp_layer.get());
+        if (EfxLuoLei* fx = go ? go->getComponent<EfxLuoLei>() : nullptr) fx->init(enemy, App::base_atk_add);
+    }
+}
+
+// ---- where a basic shot strikes -------------------------------------------------------------
+
+void UI_Game::addSkill1_efx(const SkillAll& t_data, GameObject* t_sp) {
+    GameObject* enemy = enemyRoot(t_sp);
+    if (!enemy) return;
+    GameObject* go = spawn(efx_daozhen, enemy->transform().position() + kAim, 0, bullet_layer.get());
+    if (!go) return;
+    scaleBySkill(go, t_data);
+    if (auto* fx = go->getComponent<EfxDaoZhen>()) fx->init();
+}
+
+void UI_Game::addSkill2_efx(const SkillAll& t_data, GameObject* t_sp) {
+    GameObject* enemy = enemyRoot(t_sp);
+    if (!enemy) return;
+    GameObject* go = spawn(efx_bomb, enemy->transform().position() + kAim, 0, bullet_layer.get());
+    if (!go) return;
+    scaleBySkill(go, t_data);
+    if (auto* fx = go->getComponent<EfxBomb>()) {
+        fx->bomb_atk = App::base_atk_add;
+        fx->init();
+    }
+}
+
+void UI_Game::addSkill6_efx(const SkillAll& t_data, GameObject* t_sp) {
+    GameObject* enemy = enemyRoot(t_sp);
+    if (!enemy) return;
+    GameObject* go = spawn(efx_suo, enemy->transform().position(), 0, bullet_layer.get());
+    if (!go) return;
+    scaleBySkill(go, t_data);
+    if (auto* fx = go->getComponent<EfxSuo>()) fx->init();
+}
+
+// ---- display --------------------------------------------------------------------------------
+
+void UI_Game::dealUI() {
+    int32_t hp = App::base_hp_add - App::game_del_hp;
+    if (txt_get_money) txt_get_money->text = std::to_string(App::game_get_money);
+    if (txt_role_hp) txt_role_hp->text = std::to_string(hp) + "/ " + std::to_string(App::base_hp_add);
+    if (img_hp) img_hp->fillAmount = static_cast<float>(hp) / static_cast<float>(App::base_hp_add);
+    dealUI_map();
+}
+
+void UI_Game::dealUI_map() {
+    if (txt_role_mp) txt_role_mp->text = std::to_string(App::base_use_mp) + "/ " + std::to_string(App::base_mp);
+    if (img_mp) img_mp->fillAmount = static_cast<float>(App::base_use_mp) / static_cast<float>(App::base_mp);
+}
+
+void UI_Game::dealBossHp(EnemyGame& boss) {
+    if (img_boss_hp) img_boss_hp->setActive(true);
+    if (game_boss_hp)
+        game_boss_hp->fillAmount = static_cast<float>(boss.enemy_hp) / static_cast<float>(boss.enemy_max_hp);
+}
 
 std::string UI_Game::TimeToString(float time) {
     int t = static_cast<int>(time);
@@ -29,21 +246,70 @@ std::string UI_Game::TimeToString(float time) {
     return buf;
 }
 
-void UI_Game::addGameNum(Vec3, int32_t, int32_t) {}
-void UI_Game::addGameBigNum(Vec3, int32_t) {}
-void UI_Game::addGameStr(Vec3, const std::string&, int32_t) {}
+// ---- labels ---------------------------------------------------------------------------------
 
-void UI_Game::addDead(EnemyGame& t_sp, float t_scale) {
-    GameObject* e = spawn(efx_dead, t_sp.transform().position() + Vec3{0, 0.4f, 0}, 0, sp_layer.get());
-    if (!e) return;
-    e->transform().setLocalScale({t_scale, t_scale, 1});
-    if (Efx* fx = e->getComponent<Efx>()) fx->init();
+void UI_Game::addGameNum(Vec3 pos, int32_t t_num, int32_t type) {
+    GameObject* go = spawn(sp_game_num, pos + Vec3{0, 0.8f, 0}, 0, num_layer.get());
+    if (!go) return;
+    if (auto* n = go->getComponent<SpNum>()) n->init(t_num, type);
+    go->transform().setLocalScale({1.3f, 1.3f, 1});
 }
 
-void UI_Game::addItem(Vec3, int32_t) {}
-void UI_Game::dealPullItem() {}
-void UI_Game::dealMoveWide() {}
-std::vector<SpInfo> UI_Game::candidates() const { return {}; }
-Vec3 UI_Game::firingPoint() const { return {}; }
+void UI_Game::addGameBigNum(Vec3 pos, int32_t t_num) {
+    GameObject* go = spawn(sp_game_big_num, pos + Vec3{0, 0.8f, 0}, 0, num_layer.get());
+    if (!go) return;
+    if (auto* n = go->getComponent<SpNum>()) n->init(t_num, 11);
+    go->transform().setLocalScale({1.5f, 1.5f, 1});
+}
+
+void UI_Game::addGameStr(Vec3 pos, const std::string& t_str, int32_t index) {
+    GameObject* go = spawn(sp_str, pos + Vec3{0, 1, 0}, 0, num_layer.get());
+    if (!go) return;
+    if (auto* s = go->getComponent<SpStr>()) s->init(t_str, index);
+    go->transform().setLocalScale({1.3f, 1.3f, 1});
+}
+
+// ---- death and drops ------------------------------------------------------------------------
+
+void UI_Game::addDead(EnemyGame& t_sp, float t_scale) {
+    Vec3 at = t_sp.transform().position();
+    if (GameObject* e = spawn(efx_dead, at + kAim, 0, sp_layer.get())) {
+        if (Efx* fx = e->getComponent<Efx>()) fx->init();
+        e->transform().setLocalScale({t_scale, t_scale, 1});
+    }
+    if (t_sp.enemy_index != EnemyType::Boss) addItem(at, static_cast<int32_t>(ItemType::Money1));
+}
+
+void UI_Game::addItem(Vec3 pos, int32_t t_index) {
+    Random& rnd = world().random();
+    float dx = rnd.range(-0.5f, 0.5f);
+    float dy = rnd.range(-0.5f, 0.5f);
+    GameObject* go = spawn(sp_item, pos + Vec3{dx, dy, 0}, 0, hun_layer.get());
+    if (!go) return;
+    if (auto* item = go->getComponent<SpItem>()) item->init(static_cast<ItemType>(t_index));
+}
+
+void UI_Game::dealPullItem() {
+    GameObject* layer = hun_layer.get();
+    if (!layer || !sp_role) return;
+    Vec3 hero = sp_role->transform().position();
+    for (Transform* ch : layer->transform().children()) {
+        GameObject& go = ch->gameObject();
+        if (!go.compareTag("item")) continue;
+        if (auto* item = go.getComponent<SpItem>()) item->moveTo(hero);
+    }
+}
+
+void UI_Game::dealMoveWide() {
+    Camera* cam = main_camera.get();
+    if (!cam) return;
+    static constexpr Vec3 kEdges[4] = {{0, 0.5f, 0}, {1, 0.5f, 0}, {0.5f, 1, 0}, {0.5f, 0, 0}};
+    for (size_t i = 0; i < bullet_move_wide.size(); ++i) {
+        GameObject* wall = bullet_move_wide[i].get();
+        if (!wall) continue;
+        Vec3 p = cam->viewportToWorld(kEdges[i]);
+        wall->transform().setPosition({p.x, p.y, 0});
+    }
+}
 
 }  // namespace xh

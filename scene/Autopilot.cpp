@@ -1,7 +1,223 @@
+// The autopilot plays like a cautious player: it steps away from whatever is about to hurt
+// the hero (close enemies, a charger's line, incoming shots), keeps off the map's edges,
+// picks up coins or walks up to the field when nothing is close, and presses attack whenever
+// a target is in range. It touches the game only through the joystick and the attack control.
 #include "scene/Autopilot.h"
+
+#include <algorithm>
+#include <cmath>
+#include <nlohmann/json.hpp>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "Scripts/App.h"
+#include "Scripts/BulletGame.h"
+#include "Scripts/EnemyGame.h"
+#include "Scripts/SpRole.h"
+#include "Scripts/UI_Game.h"
+#include "platform/core/World.h"
+#include "platform/input/VirtualJoystick.h"
+#include "platform/physics/Collider2D.h"
+#include "platform/physics/Rigidbody2D.h"
+#include "scene/Automation.h"
+#include "scene/Game.h"
 
 namespace xh {
 
-void addAutopilot(Game&, Automation&) {}
+namespace {
+
+constexpr float kRange = 8;           // the attack's reach, firing point to aim point
+constexpr float kComfort = 4.5f;      // enemies nearer than this push the hero away
+constexpr float kShotWatch = 3.5f;    // enemy shots nearer than this are dodged
+constexpr float kEdgeMargin = 2.5f;   // keep this far inside the map
+constexpr float kSeekFrom = 6.5f;     // with nothing close, walk up until the nearest is this near
+constexpr float kCoinReach = 6;      // coins this near are worth a detour when nothing threatens
+constexpr int kPressEvery = 8;        // fixed steps between attack presses (about 6 a second)
+
+Vec2 perp(Vec2 v) { return {-v.y, v.x}; }
+
+}  // namespace
+
+bool Autopilot::mapBox(const UI_Game& game, Vec2& lo, Vec2& hi) const {
+    bool valid = false;
+    auto grow = [&](Vec2 p) {
+        lo = valid ? Vec2{std::min(lo.x, p.x), std::min(lo.y, p.y)} : p;
+        hi = valid ? Vec2{std::max(hi.x, p.x), std::max(hi.y, p.y)} : p;
+        valid = true;
+    };
+    int index = App::game_battle_index < 100 ? App::game_battle_index : 2;
+    if (index >= 0 && index < 3)
+        if (GameObject* map = game.game_map[static_cast<size_t>(index)].get())
+            if (auto* poly = map->getComponent<PolygonCollider2D>())
+                for (Vec2 p : poly->worldPoints()) grow(p);
+    if (!valid)
+        for (const auto& corner : game.add_point)
+            if (corner) grow(corner->transform().position().xy());
+    return valid;
+}
+
+void Autopilot::release() {
+    if (VirtualJoystick* s = stick_.get()) s->clearOverride();
+    stick_.reset();
+}
+
+void Autopilot::fixedUpdate() {
+    UI_Game* game = UI_Game::Instance();
+    SpRole* hero = game ? game->sp_role.get() : nullptr;
+    if (!game || !hero || !game->gameObject().activeInHierarchy() || game->game_is_win != UI_Game::WinType::None) {
+        release();
+        return;
+    }
+    VirtualJoystick* stick = hero->joysk.get();
+    if (!stick) return;
+    stick_ = stick;
+
+    Vec2 h = hero->transform().position().xy();
+    Vec3 muzzle = hero->transform().position() + Vec3{0, 0.5f, 0};
+    Vec2 away{};
+    float nearest = 1e9f, nearestHidden = 1e9f;
+    Vec2 toNearest{}, toHidden{};
+    bool target = false;
+
+    if (GameObject* layer = game->sp_layer.get()) {
+        for (Transform* ch : layer->transform().children()) {
+            GameObject& go = ch->gameObject();
+            if (!go.compareTag("game_enemy") || go.isDestroying()) continue;
+            auto* e = go.getComponent<EnemyGame>();
+            Vec2 d = go.transform().position().xy() - h;
+            float dist = d.length();
+            // A hidden ambusher is harmless and cannot be hit until the hero is close.
+            if (e && !e->can_be_attack) {
+                if (dist < nearestHidden) nearestHidden = dist, toHidden = d;
+                continue;
+            }
+            if (Vec3::distance(muzzle, go.transform().position() + Vec3{0, 0.4f, 0}) < kRange) target = true;
+            if (dist < nearest) nearest = dist, toNearest = d;
+            bool boss = e && e->enemy_index == EnemyType::Boss;
+            float reach = boss ? kComfort + 1.5f : kComfort;
+            if (dist < reach && dist > 1e-4f) {
+                float k = (reach - dist) / reach;
+                away -= d / dist * (k * k * (boss ? 2.0f : 1.0f));
+            }
+            // A charger winding up or dashing: leave its line.
+            if (e && e->in_attack_state() == 20) {
+                Vec2 dir = e->chargeDirection().xy().normalized();
+                Vec2 rel = h - go.transform().position().xy();
+                float along = Vec2::dot(rel, dir);
+                if (along > -1 && along < 11) {
+                    Vec2 off = rel - dir * along;
+                    float side = off.length();
+                    if (side < 1.5f) away += (side > 1e-3f ? off / side : perp(dir)) * (2.0f * (1.5f - side) / 1.5f + 0.5f);
+                }
+            }
+        }
+    }
+
+    if (GameObject* layer = game->bullet_layer.get()) {
+        for (Transform* ch : layer->transform().children()) {
+            GameObject& go = ch->gameObject();
+            auto* b = go.getComponent<BulletGame>();
+            if (!b || b->bullet_us || go.isDestroying()) continue;
+            Vec2 rel = h - go.transform().position().xy();
+            float dist = rel.length();
+            if (dist > kShotWatch) continue;
+            auto* rb = go.getComponent<Rigidbody2D>();
+            Vec2 v = rb ? rb->velocity() : Vec2{};
+            float k = (kShotWatch - dist) / kShotWatch;
+            if (v.sqrLength() < 1e-4f) {
+                away += rel.normalized() * (1.5f * k);
+                continue;
+            }
+            Vec2 dir = v.normalized();
+            if (Vec2::dot(rel, dir) < -0.5f) continue;  // already past
+            Vec2 off = rel - dir * Vec2::dot(rel, dir);
+            float side = off.length();
+            away += (side > 1e-3f ? off / side : perp(dir)) * (2.5f * k);
+        }
+    }
+
+    Vec2 lo, hi;
+    bool bounded = mapBox(*game, lo, hi);
+    Vec2 edge{};
+    if (bounded) {
+        auto push = [](float from, float to) { return std::max(0.0f, (kEdgeMargin - (to - from)) / kEdgeMargin); };
+        edge.x += push(lo.x, h.x) * 3 - push(h.x, hi.x) * 3;
+        edge.y += push(lo.y, h.y) * 3 - push(h.y, hi.y) * 3;
+    }
+
+    // However many press in, the map's edge must still win near it, or a crowd pins the hero
+    // against the fence where its own shots die at once.
+    if (float l = away.length(); l > 1.5f) away = away * (1.5f / l);
+    Vec2 move = away + edge;
+    // Backed against an edge with the threat in front: slip round it instead of standing still.
+    if (edge.sqrLength() > 0.01f && away.sqrLength() > 0.01f && Vec2::dot(away, edge) < 0) {
+        Vec2 slide = perp(away.normalized()) * orbit_;
+        if (bounded && Vec2::dot(slide, (lo + hi) * 0.5f - h) < -0.2f) {
+            orbit_ = -orbit_;
+            slide = -slide;
+        }
+        move += slide * 1.2f;
+    }
+    if (move.sqrLength() < 0.02f) {
+        // Nothing pressing: pick up what lies near, or close in on the field.
+        Vec2 toCoin{};
+        float coin = kCoinReach;
+        if (GameObject* drops = game->hun_layer.get())
+            for (Transform* ch : drops->transform().children()) {
+                if (!ch->gameObject().compareTag("item")) continue;
+                Vec2 d = ch->gameObject().transform().position().xy() - h;
+                if (float l = d.length(); l < coin) coin = l, toCoin = d;
+            }
+        if (coin < kCoinReach)
+            move = toCoin;
+        else if (nearest < 1e8f && nearest > kSeekFrom)
+            move = toNearest;
+        else if (nearest > 1e8f && nearestHidden < 1e8f && nearestHidden > 2.5f)
+            move = toHidden;  // only hidden ones left: go and wake them
+    }
+    if (move.sqrLength() < 0.02f)
+        stick->clearOverride();
+    else
+        stick->setOverride(move.normalized().x, move.normalized().y);
+
+    if (cooldown_ > 0) --cooldown_;
+    if (target && cooldown_ == 0) {
+        cooldown_ = kPressEvery;
+        ++presses_;
+        game->btnAtk();
+    }
+}
+
+namespace {
+
+Autopilot* findPilot(World& world) {
+    for (GameObject* go : world.roots())
+        if (go->name() == "autopilot" && !go->isDestroying())
+            if (auto* p = go->getComponent<Autopilot>()) return p;
+    return nullptr;
+}
+
+}  // namespace
+
+void addAutopilot(Game& game, Automation& automation) {
+    Game* g = &game;
+    automation.addCommand("bot", [g](const std::vector<std::string>& args, std::ostream&, std::string& error) {
+        if (args.size() != 1 || (args[0] != "on" && args[0] != "off"))
+            return error = "bot: expected on or off", false;
+        World& world = g->world();
+        Autopilot* pilot = findPilot(world);
+        if (args[0] == "on") {
+            if (!pilot) world.createObject("autopilot")->addComponent<Autopilot>();
+        } else if (pilot) {
+            world.destroy(&pilot->gameObject());
+        }
+        return true;
+    });
+    game.stateExtras()["bot"] = [g](nlohmann::ordered_json& j) {
+        Autopilot* pilot = findPilot(g->world());
+        j["bot"] = {{"on", pilot != nullptr}, {"presses", pilot ? pilot->presses() : 0}};
+    };
+}
 
 }  // namespace xh

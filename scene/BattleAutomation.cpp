@@ -1,7 +1,173 @@
+// Automation for battles:
+//   stick AX AY | stick off      deflect the hero's stick (-1..1 each) or let go of it
+//   key down|up NAME             a keyboard key, as the window would report it ("x")
+//   battle B                     start battle B (0-2 story, 100 or 101 practice)
+//   debug on|off                 the debug switch (no waves, no boss)
+// and the battle in progress as "battle" in `state`.
 #include "scene/BattleAutomation.h"
+
+#include <charconv>
+#include <cmath>
+#include <nlohmann/json.hpp>
+
+#include "Scripts/App.h"
+#include "Scripts/Efx.h"
+#include "Scripts/EnemyGame.h"
+#include "Scripts/SpRole.h"
+#include "Scripts/UI_Game.h"
+#include "platform/input/VirtualJoystick.h"
+#include "scene/Automation.h"
+#include "scene/Game.h"
 
 namespace xh {
 
-void addBattleAutomation(Game&, Automation&) {}
+namespace {
+
+bool parseFloat(const std::string& s, float& out) {
+    auto r = std::from_chars(s.data(), s.data() + s.size(), out);
+    return r.ec == std::errc() && r.ptr == s.data() + s.size() && std::isfinite(out);
+}
+
+bool parseInt(const std::string& s, int& out) {
+    auto r = std::from_chars(s.data(), s.data() + s.size(), out);
+    return r.ec == std::errc() && r.ptr == s.data() + s.size();
+}
+
+VirtualJoystick* heroStick() {
+    UI_Game* game = UI_Game::Instance();
+    return game && game->sp_role ? game->sp_role->joysk.get() : nullptr;
+}
+
+// Children of a container with this tag; "" counts them all.
+int countTagged(const Ref<GameObject>& layer, const char* tag) {
+    int n = 0;
+    if (GameObject* l = layer.get())
+        for (Transform* c : l->transform().children()) {
+            const GameObject& go = c->gameObject();
+            if (!go.isDestroying() && go.compareTag(tag)) ++n;
+        }
+    return n;
+}
+
+int countSpawning(const Ref<GameObject>& layer) {
+    int n = 0;
+    if (GameObject* l = layer.get())
+        for (Transform* c : l->transform().children()) {
+            const GameObject& go = c->gameObject();
+            const Efx* fx = go.getComponent<Efx>();
+            if (fx && !go.isDestroying() && fx->str_efx == "efx_born") ++n;
+        }
+    return n;
+}
+
+void battleState(nlohmann::ordered_json& j) {
+    using json = nlohmann::ordered_json;
+    UI_Game* game = UI_Game::Instance();
+    if (!game) {
+        j["battle"] = nullptr;
+        return;
+    }
+    json b;
+    b["game_battle_index"] = App::game_battle_index;
+    b["game_is_win"] = static_cast<int>(game->game_is_win);
+    b["GameTime"] = game->GameTime;
+    b["game_battle_step"] = game->game_battle_step;
+    b["max_step_count"] = game->max_step_count;
+    b["can_show_boss"] = game->can_show_boss;
+    b["boss_is_dead"] = game->boss_is_dead;
+    b["game_del_hp"] = App::game_del_hp;
+    b["game_get_money"] = App::game_get_money;
+    b["game_result"] = static_cast<int>(App::game_result);
+    b["base_hp_add"] = App::base_hp_add;
+    b["base_mp"] = App::base_mp;
+    b["base_use_mp"] = App::base_use_mp;
+    b["base_atk_add"] = App::base_atk_add;
+    b["base_def_add"] = App::base_def_add;
+    b["base_shanbi"] = App::base_shanbi;
+    b["base_baoji"] = App::base_baoji;
+    b["game_use_mp"] = App::game_use_mp;
+    b["game_add_mp"] = App::game_add_mp;
+    json hero = nullptr;
+    if (SpRole* role = game->sp_role.get()) {
+        Vec3 p = role->transform().position();
+        hero = {{"x", p.x}, {"y", p.y}, {"can_relive", role->can_relive}};
+    }
+    b["hero"] = hero;
+    json enemies = json::array();
+    if (GameObject* layer = game->sp_layer.get())
+        for (Transform* c : layer->transform().children()) {
+            const GameObject& go = c->gameObject();
+            const EnemyGame* e = go.getComponent<EnemyGame>();
+            if (!e || go.isDestroying() || !go.compareTag("game_enemy")) continue;
+            Vec3 p = go.transform().position();
+            enemies.push_back({{"enemy_index", static_cast<int>(e->enemy_index)},
+                               {"enemy_data_index", e->enemy_data_index},
+                               {"x", p.x},
+                               {"y", p.y},
+                               {"enemy_hp", e->enemy_hp},
+                               {"enemy_max_hp", e->enemy_max_hp},
+                               {"enemy_atk", e->enemy_atk}});
+        }
+    b["enemies"] = enemies;
+    b["spawning"] = countSpawning(game->hun_layer);
+    b["projectiles"] = countTagged(game->bullet_layer, "bullet");
+    b["items"] = countTagged(game->hun_layer, "item");
+    b["labels"] = countTagged(game->num_layer, "num");
+    j["battle"] = b;
+}
+
+}  // namespace
+
+void addBattleAutomation(Game& game, Automation& automation) {
+    // Draws the battle in the window while one runs.
+    if (UI_Game* ui = UI_Game::Instance()) game.setWorldCamera(ui->main_camera);
+
+    automation.addCommand("stick", [](const std::vector<std::string>& a, std::ostream&, std::string& error) {
+        VirtualJoystick* stick = heroStick();
+        if (!stick) return error = "stick: there is no battle stick", false;
+        if (a.size() == 1 && a[0] == "off") {
+            stick->clearOverride();
+            return true;
+        }
+        float ax = 0, ay = 0;
+        if (a.size() != 2 || !parseFloat(a[0], ax) || !parseFloat(a[1], ay))
+            return error = "stick: expected 'stick AX AY' or 'stick off'", false;
+        stick->setOverride(ax, ay);
+        return true;
+    });
+
+    automation.addCommand("key", [&game](const std::vector<std::string>& a, std::ostream&, std::string& error) {
+        if (a.size() != 2 || (a[0] != "down" && a[0] != "up"))
+            return error = "key: expected 'key down NAME' or 'key up NAME'", false;
+        InputEvent e;
+        e.type = a[0] == "down" ? InputEvent::Type::KeyDown : InputEvent::Type::KeyUp;
+        e.key = a[1];
+        game.handleEvent(e);
+        return true;
+    });
+
+    automation.addCommand("battle", [](const std::vector<std::string>& a, std::ostream&, std::string& error) {
+        int b = 0;
+        if (a.size() != 1 || !parseInt(a[0], b)) return error = "battle: expected 'battle B'", false;
+        // Story battles have tables and maps for 0 to 2 only.
+        if (b < 0 || (b > 2 && b < 100)) return error = "battle: no battle " + a[0], false;
+        App* app = App::Instance();
+        if (!app) return error = "battle: the game is not running", false;
+        App::game_battle_index = b;
+        app->startGame();
+        return true;
+    });
+
+    automation.addCommand("debug", [](const std::vector<std::string>& a, std::ostream&, std::string& error) {
+        App* app = App::Instance();
+        if (a.size() != 1 || (a[0] != "on" && a[0] != "off"))
+            return error = "debug: expected 'debug on' or 'debug off'", false;
+        if (!app) return error = "debug: the game is not running", false;
+        app->is_debug = a[0] == "on";
+        return true;
+    });
+
+    game.stateExtras()["battle"] = battleState;
+}
 
 }  // namespace xh

@@ -1,0 +1,26 @@
+#include "Scripts/EfxLuoLei.h"
+
+#include "Scripts/EnemyGame.h"
+#include "platform/core/World.h"
+#include "platform/anim/SkeletonAnimation.h"
+
+namespace xh {
+
+void EfxLuoLei::init(GameObject* t_sp, int32_t t_atk) {
+    if (SkeletonAnimation* anim = sp_efx.get()) {
+        anim->play(str_efx, false);
+        Ref<EfxLuoLei> self(this);
+        anim->onComplete.push_back([self](const std::string& clip) {
+            if (self) self->onClip(clip);
+        });
+    }
+    // The strike does not wait for the picture.
+    if (t_sp)
+        if (EnemyGame* enemy = t_sp->getComponentInParent<EnemyGame>()) enemy->addHit(t_atk, 0);
+}
+
+void EfxLuoLei::onClip(const std::string& clip) {
+    if (clip == "fz_efx1") world().destroy(&gameObject());
+}
+
+}  // namespace xh

@@ -1,0 +1,14 @@
+#include "Scripts/PointLayer.h"
+
+#include "Scripts/SpRole.h"
+#include "Scripts/UI_Game.h"
+
+namespace xh {
+
+void PointLayer::fixedUpdate() {
+    UI_Game* game = UI_Game::Instance();
+    if (!game || !game->sp_role) return;
+    transform().setPosition(game->sp_role->transform().position());
+}
+
+}  // namespace xh

@@ -1,0 +1,31 @@
+#include "Scripts/SpItem.h"
+
+#include "Scripts/SpRole.h"
+#include "Scripts/UI_Game.h"
+
+namespace xh {
+
+void SpItem::init(ItemType index) {
+    item_index = index;
+    for (auto& img : img_item)
+        if (img) img->setActive(false);
+    auto i = static_cast<size_t>(index);
+    if (i < img_item.size() && img_item[i]) img_item[i]->setActive(true);
+}
+
+void SpItem::fixedUpdate() {
+    UI_Game* game = UI_Game::Instance();
+    if (!game || !game->sp_role) return;
+    Vec3 hero = game->sp_role->transform().position();
+    if (Vec2::distance(transform().position().xy(), hero.xy()) < 2) flyTo(hero + Vec3{0, 0.3f, 0}, 0.2f);
+}
+
+void SpItem::moveTo(Vec3 pos) { flyTo(pos + Vec3{0, 0.4f, 0}, 0.1f); }
+
+void SpItem::flyTo(Vec3 target, float duration) {
+    // A new move replaces the one in flight, so a homing coin follows a moving hero.
+    move_.kill();
+    move_ = xh::moveTo(Ref<GameObject>(&gameObject()), target, duration);
+}
+
+}  // namespace xh

@@ -1,0 +1,27 @@
+// A pickup lying on the battlefield: flies to the hero once it is close, or when pulled.
+#pragma once
+#include <vector>
+
+#include "platform/core/GameObject.h"
+#include "platform/tween/Tween.h"
+
+namespace xh {
+
+enum class ItemType : int32_t { Money1 = 0, Money10 = 1, Magnet = 2, Bomb = 3, Book = 4 };
+
+class SpItem : public Component {
+public:
+    ItemType item_index = ItemType::Money1;
+    std::vector<Ref<GameObject>> img_item;  // one picture per kind
+
+    void init(ItemType index);
+    void fixedUpdate() override;
+    // Flies to pos (the hero's position) in 0.1 s.
+    void moveTo(Vec3 pos);
+
+private:
+    void flyTo(Vec3 target, float duration);
+    TweenHandle move_;
+};
+
+}  // namespace xh

@@ -1,0 +1,173 @@
+// Cost of the battle at scale: a practice battle in the real game (headless) with N live
+// enemies of every kind crowding an invulnerable hero, waves held (debug switch) so N stays.
+//   BattleStep/N    one whole fixed step: every component's fixedUpdate (controller, hero,
+//                   enemies, shots), the physics adapter, Box2D, the contact callbacks;
+//                   box2d_ms is b2World::Step inside those same steps (Box2D's own timer)
+//                   and whole_per_box2d the ratio of the two
+//   BattleFrame/N   one frame that runs one fixed step, with the frame's updates (clips,
+//                   tweens, routines) on top
+//   Box2DStep/N     b2World::Step alone on the same kind of world: the same bodies, each
+//                   enemy given the velocity its chase asks for
+// The crowd forms over 400 steps before timing starts. Counters: p50/p99 in ms, live enemies,
+// Box2D contacts, projectiles in flight.
+#include <benchmark/benchmark.h>
+#include <box2d/box2d.h>
+
+#include <algorithm>
+#include <chrono>
+#include <memory>
+#include <vector>
+
+#include "Scripts/App.h"
+#include "Scripts/EnemyGame.h"
+#include "Scripts/SpRole.h"
+#include "Scripts/UI_Cover.h"
+#include "Scripts/UI_Game.h"
+#include "platform/anim/SkeletonAnimation.h"
+#include "platform/core/World.h"
+#include "platform/host/NativeHost.h"
+#include "platform/physics/PhysicsSystem.h"
+#include "platform/physics/Rigidbody2D.h"
+#include "platform/prefs/PlayerPrefs.h"
+#include "scene/Game.h"
+
+namespace {
+
+using namespace xh;
+using Clock = std::chrono::steady_clock;
+
+constexpr int kWarmupSteps = 400;
+constexpr float kDt = Time::kFixedDeltaTime;
+
+struct Crowd {
+    std::unique_ptr<PlayerPrefs> prefs = PlayerPrefs::open(":memory:");
+    World world{2024};
+    ScriptedHost host;
+    std::unique_ptr<Game> game;
+    std::vector<EnemyGame*> enemies;
+
+    explicit Crowd(int n) {
+        prefs->setInt("has_agree", 1);
+        prefs->setInt("first_help", 1);
+        prefs->setInt("first_game", 1);
+        GameOptions o;
+        o.dataDir = XH_DEFAULT_DATA_DIR;
+        o.assetDir = XH_DEFAULT_ASSET_DIR;
+        game = std::make_unique<Game>(world, *prefs, host, o);
+        game->launch();
+        App* app = App::Instance();
+        app->ui_cover->gameObject().setActive(false);
+        app->is_debug = true;
+        App::game_battle_index = 100;
+        app->startGame();
+        UI_Game& battle = *UI_Game::Instance();
+        battle.sp_role->makeWuDi(0);
+        // Spread over the spawn area, as the waves would bring them, then let them close in.
+        for (int i = 0; i < n; ++i) battle.addGameEnemy(world.random().range(0, 2), battle.getRandomPosition());
+        for (Transform* t : battle.sp_layer->transform().children())
+            if (auto* e = t->gameObject().getComponent<EnemyGame>()) enemies.push_back(e);
+        for (int i = 0; i < kWarmupSteps; ++i) frame();
+    }
+    ~Crowd() { game.reset(); }
+
+    void frame() {
+        world.advance(kDt);
+        world.endFrame();
+    }
+    // The frame's clip updates, which shooters and bosses wait on between volleys.
+    void animate() {
+        for (EnemyGame* e : enemies)
+            if (e->sp_efx) e->sp_efx->advance(kDt);
+    }
+    b2World& box2d() { return PhysicsSystem::of(world).box2d(); }
+    int projectiles() {
+        int n = 0;
+        for (Transform* t : UI_Game::Instance()->bullet_layer->transform().children())
+            n += t->gameObject().compareTag("bullet");
+        return n;
+    }
+};
+
+template <class Fn>
+double seconds(Fn&& fn) {
+    auto t0 = Clock::now();
+    fn();
+    return std::chrono::duration<double>(Clock::now() - t0).count();
+}
+
+void report(benchmark::State& state, std::vector<double>& ms, Crowd& crowd) {
+    if (ms.empty()) return;
+    std::sort(ms.begin(), ms.end());
+    state.counters["p50_ms"] = ms[ms.size() / 2];
+    state.counters["p99_ms"] = ms[std::min(ms.size() - 1, ms.size() * 99 / 100)];
+    state.counters["enemies"] = UI_Game::Instance()->liveEnemyCount();
+    state.counters["contacts"] = crowd.box2d().GetContactCount();
+    state.counters["shots"] = crowd.projectiles();
+}
+
+void BattleStep(benchmark::State& state) {
+    Crowd crowd(static_cast<int>(state.range(0)));
+    std::vector<double> ms, box2dMs;
+    for (auto _ : state) {
+        double s = seconds([&] { crowd.world.fixedStepOnce(); });
+        state.SetIterationTime(s);
+        ms.push_back(s * 1e3);
+        // Box2D times its own step: the same bodies in the same step.
+        box2dMs.push_back(crowd.box2d().GetProfile().step);
+        crowd.animate();
+    }
+    double whole = 0, box2d = 0;
+    for (size_t i = 0; i < ms.size(); ++i) {
+        whole += ms[i];
+        box2d += box2dMs[i];
+    }
+    report(state, ms, crowd);
+    if (box2d > 0) {
+        state.counters["box2d_ms"] = box2d / static_cast<double>(ms.size());
+        state.counters["whole_per_box2d"] = whole / box2d;
+    }
+}
+
+void BattleFrame(benchmark::State& state) {
+    Crowd crowd(static_cast<int>(state.range(0)));
+    std::vector<double> ms;
+    for (auto _ : state) {
+        double s = seconds([&] { crowd.frame(); });
+        state.SetIterationTime(s);
+        ms.push_back(s * 1e3);
+    }
+    report(state, ms, crowd);
+}
+
+void Box2DStep(benchmark::State& state) {
+    Crowd crowd(static_cast<int>(state.range(0)));
+    b2World& world = crowd.box2d();
+    const Vec2 hero = UI_Game::Instance()->sp_role->transform().position().xy();
+    std::vector<std::pair<b2Body*, float>> bodies;  // enemy bodies with their chase speed
+    for (b2Body* b = world.GetBodyList(); b; b = b->GetNext()) {
+        auto* rb = reinterpret_cast<Rigidbody2D*>(b->GetUserData().pointer);
+        EnemyGame* e = rb ? rb->getComponent<EnemyGame>() : nullptr;
+        if (e) bodies.emplace_back(b, e->enemy_index == EnemyType::Boss ? 0.0f : 2.5f);
+    }
+    std::vector<double> ms;
+    for (auto _ : state) {
+        for (auto& [b, speed] : bodies) {
+            b2Vec2 p = b->GetPosition();
+            Vec2 u = (hero - Vec2{p.x, p.y}).normalized() * speed;
+            b->SetLinearVelocity(b2Vec2(u.x, u.y));
+        }
+        double s = seconds([&] { world.Step(kDt, 8, 3); });
+        state.SetIterationTime(s);
+        ms.push_back(s * 1e3);
+    }
+    report(state, ms, crowd);
+}
+
+#define XH_CROWD(fn) BENCHMARK(fn)->Arg(250)->Arg(1000)->Arg(2000)->UseManualTime()->Unit(benchmark::kMillisecond)
+XH_CROWD(BattleStep);
+XH_CROWD(BattleFrame);
+XH_CROWD(Box2DStep);
+
+}  // namespace
+
+BENCHMARK_MAIN();

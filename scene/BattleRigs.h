@@ -1,0 +1,28 @@
+// The battle's rigs, read once per World from the game's asset folder and shared by every
+// template copy that plays them.
+#pragma once
+#include <memory>
+#include <string>
+
+#include "platform/anim/RigLibrary.h"
+#include "platform/core/System.h"
+
+namespace xh {
+
+class World;
+
+class BattleRigs : public System {
+public:
+    // The world's rigs, added on first use; they are read from the built-in asset folder
+    // unless setFolder names another before the first read.
+    static BattleRigs& of(World& world);
+
+    void setFolder(const std::string& assetDir) { lib_.setFolder(assetDir + "/rigs"); }
+    // assets/rigs/NAME.json; a missing or broken rig throws AssetError naming the file.
+    std::shared_ptr<const Rig> get(const std::string& name) { return lib_.get(name); }
+
+private:
+    RigLibrary lib_{std::string(XH_DEFAULT_ASSET_DIR) + "/rigs"};
+};
+
+}  // namespace xh

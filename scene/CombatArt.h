@@ -1,0 +1,38 @@
+// Drawables of the combat templates: procedural shapes and world-space labels, and the
+// sorting layers the battlefield's shots, effects, pickups and labels use.
+#pragma once
+#include <functional>
+
+#include "platform/render/Graphic.h"
+
+namespace xh {
+
+class Text;
+
+namespace sorting {
+constexpr int kGroundEffect = 4;  // lock sigils, dropped coins: on the ground, under the actors
+constexpr int kShot = 20;         // projectiles and blades, over the actors
+constexpr int kBlast = 22;        // bombs and thunder
+constexpr int kLabel = 40;        // floating numbers and texts, over everything in the world
+}  // namespace sorting
+
+// A shape drawn by a callback in its object's local space; `t` is the world's time in seconds.
+class ShapeArt : public Graphic {
+public:
+    using Paint = std::function<void(DrawList& out, const ShapeArt& self, float t)>;
+    Paint paint;
+    void draw(DrawList& out) override;
+};
+
+// Shows the Text component of its object in the world: the label's text and colour, with a
+// dark shadow so it reads over any ground.
+class WorldLabel : public Graphic {
+public:
+    float size = 0.42f;  // world units, before the object's scale
+    void draw(DrawList& out) override;
+
+private:
+    Ref<Text> text_;
+};
+
+}  // namespace xh

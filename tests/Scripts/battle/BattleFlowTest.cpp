@@ -1,0 +1,337 @@
+// The battle's state machine: start, the win and loss delays, one revival per battle, the
+// pause and attack controls, soul-power recovery and warning, the win check and clean-up.
+#include <gtest/gtest.h>
+
+#include "Scripts/SkillManager.h"
+#include "Scripts/UI_End.h"
+#include "Scripts/UI_Pause.h"
+#include "Scripts/UI_Relive.h"
+#include "platform/camera/FollowCamera.h"
+#include "platform/input/Input.h"
+#include "platform/ui/Text.h"
+#include "tests/Scripts/battle/BattleFixture.h"
+
+using namespace xh;
+using WinType = UI_Game::WinType;
+
+namespace {
+
+class BattleFlowTest : public test::BattleFixture {
+protected:
+    bool shown(const Component* c) const { return c && c->gameObject().activeInHierarchy(); }
+    bool shown(const Ref<GameObject>& go) const { return go && go->activeInHierarchy(); }
+    // The hero falls at once.
+    void fell() {
+        plainHero();
+        hero().beAttack(App::base_hp_add + 100);
+        ASSERT_EQ(battle().game_is_win, WinType::Lose);
+    }
+};
+
+struct Start {
+    int battle;
+    int map;
+    int max_steps;
+    bool timer;
+    size_t kinds;
+};
+
+class BattleStartTest : public BattleFlowTest, public ::testing::WithParamInterface<Start> {};
+
+TEST_P(BattleStartTest, ShowsTheBattlesMapTimerAndTablesAndResetsTheContext) {
+    const Start& c = GetParam();
+    startBattle(c.battle);
+    UI_Game& g = battle();
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(shown(g.game_map[static_cast<size_t>(i)]), i == c.map) << i;
+    EXPECT_EQ(shown(g.sp_map), c.map > 0);
+    EXPECT_EQ(g.max_step_count, c.max_steps);
+    EXPECT_EQ(g.game_battle_step, 0);
+    EXPECT_EQ(g.GameTime, 600);
+    EXPECT_EQ(shown(g.img_time), c.timer);
+    EXPECT_EQ(g.txt_time->text, "10:00");
+    ASSERT_EQ(g.enemyDataList.size(), c.kinds);
+    if (c.battle >= 100) {
+        for (const EnemyData& d : g.enemyDataList) {
+            EXPECT_EQ(d.en_atk, 1);
+            EXPECT_EQ(d.en_hp, 1);
+            EXPECT_FLOAT_EQ(d.speed, 2.5f);
+        }
+    } else if (c.battle == 0) {  // enemy0.csv, the boss's row: 守关石傀,800,10,0.8
+        EXPECT_EQ(g.enemyDataList[2].en_hp, 800);
+        EXPECT_EQ(g.enemyDataList[2].en_atk, 10);
+        EXPECT_FLOAT_EQ(g.enemyDataList[2].speed, 0.8f);
+    }
+    EXPECT_EQ(g.game_is_win, WinType::None);
+    EXPECT_EQ(g.boss_is_dead, -1);
+    EXPECT_EQ(g.can_show_boss, 0);
+    EXPECT_EQ(App::game_result, App::Result_type::Count);
+    EXPECT_FALSE(shown(g.img_boss_hp));
+    // The camera keeps to the shown map.
+    FollowCamera& cam = *app().cv_camera;
+    EXPECT_EQ(cam.orthographicSize, 7);
+    EXPECT_EQ(cam.follow.get(), &hero().gameObject());
+    EXPECT_EQ(app().cConfiner.get(), g.game_map[static_cast<size_t>(c.map)].get());
+    EXPECT_EQ(cam.confiner(), g.game_map[static_cast<size_t>(c.map)]->getComponent<PolygonCollider2D>()->worldPoints());
+    // The hero's values come from the profile (value.csv defaults: life 200, soul 50).
+    EXPECT_EQ(App::base_hp_add, 200);
+    EXPECT_EQ(App::base_mp, 50);
+    EXPECT_EQ(App::base_use_mp, 50);
+    EXPECT_EQ(App::game_use_mp, 5);
+    EXPECT_EQ(App::game_add_mp, 2);
+    EXPECT_EQ(App::game_del_hp, 0);
+    EXPECT_EQ(world.log().lines().back(), "game_battle_index = " + std::to_string(c.battle));
+}
+
+INSTANTIATE_TEST_SUITE_P(Battles, BattleStartTest,
+                         ::testing::Values(Start{0, 0, 18, true, 3}, Start{1, 1, 18, true, 3},
+                                           Start{2, 2, 20, true, 3}, Start{100, 2, 9999999, false, 2},
+                                           Start{101, 2, 9999999, false, 2}));
+
+TEST_F(BattleFlowTest, TheWinIsHandedOverTwoSecondsLaterTheLossOneSecondLater) {
+    struct Case {
+        WinType state;
+        float delay;
+        bool offer;  // the loss offers a revival (none used yet)
+    };
+    for (Case c : {Case{WinType::Win, 2, false}, Case{WinType::Lose, 1, true}}) {
+        startBattle(0);
+        battle().game_is_win = c.state;
+        battle().counter_win = 0;
+        step(stepsFor(c.delay) - 1);
+        EXPECT_EQ(battle().game_is_win, c.state);
+        EXPECT_EQ(App::game_result, App::Result_type::Count);
+        step();
+        EXPECT_EQ(battle().game_is_win, WinType::Count);
+        EXPECT_EQ(battle().counter_win, 0) << "the overshoot is dropped";
+        EXPECT_EQ(shown(app().ui_relive.get()), c.offer);
+        EXPECT_EQ(App::game_result, c.state == WinType::Win ? App::Result_type::Win : App::Result_type::Count);
+        // Nothing in the loop leaves Count.
+        world.time().setTimeScale(1);
+        step(200);
+        EXPECT_EQ(battle().game_is_win, WinType::Count);
+    }
+}
+
+TEST_F(BattleFlowTest, OneRevivalPerBattleAndItKeepsTheBattleAsItWas) {
+    startBattle(0);
+    EnemyGame* e = place(0, {8, 8});
+    App::base_use_mp = 17;
+    battle().GameTime = 321;
+    fell();
+    step(stepsFor(1));
+    ASSERT_TRUE(shown(app().ui_relive.get()));
+    EXPECT_EQ(world.time().timeScale(), 0);
+    const int mp = App::base_use_mp;
+
+    app().ui_relive->videoSuccess();
+    EXPECT_EQ(world.time().timeScale(), 1);
+    EXPECT_EQ(battle().game_is_win, WinType::None);
+    EXPECT_EQ(App::game_del_hp, 0);
+    EXPECT_EQ(hero().can_relive, 1);
+    EXPECT_EQ(App::base_use_mp, mp);
+    EXPECT_EQ(battle().GameTime, 321);
+    EXPECT_EQ(enemies(), std::vector<EnemyGame*>{e});
+    // Two seconds of protection, then hits land again.
+    hero().beAttack(500);
+    EXPECT_EQ(App::game_del_hp, 0);
+    step(stepsFor(2) + 1);
+    fell();
+    step(stepsFor(1));
+    EXPECT_FALSE(shown(app().ui_relive.get())) << "a second fall gets no offer";
+    EXPECT_TRUE(shown(app().ui_end.get()));
+    EXPECT_EQ(App::game_result, App::Result_type::Lose);
+}
+
+TEST_F(BattleFlowTest, DecliningTheRevivalHandsOverTheLossAtOnce) {
+    startBattle(1);
+    fell();
+    step(stepsFor(1));
+    app().ui_relive->btnNo();
+    EXPECT_EQ(App::game_result, App::Result_type::Lose);
+    EXPECT_TRUE(shown(app().ui_end.get()));
+    EXPECT_EQ(hero().can_relive, 0);
+}
+
+TEST_F(BattleFlowTest, ThePauseButtonWorksOnlyWhileFighting) {
+    startBattle(0);
+    for (WinType s : {WinType::Win, WinType::Lose, WinType::Count}) {
+        battle().game_is_win = s;
+        battle().btnPause();
+        EXPECT_FALSE(shown(app().ui_pause.get())) << static_cast<int>(s);
+    }
+    battle().game_is_win = WinType::None;
+    run("click UI_Game.btnPause\n");
+    EXPECT_TRUE(shown(app().ui_pause.get()));
+    EXPECT_EQ(world.time().timeScale(), 0);
+}
+
+TEST_F(BattleFlowTest, HoldingXAttacksOncePressingAgainAttacksAgain) {
+    startBattle(0);
+    Input& input = Input::of(world);
+    auto key = [&](bool down) {
+        InputEvent e;
+        e.type = down ? InputEvent::Type::KeyDown : InputEvent::Type::KeyUp;
+        e.key = "x";
+        input.push(e);
+    };
+    // An attack with soul power to pay marks itself paid; the mark shows each attack.
+    auto attacked = [&] {
+        bool was = App::can_make_skill == 1;
+        App::can_make_skill = 0;
+        return was;
+    };
+    App::can_make_skill = 0;
+    key(true);
+    step();
+    EXPECT_TRUE(attacked());
+    step(30);
+    EXPECT_FALSE(attacked()) << "held, not pressed again";
+    key(false);
+    step();
+    key(true);
+    step();
+    EXPECT_TRUE(attacked());
+    // A tap inside one frame that runs two fixed steps is still one attack.
+    key(false);
+    step();
+    key(true);
+    key(false);
+    world.advance(2 * Time::kFixedDeltaTime + 1e-6);
+    EXPECT_TRUE(attacked());
+    world.advance(Time::kFixedDeltaTime);
+    EXPECT_FALSE(attacked());
+}
+
+TEST_F(BattleFlowTest, TheDebugSwitchStopsWavesTimerAndBoss) {
+    for (int index : {0, 101}) {
+        startBattle(index, /*quiet=*/true);
+        step(stepsFor(5));
+        EXPECT_EQ(battle().GameTime, 600);
+        EXPECT_TRUE(effects(battle().hun_layer, "efx_born").empty());
+        battle().GameTime = 0;
+        battle().can_show_boss = 1;
+        step(10);
+        EXPECT_TRUE(effects(battle().hun_layer, "efx_born").empty());
+        EXPECT_TRUE(enemies().empty());
+        // The same battle with the switch off spawns.
+        app().is_debug = false;
+        battle().GameTime = 600;
+        step(stepsFor(1));
+        EXPECT_FALSE(effects(battle().hun_layer, "efx_born").empty()) << index;
+    }
+}
+
+TEST_F(BattleFlowTest, SoulPowerRecoversEachSecondUpToItsMaximum) {
+    struct Case {
+        int use, max, add, expect;
+    };
+    for (Case c : {Case{40, 50, 2, 42}, Case{49, 50, 2, 50}, Case{40, 50, 0, 40}, Case{50, 50, 3, 50}}) {
+        startBattle(0);
+        App::base_use_mp = c.use;
+        App::base_mp = c.max;
+        App::game_add_mp = c.add;
+        step(stepsFor(1) - 1);
+        EXPECT_EQ(App::base_use_mp, c.use);
+        step();
+        EXPECT_EQ(App::base_use_mp, c.expect) << c.use << " + " << c.add;
+    }
+}
+
+TEST_F(BattleFlowTest, TheWarningGoesOnTheFirstStepAfterMoreThanOneSecond) {
+    startBattle(0);
+    battle().txt_warn->setActive(true);
+    battle().counter_warn = 0;
+    step(stepsFor(1, /*strict=*/true) - 1);
+    EXPECT_TRUE(battle().txt_warn->activeSelf());
+    step();
+    EXPECT_FALSE(battle().txt_warn->activeSelf());
+}
+
+TEST_F(BattleFlowTest, TheWinIsDeclaredOnlyWithEveryStepRunTheBossDeadAndTheFieldClear) {
+    struct Case {
+        const char* what;
+        int battle;
+        bool last_step, boss_dead, field_clear;
+        WinType before;
+        bool wins;
+    };
+    const Case cases[] = {
+        {"all hold", 0, true, true, true, WinType::None, true},
+        {"practice battle", 100, true, true, true, WinType::None, false},
+        {"a step still to run", 0, false, true, true, WinType::None, false},
+        {"boss alive", 0, true, false, true, WinType::None, false},
+        {"an enemy left", 0, true, true, false, WinType::None, false},
+        {"during the loss delay", 0, true, true, true, WinType::Lose, true},
+    };
+    for (const Case& c : cases) {
+        startBattle(c.battle);
+        UI_Game& g = battle();
+        g.game_battle_step = c.last_step ? g.max_step_count : g.max_step_count - 1;
+        g.boss_is_dead = c.boss_dead ? 1 : 0;
+        if (!c.field_clear) place(0, {9, 9});
+        GameObject* shot = world.createObject("shot", g.bullet_layer.get());
+        shot->setTag("bullet");
+        g.game_is_win = c.before;
+        g.counter_win = 0.7f;
+        g.dealWin();
+        EXPECT_EQ(g.game_is_win == WinType::Win, c.wins) << c.what;
+        EXPECT_EQ(shot->isDestroying(), c.wins) << c.what;
+        if (c.wins) {
+            EXPECT_EQ(g.counter_win, 0) << c.what;
+        }
+    }
+}
+
+TEST_F(BattleFlowTest, TheBossDeathEffectWinsTheBattle) {
+    startBattle(0);
+    UI_Game& g = battle();
+    g.game_battle_step = g.max_step_count;
+    g.boss_is_dead = 0;
+    EnemyGame* boss = place(50, {6, 0});
+    EnemyGame* other = place(0, {-9, 9});
+    boss->addHit(boss->enemy_hp, 0);
+    EXPECT_EQ(g.boss_is_dead, 1);
+    ASSERT_EQ(effects(g.sp_layer, "efx_dead").size(), 1u);
+    EXPECT_EQ(effects(g.sp_layer, "efx_dead")[0]->transform().localScale(), (Vec3{3, 3, 1}));
+    step(60);
+    EXPECT_EQ(g.game_is_win, WinType::None) << "another enemy is still alive";
+    other->addHit(other->enemy_hp, 0);
+    step(60);
+    EXPECT_EQ(g.game_is_win, WinType::Win) << "the last death effect with the field clear wins";
+}
+
+TEST_F(BattleFlowTest, CleaningTheFieldRemovesOnlyTheBattlesTransientObjects) {
+    startBattle(0);
+    UI_Game& g = battle();
+    struct Layer {
+        Ref<GameObject> layer;
+        std::vector<std::string> gone;
+    };
+    const Layer layers[] = {{g.sp_layer, {"efx", "game_enemy", "js_hand"}},
+                            {g.bullet_layer, {"bullet", "efx"}},
+                            {g.hun_layer, {"item", "jianshu", "efx", "fuzhou", "js_hand", "toward"}},
+                            {g.num_layer, {"num"}}};
+    std::vector<GameObject*> doomed, kept;
+    for (const Layer& l : layers) {
+        for (const std::string& tag : l.gone) {
+            doomed.push_back(world.createObject(tag, l.layer.get()));
+            doomed.back()->setTag(tag);
+        }
+        kept.push_back(world.createObject("other", l.layer.get()));
+        kept.back()->setTag(l.layer == g.num_layer ? "bullet" : "num");
+    }
+    g.cleanGame();
+    for (GameObject* go : doomed) EXPECT_TRUE(go->isDestroying()) << go->name();
+    for (GameObject* go : kept) EXPECT_FALSE(go->isDestroying()) << go->parent()->name();
+}
+
+TEST_F(BattleFlowTest, LeavingTheBattleHidesItsWorld) {
+    startBattle(0);
+    EXPECT_TRUE(battle().game_world->activeSelf());
+    app().ui_pause->show();
+    app().ui_pause->btnExit();
+    EXPECT_FALSE(shown(&battle()));
+    EXPECT_FALSE(battle().game_world->activeSelf());
+}
+
+}  // namespace

@@ -1,0 +1,101 @@
+// Whole battles run headless: a story battle through its 600-second timer to the boss and the
+// win, and the battle automation commands with the battle part of `state`.
+#include <gtest/gtest.h>
+
+#include "Scripts/UI_End.h"
+#include "tests/Scripts/battle/BattleFixture.h"
+
+using namespace xh;
+using WinType = UI_Game::WinType;
+
+namespace {
+
+class StoryRunTest : public test::BattleFixture {};
+
+TEST_F(StoryRunTest, TheTimerRunsOutThenTheBossComesToAClearFieldAndItsDeathWins) {
+    startBattle(0, /*quiet=*/false);
+    shieldHero();
+    App::base_baoji = 0;
+    UI_Game& g = battle();
+    int bossEffects = 0, spawned = 0;
+    long long steps = 0;
+    // A player who clears the field every second, picks up the coins and never gets hurt.
+    auto clearField = [&] {
+        for (EnemyGame* e : enemies())
+            if (e->enemy_index != EnemyType::Boss) e->addHit(e->enemy_hp, 0);
+        g.dealPullItem();
+    };
+    while (g.GameTime > 0 && steps < 700 * 50) {
+        step(50);
+        steps += 50;
+        spawned += static_cast<int>(enemies().size());
+        clearField();
+    }
+    ASSERT_EQ(g.GameTime, 0);
+    EXPECT_GT(spawned, 300) << "the waves came";
+    EXPECT_EQ(g.game_battle_step, g.max_step_count) << "every step ran within the timer";
+    EXPECT_FALSE(g.img_time->activeSelf());
+
+    EnemyGame* boss = nullptr;
+    for (int i = 0; i < 500 && !boss; ++i) {
+        step();
+        for (Efx* fx : effects(g.hun_layer, "efx_born")) bossEffects += fx->born_index == 50 && fx->transform().localScale().x == 3;
+        for (EnemyGame* e : enemies())
+            if (e->enemy_index == EnemyType::Boss) boss = e;
+    }
+    ASSERT_NE(boss, nullptr);
+    EXPECT_EQ(boss->enemy_max_hp, 800);
+    EXPECT_GT(bossEffects, 0);
+    auto s = state()["battle"];
+    EXPECT_EQ(s["GameTime"], 0);
+    EXPECT_EQ(s["can_show_boss"], 0);
+    EXPECT_EQ(s["boss_is_dead"], 0);
+    ASSERT_EQ(s["enemies"].size(), 1u);
+    EXPECT_EQ(s["enemies"][0]["enemy_data_index"], 2);
+    EXPECT_EQ(s["enemies"][0]["enemy_hp"], 800);
+
+    step(stepsFor(5));
+    EXPECT_EQ(enemies().size(), 1u) << "nothing else comes";
+    boss->addHit(boss->enemy_hp, 0);
+    EXPECT_EQ(g.boss_is_dead, 1);
+    step(stepsFor(1));
+    EXPECT_EQ(g.game_is_win, WinType::Win);
+    step(stepsFor(2));
+    EXPECT_EQ(App::game_result, App::Result_type::Win);
+    EXPECT_TRUE(app().ui_end->gameObject().activeSelf());
+}
+
+TEST_F(StoryRunTest, AutomationDrivesTheStickKeysBattlesAndDebugAndReportsTheBattle) {
+    startBattle(0);
+    run("battle 2\ndebug on\nstick 1 0\nwait 1\nstick off\nkey down x\nwait 0.1\nkey up x\n");
+    EXPECT_EQ(App::game_battle_index, 2);
+    EXPECT_TRUE(app().is_debug);
+    place(1, {9, 9});
+    auto b = state()["battle"];
+    EXPECT_EQ(b["game_battle_index"], 2);
+    EXPECT_EQ(b["game_is_win"], 0);
+    EXPECT_EQ(b["max_step_count"], 20);
+    EXPECT_EQ(b["base_hp_add"], 200);
+    EXPECT_NEAR(b["hero"]["x"].get<double>(), 3.0, 0.1) << "a second at speed 3";
+    EXPECT_EQ(b["hero"]["can_relive"], 0);
+    ASSERT_EQ(b["enemies"].size(), 1u);
+    EXPECT_EQ(b["enemies"][0]["enemy_index"], static_cast<int>(EnemyType::Enemy1));
+    EXPECT_EQ(b["enemies"][0]["enemy_data_index"], 1);
+    EXPECT_EQ(b["enemies"][0]["x"], 9);
+    for (const char* count : {"spawning", "projectiles", "items", "labels"}) EXPECT_TRUE(b[count].is_number()) << count;
+    EXPECT_EQ(App::base_use_mp, 50) << "no target in range: the attack cost nothing";
+    run("debug off\nbattle 100\nwait 1.1\n");
+    b = state()["battle"];
+    EXPECT_EQ(b["max_step_count"], 9999999);
+    EXPECT_EQ(b["spawning"], 3);
+
+    for (const char* bad : {"battle 3", "battle x", "stick 1", "stick a 0", "key press x", "debug maybe"}) {
+        Automation a(*game);
+        game->addAutomationCommands(a);
+        std::istringstream in(bad);
+        std::ostringstream out, err;
+        EXPECT_EQ(a.run(in, out, err), 2) << bad;
+    }
+}
+
+}  // namespace

@@ -1,0 +1,122 @@
+// A small battlefield for the combat tests: the controller with its four containers and the
+// combat templates, a hero with the trigger enemy shots hit, and enemies with hit boxes. The
+// controller's, hero's and enemies' own step behaviour is switched off so that only what a
+// test does moves anything.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "Scripts/App.h"
+#include "Scripts/BulletGame.h"
+#include "Scripts/EnemyGame.h"
+#include "Scripts/SkillManager.h"
+#include "Scripts/SpRole.h"
+#include "Scripts/UI_Game.h"
+#include "platform/core/World.h"
+#include "platform/physics/Collider2D.h"
+#include "platform/physics/Rigidbody2D.h"
+#include "scene/CombatPrefabs.h"
+
+namespace xh::test {
+
+class CombatFixture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        App::resetBattleContext();
+        App::base_atk_add = 10;
+        App::base_hp_add = 1000;
+        App::base_mp = App::base_use_mp = 50;
+        App::game_use_mp = 5;
+        GameObject* root = world.createObject("ui_game");
+        game = root->addComponent<UI_Game>();
+        game->setEnabled(false);
+        game->sp_layer = world.createObject("sp_layer");
+        game->bullet_layer = world.createObject("bullet_layer");
+        game->num_layer = world.createObject("num_layer");
+        game->hun_layer = world.createObject("hun_layer");
+        skills = world.createObject("SkillManager")->addComponent<SkillManager>();
+
+        GameObject* h = world.createObject("hero");
+        hero = h->addComponent<SpRole>();
+        hero->setEnabled(false);
+        h->addComponent<Rigidbody2D>(BodyType::Kinematic);
+        GameObject* body = world.createObject("role_body", h);
+        body->setTag("role_body");
+        auto* c = body->addComponent<BoxCollider2D>(Vec2{0.6f, 1.0f});
+        c->setOffset({0, 0.5f});
+        c->setTrigger(true);
+        c->setLayer(layers::kHeroTrigger, layers::kEnemyShot);
+        game->sp_role = hero;
+
+        buildCombatPrefabs(world, *game);
+    }
+
+    // An enemy standing at `at` with a 0.8 x 1 hit box over its feet.
+    EnemyGame* enemy(Vec2 at, int hp = 1000, EnemyType type = EnemyType::Enemy0) {
+        GameObject* go = world.createObject("enemy", game->sp_layer.get());
+        go->setTag("game_enemy");
+        go->transform().setPosition(at);
+        go->addComponent<Rigidbody2D>(BodyType::Dynamic);
+        GameObject* box = world.createObject("en_body", go);
+        box->setTag("enemy_body");
+        auto* c = box->addComponent<BoxCollider2D>(Vec2{0.8f, 1.0f});
+        c->setOffset({0, 0.5f});
+        c->setTrigger(true);
+        c->setLayer(layers::kEnemyHitBox, layers::kHeroShot | layers::kHeroEffect);
+        auto* e = go->addComponent<EnemyGame>();
+        e->setEnabled(false);
+        e->en_body = box;
+        e->enemy_index = type;
+        e->enemy_hp = e->enemy_max_hp = hp;
+        return e;
+    }
+
+    // A boundary wall: a long static trigger tagged "side".
+    GameObject* wall(Vec2 at, Vec2 size) {
+        GameObject* go = world.createObject("wall");
+        go->setTag("side");
+        go->transform().setPosition(at);
+        auto* c = go->addComponent<BoxCollider2D>(size);
+        c->setTrigger(true);
+        c->setLayer(layers::kWall, layers::kHeroShot | layers::kEnemyShot);
+        return go;
+    }
+
+    // Learns a skill for this battle with its first value.
+    void learn(int index, float value) {
+        SkillAll s;
+        s.sk_index = index;
+        s.skill_value[0] = value;
+        skills->game_skill_list.push_back(s);
+    }
+    const SkillAll* skill(int index) const { return skills->getGameSkillByIndex(index); }
+
+    // Whole frames of one fixed step each, so tweens and clips advance with the steps.
+    void steps(int n) {
+        for (int i = 0; i < n; ++i) world.frame(Time::kFixedDeltaTime);
+    }
+
+    template <class T>
+    std::vector<T*> under(const Ref<GameObject>& layer) const {
+        std::vector<T*> out;
+        for (Transform* ch : layer->transform().children())
+            if (!ch->gameObject().isDestroying())
+                if (T* c = ch->gameObject().getComponent<T>()) out.push_back(c);
+        return out;
+    }
+    int liveChildren(const Ref<GameObject>& layer, const std::string& tag) const {
+        int n = 0;
+        for (Transform* ch : layer->transform().children())
+            n += ch->gameObject().compareTag(tag) && !ch->gameObject().isDestroying();
+        return n;
+    }
+
+    World world{2024};
+    UI_Game* game = nullptr;
+    SpRole* hero = nullptr;
+    SkillManager* skills = nullptr;
+};
+
+}  // namespace xh::test

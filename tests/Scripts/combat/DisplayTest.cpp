@@ -1,0 +1,170 @@
+// The battle display, floating labels, the death drop and the walls that follow the view.
+#include "Scripts/SpItem.h"
+#include "Scripts/SpNum.h"
+#include "Scripts/SpStr.h"
+#include "platform/camera/Camera.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/Text.h"
+#include "tests/Scripts/combat/CombatFixture.h"
+
+using namespace xh;
+
+namespace {
+
+class DisplayTest : public test::CombatFixture {
+protected:
+    Text* text(const char* name) { return world.createObject(name)->addComponent<Text>(); }
+    Image* image(const char* name) { return world.createObject(name)->addComponent<Image>(); }
+};
+
+TEST_F(DisplayTest, BarsAndTexts) {
+    game->txt_get_money = text("money");
+    game->txt_role_hp = text("hp");
+    game->txt_role_mp = text("mp");
+    game->img_hp = image("hp_bar");
+    game->img_mp = image("mp_bar");
+    App::base_hp_add = 100;
+    App::base_mp = 50;
+    App::base_use_mp = 50;
+    game->dealUI();
+    EXPECT_EQ(game->txt_role_hp->text, "100/ 100");
+    EXPECT_EQ(game->txt_get_money->text, "0");
+    EXPECT_EQ(game->txt_role_mp->text, "50/ 50");
+
+    App::game_del_hp = 20;
+    App::game_get_money = 7;
+    App::base_use_mp = 45;
+    game->dealUI();
+    EXPECT_EQ(game->txt_role_hp->text, "80/ 100");
+    EXPECT_FLOAT_EQ(game->img_hp->fillAmount, 0.8f);
+    EXPECT_EQ(game->txt_get_money->text, "7");
+    EXPECT_EQ(game->txt_role_mp->text, "45/ 50");
+    EXPECT_FLOAT_EQ(game->img_mp->fillAmount, 0.9f);
+}
+
+TEST_F(DisplayTest, BossBarShowsWithItsFill) {
+    GameObject* bar = world.createObject("img_boss_hp");
+    bar->setActive(false);
+    game->img_boss_hp = bar;
+    game->game_boss_hp = image("fill");
+    EnemyGame* boss = enemy({0, 0}, 800, EnemyType::Boss);
+    boss->enemy_hp = 200;
+    game->dealBossHp(*boss);
+    EXPECT_TRUE(bar->activeSelf());
+    EXPECT_FLOAT_EQ(game->game_boss_hp->fillAmount, 0.25f);
+}
+
+TEST_F(DisplayTest, TimeText) {
+    struct Case {
+        float seconds;
+        const char* text;
+    };
+    for (Case c : {Case{600, "10:00"}, Case{59, "00:59"}, Case{0, "00:00"}, Case{61.9f, "01:01"}, Case{3599, "59:59"}})
+        EXPECT_EQ(UI_Game::TimeToString(c.seconds), c.text) << c.seconds;
+}
+
+TEST_F(DisplayTest, NumberStyles) {
+    struct Case {
+        int type;
+        const char* text;
+        Color color;
+    };
+    const Color templateWhite = Color::rgba(255, 255, 255, 255);
+    const Case cases[] = {
+        {0, "42", Color::rgba(255, 255, 255, 255)},
+        {1, "+42", Color::rgba(255, 255, 0, 255)},
+        {10, "+42", Color::rgba(0, 255, 0, 255)},
+        {11, "42", templateWhite},
+        {3, "", templateWhite},  // unknown style: the template's own text
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type);
+        game->addGameNum({1, 2, 0}, 42, c.type);
+        auto labels = under<SpNum>(game->num_layer);
+        ASSERT_EQ(labels.size(), 1u);
+        EXPECT_EQ(labels[0]->txt_num->text, c.text);
+        EXPECT_EQ(labels[0]->txt_num->color, c.color);
+        EXPECT_TRUE(labels[0]->gameObject().compareTag("num"));
+        world.destroy(&labels[0]->gameObject());
+        world.flushDestroyed();
+    }
+}
+
+TEST_F(DisplayTest, LabelsRiseOneUnitInHalfASecondThenGo) {
+    game->addGameNum({1, 2, 0}, 5, 0);
+    game->addGameBigNum({1, 2, 0}, 9);
+    game->addGameStr({1, 2, 0}, "闪避", 1);
+    game->addGameStr({1, 2, 0}, "目标太远", 0);
+    game->addGameStr({1, 2, 0}, "?", 7);
+
+    struct Expect {
+        Component* label;
+        float y0, scale;
+    };
+    auto nums = under<SpNum>(game->num_layer);
+    auto strs = under<SpStr>(game->num_layer);
+    ASSERT_EQ(nums.size(), 2u);
+    ASSERT_EQ(strs.size(), 3u);
+    EXPECT_EQ(nums[1]->txt_num->text, "9");
+    Color bigColour = world.instantiate(game->sp_game_big_num)->getComponent<SpNum>()->txt_num->color;
+    EXPECT_EQ(nums[1]->txt_num->color, bigColour);  // a big hit keeps its template's colour
+    EXPECT_NE(bigColour, Color::rgba(255, 255, 255, 255));
+    EXPECT_EQ(strs[0]->txt_num->color, Color::rgba(255, 255, 0, 255));
+    EXPECT_EQ(strs[1]->txt_num->color, Color::rgba(255, 255, 255, 255));
+    EXPECT_EQ(strs[2]->txt_num->text, "?");
+
+    std::vector<Expect> all = {{nums[0], 2.8f, 1.3f}, {nums[1], 2.8f, 1.5f}, {strs[0], 3, 1.3f},
+                               {strs[1], 3, 1.3f},    {strs[2], 3, 1.3f}};
+    std::vector<Ref<GameObject>> objs;
+    for (const Expect& e : all) {
+        EXPECT_NEAR(e.label->transform().position().y, e.y0, 1e-5);
+        EXPECT_NEAR(e.label->transform().position().x, 1, 1e-5);
+        EXPECT_FLOAT_EQ(e.label->transform().localScale().x, e.scale);
+        objs.emplace_back(&e.label->gameObject());
+    }
+    steps(24);  // 0.48 s: nearly there
+    for (size_t i = 0; i < all.size(); ++i) {
+        ASSERT_TRUE(objs[i]);
+        EXPECT_NEAR(objs[i]->transform().position().y, all[i].y0 + 0.96f, 1e-3);
+    }
+    steps(2);
+    for (auto& o : objs) EXPECT_FALSE(o);
+}
+
+TEST_F(DisplayTest, AnOrdinaryDeathDropsOneCoinNearbyAndABossNone) {
+    EnemyGame* minion = enemy({3, -2});
+    game->addDead(*minion, 1);
+    auto items = under<SpItem>(game->hun_layer);
+    ASSERT_EQ(items.size(), 1u);
+    EXPECT_EQ(items[0]->item_index, ItemType::Money1);
+    Vec3 p = items[0]->transform().position();
+    EXPECT_LE(std::fabs(p.x - 3), 0.5f);
+    EXPECT_LE(std::fabs(p.y + 2), 0.5f);
+    EXPECT_TRUE(items[0]->gameObject().compareTag("item"));
+    // Only the coin's picture shows.
+    for (size_t i = 0; i < items[0]->img_item.size(); ++i) EXPECT_EQ(items[0]->img_item[i]->activeSelf(), i == 0);
+
+    EnemyGame* boss = enemy({0, 0}, 100, EnemyType::Boss);
+    game->addDead(*boss, 3);
+    EXPECT_EQ(under<SpItem>(game->hun_layer).size(), 1u);
+}
+
+TEST_F(DisplayTest, WallsFollowTheEdgesOfTheView) {
+    GameObject* camObj = world.createObject("camera");
+    auto* cam = camObj->addComponent<Camera>();
+    cam->orthographicSize = 7;
+    camObj->transform().setPosition({5, 3, -10});
+    game->main_camera = cam;
+    for (auto& w : game->bullet_move_wide) w = wall({0, 0}, {1, 1});
+    game->dealMoveWide();
+    float half = 7 * cam->aspect();
+    const Vec3 expected[4] = {{5 - half, 3, 0}, {5 + half, 3, 0}, {5, 10, 0}, {5, -4, 0}};
+    for (int i = 0; i < 4; ++i) {
+        Vec3 p = game->bullet_move_wide[static_cast<size_t>(i)]->transform().position();
+        EXPECT_NEAR(p.x, expected[i].x, 1e-3) << i;
+        EXPECT_NEAR(p.y, expected[i].y, 1e-3) << i;
+        EXPECT_EQ(p.z, 0) << i;
+    }
+}
+
+}  // namespace
