@@ -38,9 +38,14 @@ void BulletGame::fixedUpdate() {
             if (bullet_angle <= -360) bullet_angle = 0;
             if (img_bullet) img_bullet->transform().setRotation(bullet_angle);
             return;
-        case 105: limit = 3; break;
-        case 112: limit = 4; break;
-        default: return;
+        case 105:
+            limit = 3;
+            break;
+        case 112:
+            limit = 4;
+            break;
+        default:
+            return;
     }
     counter_bullet += world().time().fixedDeltaTime();
     if (counter_bullet >= limit) {

@@ -1,8 +1,8 @@
 #include "Scripts/EfxBomb.h"
 
 #include "Scripts/EnemyGame.h"
-#include "platform/core/World.h"
 #include "platform/anim/SkeletonAnimation.h"
+#include "platform/core/World.h"
 #include "platform/physics/Collider2D.h"
 
 namespace xh {

@@ -1,8 +1,8 @@
 #include "Scripts/EfxLuoLei.h"
 
 #include "Scripts/EnemyGame.h"
-#include "platform/core/World.h"
 #include "platform/anim/SkeletonAnimation.h"
+#include "platform/core/World.h"
 
 namespace xh {
 

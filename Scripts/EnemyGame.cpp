@@ -152,7 +152,10 @@ void EnemyGame::fixedUpdate() {
         }
     }
 
-    const Vec3 e = transform().position();
+    // Enemies live in sp_layer, which sits at the origin unturned and unscaled: their local
+    // placement is their world placement (a crowd of them walks this every step).
+    Transform& self = transform();
+    const Vec3 e = self.localPosition();
     const Vec3 h = game->sp_role ? game->sp_role->transform().position() : Vec3{};
     const float d = Vec2::distance(e.xy(), h.xy());
     auto faceHero = [&] { turnLeft(e.x < h.x); };
@@ -228,7 +231,7 @@ void EnemyGame::fixedUpdate() {
             if (is_area) s *= 0.5f;
             const Vec2 u = unitOrZero((h - e).xy());
             const Vec2 move = push_index == 1 ? u * (-2 * s * dt) : u * (s * dt);
-            if (move.x != 0 || move.y != 0) transform().setPosition(e + Vec3(move));
+            if (move.x != 0 || move.y != 0) self.setLocalPosition(e + Vec3(move));
             faceHero();
         }
     }
@@ -263,7 +266,7 @@ void EnemyGame::fixedUpdate() {
                 enable<CapsuleCollider2D>(&gameObject(), true);
             }
             const Vec2 u = unitOrZero(chongjiDir.xy());
-            if (u.x != 0 || u.y != 0) transform().setPosition(transform().position() + Vec3(u * (10 * dt)));
+            if (u.x != 0 || u.y != 0) self.setLocalPosition(self.localPosition() + Vec3(u * (10 * dt)));
         }
     }
 }

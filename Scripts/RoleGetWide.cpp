@@ -3,8 +3,8 @@
 #include "Scripts/App.h"
 #include "Scripts/SpItem.h"
 #include "Scripts/UI_Game.h"
-#include "platform/core/World.h"
 #include "platform/audio/AudioSource.h"
+#include "platform/core/World.h"
 #include "platform/physics/Collider2D.h"
 
 namespace xh {

@@ -20,7 +20,9 @@ void SpItem::fixedUpdate() {
     if (Vec2::distance(transform().position().xy(), hero.xy()) < 2) flyTo(hero + Vec3{0, 0.3f, 0}, 0.2f);
 }
 
-void SpItem::moveTo(Vec3 pos) { flyTo(pos + Vec3{0, 0.4f, 0}, 0.1f); }
+void SpItem::moveTo(Vec3 pos) {
+    flyTo(pos + Vec3{0, 0.4f, 0}, 0.1f);
+}
 
 void SpItem::flyTo(Vec3 target, float duration) {
     // A new move replaces the one in flight, so a homing coin follows a moving hero.

@@ -37,6 +37,8 @@ void SpNum::init(int32_t t_num, int32_t type) {
     });
 }
 
-void SpNum::moveOver() { world().destroy(&gameObject()); }
+void SpNum::moveOver() {
+    world().destroy(&gameObject());
+}
 
 }  // namespace xh

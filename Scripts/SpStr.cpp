@@ -18,6 +18,8 @@ void SpStr::init(const std::string& t_str, int32_t index) {
     });
 }
 
-void SpStr::moveOver() { world().destroy(&gameObject()); }
+void SpStr::moveOver() {
+    world().destroy(&gameObject());
+}
 
 }  // namespace xh

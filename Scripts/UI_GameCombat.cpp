@@ -28,8 +28,8 @@ namespace xh {
 
 namespace {
 
-constexpr float kRange = 8;        // targets strictly nearer than this, in three dimensions
-constexpr Vec3 kAim{0, 0.4f, 0};   // an enemy's aim point above its feet
+constexpr float kRange = 8;       // targets strictly nearer than this, in three dimensions
+constexpr Vec3 kAim{0, 0.4f, 0};  // an enemy's aim point above its feet
 constexpr Vec3 kMuzzle{0, 0.5f, 0};
 
 // Launch angle about z that turns a projectile's up axis from `from` onto `to` (x and y only).

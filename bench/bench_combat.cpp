@@ -1,13 +1,22 @@
 // Cost of a crowded endless battle: the real scene, an invulnerable trained hero played by the
-// autopilot (it walks and presses attack with every attack skill learnt), N live enemies that
-// do not die, and about S hero projectiles kept in flight (the autopilot's volleys, topped up
-// with circle volleys when they fall short). Waves are off so the crowd stays at N.
-//   Battle/N/S   one 0.02 s frame holding one fixed step: every component's fixedUpdate, the
-//                physics step with its contact callbacks (hits, numbers, effects), removals,
-//                then the frame's clips and tweens
-// Counters: step_ms, step_p99_ms (the whole frame), physics_ms (the physics system's step:
-// adapter, Box2D and the contact callbacks), box2d_ms (Box2D's own step), ratio = step /
-// physics, and what was alive: enemies, shots (hero projectiles), objects.
+// autopilot (it walks and presses attack about six times a second), N live enemies of some ten
+// hits each, replaced where the waves would put them as they fall, and about S hero projectiles
+// kept in flight (the autopilot's volleys, topped up with circle volleys when they fall short).
+// The waves themselves are off so the crowd stays at N.
+//   Battle/N/S/fx   one 0.02 s frame holding one fixed step. fx 0: the volley skills (targets,
+//                   piercing, aimed and circle volleys, thunder, cheaper shots); fx 1: also the
+//                   on-hit blade rings, bombs and locks, which sit inside the crowd.
+// Counters (medians unless named p99):
+//   step_ms      the whole frame: every component's fixedUpdate, the physics step with its
+//                contact callbacks (hits, numbers, effects), removals, then clips and tweens
+//   step_p99_ms
+//   physics_ms   the physics system's step alone: adapter, Box2D, contact callbacks
+//   box2d_ms     Box2D's own step
+//   scripts_ms   the step before physics: new components start, every fixedUpdate runs
+//                (enemies, shots, effects, pickups, the controller, the autopilot)
+//   ratio        mean step / mean physics
+//   enemies, shots (hero projectiles in flight), objects: what was alive, on average
+//   kills        enemies killed per step
 #include <benchmark/benchmark.h>
 #include <box2d/box2d.h>
 
@@ -39,11 +48,14 @@ constexpr int kMeasuredFrames = 300;
 // Marks the start and end of the systems' part of a fixed step: added before and after the
 // scene is built, it brackets the physics step.
 struct Mark : System {
-    Clock::time_point at;
+    Clock::time_point begin, at;
+    void beginFixedStep(World&) override { begin = Clock::now(); }
     void fixedStep(World&) override { at = Clock::now(); }
 };
 
-double ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+double ms(Clock::duration d) {
+    return std::chrono::duration<double, std::milli>(d).count();
+}
 
 int heroShots(const UI_Game& g) {
     int n = 0;
@@ -62,8 +74,10 @@ struct Battle {
     Mark* before = nullptr;
     Mark* after = nullptr;
     UI_Game* ui = nullptr;
+    int target = 0;
+    long long replaced = 0;
 
-    Battle(int enemies) {
+    Battle(int enemies, bool effects) {
         before = world.addSystem(std::make_unique<Mark>());
         prefs->setInt("has_agree", 1);
         prefs->setInt("first_game", 1);
@@ -77,7 +91,7 @@ struct Battle {
         // A well-trained hero with every attack skill at level 4.
         const int values[8] = {5000, 3000, 40, 20, 0, 10, 45, 200};
         for (int i = 0; i < 8; ++i) App::setBaseValue(i, values[i]);
-        for (int s = 0; s <= 8; ++s) App::setSkillLevel(s, 4);
+        for (int s = 0; s <= 8; ++s) App::setSkillLevel(s, !effects && (s == 1 || s == 2 || s == 6) ? 0 : 4);
 
         App* app = App::Instance();
         app->is_debug = true;  // no waves: the crowd is set up below
@@ -85,12 +99,22 @@ struct Battle {
         app->startGame();
         ui = UI_Game::Instance();
         ui->sp_role->makeWuDi(0);
-        ui->battleData.hp_bs = 1e7f;  // nobody dies, so the crowd stays
-        for (int i = 0; i < enemies; ++i) ui->addGameEnemy(i % 2, ui->getRandomPosition());
+        ui->battleData.hp_bs = 300;  // some ten hits each
+        target = enemies;
+        refill();
         world.createObject("autopilot")->addComponent<Autopilot>();
     }
 
+    // The fallen are replaced at random points of the spawn area, as the waves would.
+    void refill() {
+        for (int n = ui->liveEnemyCount(); n < target; ++n) {
+            ui->addGameEnemy(n % 2, ui->getRandomPosition());
+            ++replaced;
+        }
+    }
+
     void frame(int targetShots) {
+        refill();
         if (heroShots(*ui) < targetShots) {
             SkillAll ring;
             ring.sk_index = 4;
@@ -110,24 +134,28 @@ void report(benchmark::State& state, std::vector<double>& v, const char* median,
 void BM_Battle(benchmark::State& state) {
     const int enemies = static_cast<int>(state.range(0));
     const int shots = static_cast<int>(state.range(1));
-    std::vector<double> step, physics, box2d;
-    double liveShots = 0, liveEnemies = 0, objects = 0;
+    const bool effects = state.range(2) != 0;
+    std::vector<double> step, physics, box2d, scripts;
+    double liveShots = 0, liveEnemies = 0, objects = 0, kills = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        auto battle = std::make_unique<Battle>(enemies);
+        auto battle = std::make_unique<Battle>(enemies, effects);
         for (int i = 0; i < kWarmupFrames; ++i) battle->frame(shots);
         b2World& b2 = PhysicsSystem::of(battle->world).box2d();
+        battle->replaced = 0;
         state.ResumeTiming();
         for (int i = 0; i < kMeasuredFrames; ++i) {
             auto t0 = Clock::now();
             battle->frame(shots);
             step.push_back(ms(Clock::now() - t0));
             physics.push_back(ms(battle->after->at - battle->before->at));
+            scripts.push_back(ms(battle->before->at - battle->before->begin));
             box2d.push_back(b2.GetProfile().step);
             liveShots += heroShots(*battle->ui);
             liveEnemies += battle->ui->liveEnemyCount();
             objects += static_cast<double>(battle->world.objectCount());
         }
+        kills += static_cast<double>(battle->replaced);
         state.PauseTiming();
         battle.reset();
         App::resetBattleContext();
@@ -137,6 +165,7 @@ void BM_Battle(benchmark::State& state) {
     state.counters["enemies"] = liveEnemies / n;
     state.counters["shots"] = liveShots / n;
     state.counters["objects"] = objects / n;
+    state.counters["kills"] = kills / n;
     double stepMean = 0, physicsMean = 0;
     for (double x : step) stepMean += x;
     for (double x : physics) physicsMean += x;
@@ -144,14 +173,17 @@ void BM_Battle(benchmark::State& state) {
     report(state, step, "step_ms", "step_p99_ms");
     report(state, physics, "physics_ms", nullptr);
     report(state, box2d, "box2d_ms", nullptr);
+    report(state, scripts, "scripts_ms", nullptr);
 }
 
 BENCHMARK(BM_Battle)
-    ->ArgNames({"enemies", "shots"})
-    ->Args({500, 200})
-    ->Args({500, 400})
-    ->Args({1000, 200})
-    ->Args({1000, 400})
+    ->ArgNames({"enemies", "shots", "fx"})
+    ->Args({500, 200, 0})
+    ->Args({500, 400, 0})
+    ->Args({1000, 200, 0})
+    ->Args({1000, 400, 0})
+    ->Args({500, 200, 1})
+    ->Args({1000, 400, 1})
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 

@@ -27,15 +27,17 @@ namespace xh {
 
 namespace {
 
-constexpr float kRange = 8;           // the attack's reach, firing point to aim point
-constexpr float kComfort = 4.5f;      // enemies nearer than this push the hero away
-constexpr float kShotWatch = 3.5f;    // enemy shots nearer than this are dodged
-constexpr float kEdgeMargin = 2.5f;   // keep this far inside the map
-constexpr float kSeekFrom = 6.5f;     // with nothing close, walk up until the nearest is this near
+constexpr float kRange = 8;          // the attack's reach, firing point to aim point
+constexpr float kComfort = 4.5f;     // enemies nearer than this push the hero away
+constexpr float kShotWatch = 3.5f;   // enemy shots nearer than this are dodged
+constexpr float kEdgeMargin = 2.5f;  // keep this far inside the map
+constexpr float kSeekFrom = 6.5f;    // with nothing close, walk up until the nearest is this near
 constexpr float kCoinReach = 6;      // coins this near are worth a detour when nothing threatens
-constexpr int kPressEvery = 8;        // fixed steps between attack presses (about 6 a second)
+constexpr int kPressEvery = 8;       // fixed steps between attack presses (about 6 a second)
 
-Vec2 perp(Vec2 v) { return {-v.y, v.x}; }
+Vec2 perp(Vec2 v) {
+    return {-v.y, v.x};
+}
 
 }  // namespace
 
@@ -84,9 +86,11 @@ void Autopilot::fixedUpdate() {
         for (Transform* ch : layer->transform().children()) {
             GameObject& go = ch->gameObject();
             if (!go.compareTag("game_enemy") || go.isDestroying()) continue;
-            auto* e = go.getComponent<EnemyGame>();
             Vec2 d = go.transform().position().xy() - h;
             float dist = d.length();
+            // Far ones matter only as the nearest to walk up to.
+            if (dist > kRange + 1 && dist > nearest && dist > nearestHidden) continue;
+            auto* e = go.getComponent<EnemyGame>();
             // A hidden ambusher is harmless and cannot be hit until the hero is close.
             if (e && !e->can_be_attack) {
                 if (dist < nearestHidden) nearestHidden = dist, toHidden = d;
@@ -108,7 +112,8 @@ void Autopilot::fixedUpdate() {
                 if (along > -1 && along < 11) {
                     Vec2 off = rel - dir * along;
                     float side = off.length();
-                    if (side < 1.5f) away += (side > 1e-3f ? off / side : perp(dir)) * (2.0f * (1.5f - side) / 1.5f + 0.5f);
+                    if (side < 1.5f)
+                        away += (side > 1e-3f ? off / side : perp(dir)) * (2.0f * (1.5f - side) / 1.5f + 0.5f);
                 }
             }
         }
@@ -117,11 +122,11 @@ void Autopilot::fixedUpdate() {
     if (GameObject* layer = game->bullet_layer.get()) {
         for (Transform* ch : layer->transform().children()) {
             GameObject& go = ch->gameObject();
-            auto* b = go.getComponent<BulletGame>();
-            if (!b || b->bullet_us || go.isDestroying()) continue;
             Vec2 rel = h - go.transform().position().xy();
             float dist = rel.length();
-            if (dist > kShotWatch) continue;
+            if (dist > kShotWatch || go.isDestroying()) continue;
+            auto* b = go.getComponent<BulletGame>();
+            if (!b || b->bullet_us) continue;
             auto* rb = go.getComponent<Rigidbody2D>();
             Vec2 v = rb ? rb->velocity() : Vec2{};
             float k = (kShotWatch - dist) / kShotWatch;
@@ -203,8 +208,7 @@ Autopilot* findPilot(World& world) {
 void addAutopilot(Game& game, Automation& automation) {
     Game* g = &game;
     automation.addCommand("bot", [g](const std::vector<std::string>& args, std::ostream&, std::string& error) {
-        if (args.size() != 1 || (args[0] != "on" && args[0] != "off"))
-            return error = "bot: expected on or off", false;
+        if (args.size() != 1 || (args[0] != "on" && args[0] != "off")) return error = "bot: expected on or off", false;
         World& world = g->world();
         Autopilot* pilot = findPilot(world);
         if (args[0] == "on") {

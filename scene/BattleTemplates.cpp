@@ -9,6 +9,7 @@
 #include "Scripts/EnemyGame.h"
 #include "Scripts/UI_Game.h"
 #include "platform/anim/SkeletonAnimation.h"
+#include "platform/core/World.h"
 #include "platform/physics/Collider2D.h"
 #include "platform/physics/Rigidbody2D.h"
 #include "platform/ui/Image.h"
@@ -93,12 +94,22 @@ Prefab enemyTemplate(const EnemyLook& look, std::shared_ptr<const Rig> rig, Pref
         bar->transform().setLocalPosition({0, look.bar_y, 0});
         auto* fill = bar->addComponent<Image>();
         Ref<Image> fillRef = fill;
+        Ref<SkeletonAnimation> drawnBody = anim;
         auto* barArt = bar->addComponent<ShapeArt>();
         barArt->sortingLayer = kLifeBar;
-        barArt->paint = [fillRef](DrawList& out, const ShapeArt&, float) {
+        // The bar rides on the body's drawn pose rather than keeping a pose of its own: half the
+        // poses to record each step in a crowd.
+        barArt->interpolate = false;
+        barArt->paint = [fillRef, drawnBody](DrawList& out, const ShapeArt& self, float) {
             const float f = fillRef ? std::clamp(fillRef->fillAmount, 0.0f, 1.0f) : 1;
-            out.rect({0, 0}, {0.84f, 0.13f}, Color::hex(0x1B1A24D0));
-            if (f > 0) out.rect({-0.4f + 0.4f * f, 0}, {0.8f * f, 0.08f}, Color::hex(0xE0473AFF));
+            Vec2 shift{};
+            if (const SkeletonAnimation* b = drawnBody.get(); b && b->transform().hasPreviousPose()) {
+                const Vec3 now = b->transform().position(), before = b->transform().previousPosition();
+                const float alpha = std::clamp(self.world().time().interpolation(), 0.0f, 1.0f);
+                if ((now - before).length() <= 3.0f) shift = (before - now).xy() * (1 - alpha);
+            }
+            out.rect(shift, {0.84f, 0.13f}, Color::hex(0x1B1A24D0));
+            if (f > 0) out.rect(shift + Vec2{-0.4f + 0.4f * f, 0}, {0.8f * f, 0.08f}, Color::hex(0xE0473AFF));
         };
         enemy->en_canvas = bar;
         enemy->img_hp = fill;

@@ -262,13 +262,6 @@ GameObject* buildLabel(World& w, const char* name, Color color, float size) {
 
 // ---- the pickup -----------------------------------------------------------------------------
 
-void coin(DrawList& out) {
-    out.circle({0, -0.02f}, 0.2f, Color::hex(0x7A4E1280), 16);
-    out.circle({0, 0}, 0.2f, Color::hex(0xE8B43AFF), 18);
-    out.circle({0, 0}, 0.15f, Color::hex(0xFFD966FF), 18);
-    out.rect({0, 0}, {0.08f, 0.08f}, Color::hex(0x8A5A14FF));
-}
-
 GameObject* buildItem(World& w) {
     GameObject* go = w.createObject("sp_item");
     go->setTag("item");
@@ -277,43 +270,51 @@ GameObject* buildItem(World& w) {
     c->setTrigger(true);
     c->setLayer(kPickup, kPickupRange);
 
-    auto picture = [&](const char* name, ShapeArt::Paint paint) {
-        GameObject* img = w.createObject(name, go);
-        art(img, sorting::kGroundEffect, std::move(paint));
-        item->img_item.emplace_back(img);
+    // One picture object per kind, as the item expects; a single drawable on the item paints
+    // the one shown. Drops lie about in their hundreds, and a hidden drawable still costs a
+    // pending start and a pose every step.
+    using Paint = void (*)(DrawList&);
+    static const Paint paints[5] = {
+        [](DrawList& out) {
+            out.circle({0, -0.02f}, 0.2f, Color::hex(0x7A4E1280), 16);
+            out.circle({0, 0}, 0.2f, Color::hex(0xE8B43AFF), 18);
+            out.circle({0, 0}, 0.15f, Color::hex(0xFFD966FF), 18);
+            out.rect({0, 0}, {0.08f, 0.08f}, Color::hex(0x8A5A14FF));
+        },
+        [](DrawList& out) {
+            out.quad({-0.3f, 0.05f}, {0.3f, 0.05f}, {0.18f, -0.15f}, {-0.18f, -0.15f}, Color::hex(0xE8B43AFF));
+            out.circle({0, 0.08f}, 0.14f, Color::hex(0xFFD966FF), 14);
+        },
+        [](DrawList& out) {
+            out.rect({-0.13f, 0}, {0.1f, 0.3f}, Color::hex(0xD8342CFF));
+            out.rect({0.13f, 0}, {0.1f, 0.3f}, Color::hex(0xD8342CFF));
+            out.rect({0, -0.15f}, {0.36f, 0.1f}, Color::hex(0xD8342CFF));
+            out.rect({-0.13f, 0.17f}, {0.1f, 0.06f}, Color::hex(0xE0E0E0FF));
+            out.rect({0.13f, 0.17f}, {0.1f, 0.06f}, Color::hex(0xE0E0E0FF));
+        },
+        [](DrawList& out) {
+            out.circle({0, -0.03f}, 0.2f, Color::hex(0x2A2A30FF), 16);
+            out.line({0.1f, 0.12f}, {0.2f, 0.26f}, 0.04f, Color::hex(0xC8A060FF));
+            out.circle({0.21f, 0.28f}, 0.05f, Color::hex(0xFF9A2AFF), 8);
+        },
+        [](DrawList& out) {
+            out.rect({0, 0}, {0.34f, 0.42f}, Color::hex(0x2E5AA8FF));
+            out.rect({0.02f, 0}, {0.24f, 0.34f}, Color::hex(0xF2E8D0FF));
+            out.rect({0.02f, 0.06f}, {0.14f, 0.03f}, Color::hex(0x8A2A20FF));
+        },
     };
-    // A soft bob keeps drops noticeable on busy ground.
-    auto bob = [](float t) { return 0.04f * std::sin(t * 5); };
-    picture("img_money1", [bob](DrawList& out, const ShapeArt&, float t) {
+    const char* names[5] = {"img_money1", "img_money10", "img_magnet", "img_bomb", "img_book"};
+    for (const char* name : names) item->img_item.emplace_back(w.createObject(name, go));
+    Ref<SpItem> self(item);
+    art(go, sorting::kGroundEffect, [self](DrawList& out, const ShapeArt&, float t) {
+        if (!self) return;
         out.circle({0, -0.18f}, 0.16f, Color::hex(0x00000040), 12);
+        // A soft bob keeps drops noticeable on busy ground.
         Affine m = out.transform();
-        m.ty += bob(t);
+        m.ty += 0.04f * std::sin(t * 5);
         out.setTransform(m);
-        coin(out);
-    });
-    picture("img_money10", [bob](DrawList& out, const ShapeArt&, float t) {
-        Affine m = out.transform();
-        m.ty += bob(t);
-        out.setTransform(m);
-        out.quad({-0.3f, 0.05f}, {0.3f, 0.05f}, {0.18f, -0.15f}, {-0.18f, -0.15f}, Color::hex(0xE8B43AFF));
-        out.circle({0, 0.08f}, 0.14f, Color::hex(0xFFD966FF), 14);
-    });
-    picture("img_magnet", [](DrawList& out, const ShapeArt&, float) {
-        out.rect({-0.13f, 0}, {0.1f, 0.3f}, Color::hex(0xD8342CFF));
-        out.rect({0.13f, 0}, {0.1f, 0.3f}, Color::hex(0xD8342CFF));
-        out.rect({0, -0.15f}, {0.36f, 0.1f}, Color::hex(0xD8342CFF));
-        out.rect({-0.13f, 0.17f}, {0.1f, 0.06f}, Color::hex(0xE0E0E0FF));
-        out.rect({0.13f, 0.17f}, {0.1f, 0.06f}, Color::hex(0xE0E0E0FF));
-    });
-    picture("img_bomb", [](DrawList& out, const ShapeArt&, float) {
-        out.circle({0, -0.03f}, 0.2f, Color::hex(0x2A2A30FF), 16);
-        out.line({0.1f, 0.12f}, {0.2f, 0.26f}, 0.04f, Color::hex(0xC8A060FF));
-        out.circle({0.21f, 0.28f}, 0.05f, Color::hex(0xFF9A2AFF), 8);
-    });
-    picture("img_book", [](DrawList& out, const ShapeArt&, float) {
-        out.rect({0, 0}, {0.34f, 0.42f}, Color::hex(0x2E5AA8FF));
-        out.rect({0.02f, 0}, {0.24f, 0.34f}, Color::hex(0xF2E8D0FF));
-        out.rect({0.02f, 0.06f}, {0.14f, 0.03f}, Color::hex(0x8A2A20FF));
+        for (size_t i = 0; i < self->img_item.size() && i < 5; ++i)
+            if (self->img_item[i] && self->img_item[i]->activeSelf()) paints[i](out);
     });
     return go;
 }
@@ -360,7 +361,8 @@ GameObject* buildRadialShot(World& w) {
         float sway = 6 * std::sin(t * 6);
         auto r = [sway](Vec2 p) { return rotate(p, sway); };
         out.circle({0, 0}, 0.36f, Color::hex(0x8A3AD040), 16);
-        out.quad(r({-0.17f, 0.28f}), r({0.17f, 0.28f}), r({0.17f, -0.28f}), r({-0.17f, -0.28f}), Color::hex(0xF4E2A0FF));
+        out.quad(r({-0.17f, 0.28f}), r({0.17f, 0.28f}), r({0.17f, -0.28f}), r({-0.17f, -0.28f}),
+                 Color::hex(0xF4E2A0FF));
         out.quad(r({-0.11f, 0.2f}), r({0.11f, 0.2f}), r({0.11f, -0.2f}), r({-0.11f, -0.2f}), Color::hex(0xB0302AFF));
         out.rect(r({0, 0}), {0.14f, 0.04f}, Color::hex(0xF4E2A0FF));
     });
@@ -384,27 +386,30 @@ void buildCombatPrefabs(World& world, UI_Game& game) {
     game.sp_game_num = {"sp_game_num",
                         [](World& w) { return buildLabel<SpNum>(w, "sp_game_num", Color::hex(0xFFFFFFFF), 0.4f); }};
     // A big hit keeps this colour: hot orange, apart from the white of ordinary hits.
-    game.sp_game_big_num = {
-        "sp_game_big_num", [](World& w) { return buildLabel<SpNum>(w, "sp_game_big_num", Color::hex(0xFF9A1EFF), 0.5f); }};
+    game.sp_game_big_num = {"sp_game_big_num", [](World& w) {
+                                return buildLabel<SpNum>(w, "sp_game_big_num", Color::hex(0xFF9A1EFF), 0.5f);
+                            }};
     game.sp_item = {"sp_item", buildItem};
 }
 
 Prefab enemyBulletPrefab(int boss_pattern) {
     switch (boss_pattern) {
-        case 0: return {"en_bullet_ring", buildRingShot};
+        case 0:
+            return {"en_bullet_ring", buildRingShot};
         case 1:
-            return {"en_bullet_rain", [](World& w) {
-                        return buildRainShot(w, Color::hex(0xFF8A3AFF), Color::hex(0xFFE0A0FF));
-                    }};
+            return {"en_bullet_rain",
+                    [](World& w) { return buildRainShot(w, Color::hex(0xFF8A3AFF), Color::hex(0xFFE0A0FF)); }};
         case 2:
-            return {"en_bullet_rain2", [](World& w) {
-                        return buildRainShot(w, Color::hex(0xB070FFFF), Color::hex(0xEAD8FFFF));
-                    }};
-        default: return {"en_bullet", buildShooterShot};
+            return {"en_bullet_rain2",
+                    [](World& w) { return buildRainShot(w, Color::hex(0xB070FFFF), Color::hex(0xEAD8FFFF)); }};
+        default:
+            return {"en_bullet", buildShooterShot};
     }
 }
 
-Prefab enemyRadialBulletPrefab() { return {"en_bullet2", buildRadialShot}; }
+Prefab enemyRadialBulletPrefab() {
+    return {"en_bullet2", buildRadialShot};
+}
 
 void buildPickupRange(World& world, UI_Game& game) {
     GameObject* parent = game.sp_role ? game.sp_role->gameObject().parent() : nullptr;

@@ -2,8 +2,8 @@
 #include <iostream>
 
 #include "Scripts/App.h"
-#include "Scripts/UI_Relive.h"
 #include "Scripts/UI_Game.h"
+#include "Scripts/UI_Relive.h"
 #include "tests/support/GameFixture.h"
 
 using namespace xh;
@@ -38,8 +38,8 @@ TEST_F(AutopilotBattleTest, ATrainedDiscipleWinsStoryBattle0) {
         "set skill_level4 2\nset skill_level7 2\n");
     EXPECT_EQ(r, App::Result_type::Win);
     EXPECT_GT(App::game_get_money, 0);
-    std::cout << "trained: " << (r == App::Result_type::Win ? "win" : "loss") << ", coins "
-              << App::game_get_money << std::endl;
+    std::cout << "trained: " << (r == App::Result_type::Win ? "win" : "loss") << ", coins " << App::game_get_money
+              << std::endl;
 }
 
 TEST_F(AutopilotBattleTest, AFreshDiscipleFinishesStoryBattle0) {

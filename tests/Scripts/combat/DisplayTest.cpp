@@ -113,8 +113,8 @@ TEST_F(DisplayTest, LabelsRiseOneUnitInHalfASecondThenGo) {
     EXPECT_EQ(strs[1]->txt_num->color, Color::rgba(255, 255, 255, 255));
     EXPECT_EQ(strs[2]->txt_num->text, "?");
 
-    std::vector<Expect> all = {{nums[0], 2.8f, 1.3f}, {nums[1], 2.8f, 1.5f}, {strs[0], 3, 1.3f},
-                               {strs[1], 3, 1.3f},    {strs[2], 3, 1.3f}};
+    std::vector<Expect> all = {
+        {nums[0], 2.8f, 1.3f}, {nums[1], 2.8f, 1.5f}, {strs[0], 3, 1.3f}, {strs[1], 3, 1.3f}, {strs[2], 3, 1.3f}};
     std::vector<Ref<GameObject>> objs;
     for (const Expect& e : all) {
         EXPECT_NEAR(e.label->transform().position().y, e.y0, 1e-5);
