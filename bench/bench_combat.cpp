@@ -3,9 +3,9 @@
 // hits each, replaced where the waves would put them as they fall, and about S hero projectiles
 // kept in flight (the autopilot's volleys, topped up with circle volleys when they fall short).
 // The waves themselves are off so the crowd stays at N.
-//   Battle/N/S/fx   one 0.02 s frame holding one fixed step. fx 0: the volley skills (targets,
-//                   piercing, aimed and circle volleys, thunder, cheaper shots); fx 1: also the
-//                   on-hit blade rings, bombs and locks, which sit inside the crowd.
+//   Battle/N/S/fx   one 0.02 s frame holding one fixed step. fx 0: the volley skills (more
+//                   targets, piercing, aimed and circle volleys, thunder, the cheaper attack);
+//                   fx 1: also the on-hit blade rings, bombs and locks, which sit in the crowd.
 // Counters (medians unless named p99):
 //   step_ms      the whole frame: every component's fixedUpdate, the physics step with its
 //                contact callbacks (hits, numbers, effects), removals, then clips and tweens

@@ -119,8 +119,6 @@ void battleState(nlohmann::ordered_json& j) {
 }  // namespace
 
 void addBattleAutomation(Game& game, Automation& automation) {
-    // Draws the battle in the window while one runs.
-    if (UI_Game* ui = UI_Game::Instance()) game.setWorldCamera(ui->main_camera);
 
     automation.addCommand("stick", [](const std::vector<std::string>& a, std::ostream&, std::string& error) {
         VirtualJoystick* stick = heroStick();

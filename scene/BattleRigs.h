@@ -17,12 +17,18 @@ public:
     // unless setFolder names another before the first read.
     static BattleRigs& of(World& world);
 
-    void setFolder(const std::string& assetDir) { lib_.setFolder(assetDir + "/rigs"); }
+    void setFolder(const std::string& assetDir) {
+        folder_ = assetDir + "/rigs";
+        lib_.setFolder(folder_);
+    }
+    // Reads every rig now, so a missing or broken one stops start-up rather than a battle.
+    void preload() { lib_.loadFolder(folder_); }
     // assets/rigs/NAME.json; a missing or broken rig throws AssetError naming the file.
     std::shared_ptr<const Rig> get(const std::string& name) { return lib_.get(name); }
 
 private:
-    RigLibrary lib_{std::string(XH_DEFAULT_ASSET_DIR) + "/rigs"};
+    std::string folder_ = std::string(XH_DEFAULT_ASSET_DIR) + "/rigs";
+    RigLibrary lib_{folder_};
 };
 
 }  // namespace xh

@@ -43,6 +43,7 @@
 #include "platform/render/Renderer.h"
 #include "platform/ui/UiSystem.h"
 #include "scene/Automation.h"
+#include "scene/BattleRigs.h"
 #include "scene/Autopilot.h"
 #include "scene/BattleAutomation.h"
 #include "scene/ScreenAutomation.h"
@@ -61,8 +62,14 @@ Game::Game(World& world, PlayerPrefs& prefs, NativeHost& host, const GameOptions
     App::useHost(&host_);
     host_.setMailbox(&HostMailbox::of(world_));
     Logo::quitApplication = [this] { requestQuit(); };
+    BattleRigs& rigs = BattleRigs::of(world_);
+    if (!options_.assetDir.empty()) rigs.setFolder(options_.assetDir);
+    rigs.preload();
     buildSingletons();
     buildMenus();
+    if (App* app = App::Instance(); app && app->ui_game) setWorldCamera(app->ui_game->main_camera);
+    // Headless runs never draw, so poses between steps need not be kept.
+    SceneRenderer::of(world_).interpolate = !options_.headless;
 }
 
 Game::~Game() {

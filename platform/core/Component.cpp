@@ -11,11 +11,10 @@ World& Component::world() const { return *world_; }
 
 bool Component::isActiveAndEnabled() const {
     if (!enabled_ || destroying_) return false;
-    // The hierarchy walk is cached until any object is (de)activated or re-parented.
-    unsigned long long epoch = world_->hierarchyEpoch();
-    if (activeEpoch_ != epoch) {
+    // The hierarchy walk is cached until this object or an ancestor is (de)activated or moved.
+    if (!activeKnown_) {
         activeCache_ = owner_->activeInHierarchy();
-        activeEpoch_ = epoch;
+        activeKnown_ = true;
     }
     return activeCache_;
 }

@@ -57,7 +57,7 @@ private:
     bool started_ = false;
     bool destroying_ = false;  // mirrors the owner's flag so the step loop stays on this object
     mutable bool activeCache_ = false;
-    mutable unsigned long long activeEpoch_ = ~0ull;
+    mutable bool activeKnown_ = false;  // cleared when this object or an ancestor changes
 };
 
 }  // namespace xh

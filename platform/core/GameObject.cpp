@@ -24,7 +24,12 @@ GameObject* GameObject::findChild(const std::string& name) const {
 void GameObject::setActive(bool on) {
     if (active_ == on) return;
     active_ = on;
-    world_.bumpHierarchy();
+    invalidateActivity();
+}
+
+void GameObject::invalidateActivity() {
+    for (auto& c : components_) c->activeKnown_ = false;
+    for (Transform* ch : transform_.children()) ch->gameObject().invalidateActivity();
 }
 
 void GameObject::attach(std::unique_ptr<Component> c) {

@@ -78,8 +78,11 @@ public:
 
 private:
     friend class World;
+    friend class Transform;
     void attach(std::unique_ptr<Component> c);
     void markDestroying();
+    // Forgets the cached activity of every component in this subtree.
+    void invalidateActivity();
     void die() { kill(); }
 
     World& world_;

@@ -130,7 +130,7 @@ void Transform::setParent(Transform* parent, bool keepWorld) {
         setLocalScale({div(wscale.x, ps.x), div(wscale.y, ps.y), div(wscale.z, ps.z)});
     }
     ++version_;
-    owner_.world().bumpHierarchy();
+    owner_.invalidateActivity();
     if (wasRoot != (parent_ == nullptr)) owner_.world().markRootsDirty();
 }
 

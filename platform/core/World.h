@@ -73,8 +73,7 @@ public:
     // Engine-internal hooks.
     void registerComponent(Component* c);
     void markRootsDirty() { rootsDirty_ = true; }
-    void bumpHierarchy() { ++hierarchyEpoch_; }
-    unsigned long long hierarchyEpoch() const { return hierarchyEpoch_; }
+
 
 private:
     void runStarts();
@@ -94,7 +93,7 @@ private:
     std::vector<GameObject*> pendingDestroy_;
     std::vector<GameObject*> roots_;
     bool rootsDirty_ = true;
-    unsigned long long hierarchyEpoch_ = 0;
+
     bool tearingDown_ = false;
 };
 

@@ -26,6 +26,7 @@ void SceneRenderer::remove(Graphic* g) {
 }
 
 void SceneRenderer::beginFixedStep(World&) {
+    if (!interpolate) return;
     for (Graphic* g : graphics_)
         if (g->interpolate) g->transform().snapshotPose();
 }

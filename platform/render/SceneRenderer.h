@@ -21,6 +21,8 @@ public:
     size_t graphicCount() const { return graphics_.size(); }
 
     void beginFixedStep(World& world) override;
+    // Keep each graphic's pose of the last step for drawing between steps (off when nothing draws).
+    bool interpolate = true;
 
     // Draws into the pixel rectangle (x, y, w, h) of the output; the camera takes its size.
     void draw(World& world, Camera& camera, Renderer& renderer, int x, int y, int w, int h);
