@@ -92,3 +92,14 @@ TEST(ScriptTest, BrokenStoreIsRefusedAndLeftAlone) {
     std::string now((std::istreambuf_iterator<char>(in)), {});
     EXPECT_EQ(now, junk);
 }
+
+TEST(ScriptTest, BrokenRigStopsStartUpNamingTheFile) {
+    namespace fs = std::filesystem;
+    auto dir = scratch("rig");
+    fs::copy(std::string(XH_TEST_DIR) + "/../assets", dir / "assets", fs::copy_options::recursive);
+    std::ofstream(dir / "assets/rigs/hero.json") << "{\"bones\": [";
+    Result r = run(binary() + " --headless --frames 1 --profile " + (dir / "p.db").string() + " --assets " +
+                   (dir / "assets").string() + " 2>&1");
+    EXPECT_EQ(r.code, 1);
+    EXPECT_NE(r.out.find("hero.json"), std::string::npos) << r.out;
+}
