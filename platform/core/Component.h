@@ -53,6 +53,7 @@ private:
     friend class World;
     GameObject* owner_ = nullptr;
     World* world_ = nullptr;
+    size_t slot_ = 0;  // place in the World's step list
     bool enabled_ = true;
     bool started_ = false;
     bool destroying_ = false;  // mirrors the owner's flag so the step loop stays on this object

@@ -92,6 +92,7 @@ private:
     std::vector<std::unique_ptr<Component>> components_;
     bool active_ = true;
     bool destroying_ = false;
+    size_t slot_ = 0;  // place in the World's object list
 };
 
 template <class T>

@@ -13,8 +13,10 @@ World::~World() {
     routines_.clear();
     // Every onDestroy sees every other object still alive, as at the end of a run.
     for (auto& go : objects_)
-        for (auto& c : go->components_) c->onDestroy();
+        if (go)
+            for (auto& c : go->components_) c->onDestroy();
     for (auto& go : objects_) {
+        if (!go) continue;
         for (auto& c : go->components_) c->kill();
         go->die();
     }
@@ -26,6 +28,7 @@ World::~World() {
 GameObject* World::createObject(const std::string& name, GameObject* parent) {
     objects_.push_back(std::make_unique<GameObject>(*this, name));
     GameObject* go = objects_.back().get();
+    go->slot_ = objects_.size() - 1;
     rootsDirty_ = true;
     if (parent) go->setParent(parent, false);
     return go;
@@ -48,6 +51,7 @@ void World::destroy(GameObject* go) {
 }
 
 void World::registerComponent(Component* c) {
+    c->slot_ = components_.size();
     components_.push_back(c);
     pendingStart_.push_back(c);
 }
@@ -56,7 +60,7 @@ const std::vector<GameObject*>& World::roots() {
     if (rootsDirty_) {
         roots_.clear();
         for (auto& go : objects_)
-            if (!go->parent()) roots_.push_back(go.get());
+            if (go && !go->parent()) roots_.push_back(go.get());
         rootsDirty_ = false;
     }
     return roots_;
@@ -91,17 +95,46 @@ void World::flushDestroyed() {
         Transform* p = go->transform().parent();
         if (p && !seen.count(&p->gameObject())) p->detachChild(&go->transform());
     }
-    components_.erase(std::remove_if(components_.begin(), components_.end(),
-                                      [](Component* c) { return !c->alive(); }),
-                      components_.end());
+    // Leave holes where the doomed sat; the step loops skip them and compaction is occasional,
+    // so a flush costs what it removes, not what the world holds.
     pendingStart_.erase(std::remove_if(pendingStart_.begin(), pendingStart_.end(),
-                                       [](Component* c) { return !c->alive(); }),
+                                       [](Component* c) { return c->destroying_; }),
                         pendingStart_.end());
-    objects_.erase(std::remove_if(objects_.begin(), objects_.end(),
-                                  [&](const std::unique_ptr<GameObject>& go) { return !go->alive(); }),
-                   objects_.end());
+    for (GameObject* go : doomed) {
+        for (auto& c : go->components_) {
+            components_[c->slot_] = nullptr;
+            ++deadComponents_;
+        }
+        size_t slot = go->slot_;
+        objects_[slot].reset();
+        ++deadObjects_;
+    }
+    compact();
     rootsDirty_ = true;
     routines_.prune();
+}
+
+void World::compact() {
+    if (deadComponents_ > 64 && deadComponents_ * 4 > components_.size()) {
+        size_t kept = 0;
+        for (Component* c : components_)
+            if (c) {
+                c->slot_ = kept;
+                components_[kept++] = c;
+            }
+        components_.resize(kept);
+        deadComponents_ = 0;
+    }
+    if (deadObjects_ > 64 && deadObjects_ * 4 > objects_.size()) {
+        size_t kept = 0;
+        for (auto& go : objects_)
+            if (go) {
+                go->slot_ = kept;
+                objects_[kept++] = std::move(go);
+            }
+        objects_.resize(kept);
+        deadObjects_ = 0;
+    }
 }
 
 void World::runStarts() {
@@ -128,7 +161,7 @@ void World::fixedStep() {
     size_t n = components_.size();
     for (size_t i = 0; i < n; ++i) {
         Component* c = components_[i];
-        if (c->started_ && c->isActiveAndEnabled()) c->fixedUpdate();
+        if (c && c->started_ && c->isActiveAndEnabled()) c->fixedUpdate();
     }
     for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->fixedStep(*this);  // may grow
     time_.fixedTime_ += Time::kFixedDeltaTime;
@@ -166,7 +199,7 @@ void World::advance(double realSeconds) {
     size_t n = components_.size();
     for (size_t i = 0; i < n; ++i) {
         Component* c = components_[i];
-        if (c->started_ && c->isActiveAndEnabled()) c->update();
+        if (c && c->started_ && c->isActiveAndEnabled()) c->update();
     }
     for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->update(*this);  // may grow
     routines_.runUpdate(time_.frameCount_);

@@ -66,7 +66,7 @@ public:
 
     // Root objects in creation order.
     const std::vector<GameObject*>& roots();
-    size_t objectCount() const { return objects_.size(); }
+    size_t objectCount() const { return objects_.size() - deadObjects_; }
     // Removes destroyed objects now (the World also does this at the end of each phase).
     void flushDestroyed();
 
@@ -77,6 +77,7 @@ public:
 
 private:
     void runStarts();
+    void compact();
     void fixedStep();
 
     Time time_;
@@ -88,7 +89,8 @@ private:
     std::unordered_map<std::type_index, System*> systemIndex_;
 
     std::vector<std::unique_ptr<GameObject>> objects_;
-    std::vector<Component*> components_;     // creation order
+    std::vector<Component*> components_;     // creation order; null where one was removed
+    size_t deadComponents_ = 0, deadObjects_ = 0;
     std::vector<Component*> pendingStart_;
     std::vector<GameObject*> pendingDestroy_;
     std::vector<GameObject*> roots_;

@@ -69,6 +69,10 @@ public:
     void awake() override;
     void onDestroy() override;
     virtual void draw(DrawList& out) = 0;
+
+private:
+    friend class SceneRenderer;
+    size_t rendererSlot_ = static_cast<size_t>(-1);
 };
 
 }  // namespace xh

@@ -18,11 +18,12 @@ SceneRenderer& SceneRenderer::of(World& world) {
 }
 
 void SceneRenderer::remove(Graphic* g) {
-    auto it = std::find(graphics_.begin(), graphics_.end(), g);
-    if (it != graphics_.end()) {
-        *it = graphics_.back();
-        graphics_.pop_back();
-    }
+    size_t slot = g->rendererSlot_;
+    if (slot >= graphics_.size() || graphics_[slot] != g) return;
+    graphics_[slot] = graphics_.back();
+    graphics_[slot]->rendererSlot_ = slot;
+    graphics_.pop_back();
+    g->rendererSlot_ = static_cast<size_t>(-1);
 }
 
 void SceneRenderer::beginFixedStep(World&) {

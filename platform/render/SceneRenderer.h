@@ -16,7 +16,10 @@ class SceneRenderer : public System {
 public:
     static SceneRenderer& of(World& world);
 
-    void add(Graphic* g) { graphics_.push_back(g); }
+    void add(Graphic* g) {
+        g->rendererSlot_ = graphics_.size();
+        graphics_.push_back(g);
+    }
     void remove(Graphic* g);
     size_t graphicCount() const { return graphics_.size(); }
 
