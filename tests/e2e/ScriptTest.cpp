@@ -2,6 +2,7 @@
 // profile for the next run; bad lines stop the script.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <nlohmann/json.hpp>
 
@@ -102,4 +103,23 @@ TEST(ScriptTest, BrokenRigStopsStartUpNamingTheFile) {
                    (dir / "assets").string() + " 2>&1");
     EXPECT_EQ(r.code, 1);
     EXPECT_NE(r.out.find("hero.json"), std::string::npos) << r.out;
+}
+
+// The committed script of a new player's first loop, through the real binary.
+TEST(ScriptTest, FirstLoopOfANewPlayer) {
+    auto dir = scratch("loop");
+    Result r = run(binary() + " --headless --seed 3 --profile " + (dir / "p.db").string() + " --script " +
+                   std::string(XH_TEST_DIR) + "/e2e/scripts/first_loop.txt 2>&1");
+    ASSERT_EQ(r.code, 0) << r.out;
+    auto s = states(r.out);
+    ASSERT_EQ(s.size(), 2u) << r.out;
+    // The battle ended and its result is showing.
+    EXPECT_NE(std::find(s[0]["screens"].begin(), s[0]["screens"].end(), "ui_end"), s[0]["screens"].end());
+    int coins = s[0]["battle"]["game_get_money"];
+    EXPECT_GT(coins, 0);
+    // Confirmed: back on the hub with the hall open and the coins credited.
+    EXPECT_EQ(s[1]["screens"], nlohmann::json::array({"ui_main", "ui_dadian"}));
+    EXPECT_EQ(s[1]["profile"]["total_money"], 200 + coins);
+    EXPECT_EQ(s[1]["profile"]["game_gk_open"], 1);
+    EXPECT_EQ(s[1]["profile"]["gk_complete"][0], 1);
 }
