@@ -142,17 +142,21 @@ void portraitFrame(UiDrawList& out, Rect r, Color back) {
     out.circle(c, rad, kGold);
     out.circle(c, rad - 5, back);
 }
+// Shoulders and robe of a portrait, u = a tenth of the frame.
+void drawRobe(UiDrawList& out, Vec2 c, float u, Color robe) {
+    out.convex({{c.x - 3.4f * u, c.y - 4.3f * u},
+                {c.x + 3.4f * u, c.y - 4.3f * u},
+                {c.x + 2.4f * u, c.y - 1.9f * u},
+                {c.x - 2.4f * u, c.y - 1.9f * u}},
+               robe);
+}
 }  // namespace
 
 void drawDisciplePortrait(UiDrawList& out, Rect r) {
     portraitFrame(out, r, Color::hex(0x9FB8D8FF));
     Vec2 c = r.center();
     float u = std::min(r.w, r.h) / 10;
-    out.convex({{c.x - 3.4f * u, c.y - 4.3f * u},
-                {c.x + 3.4f * u, c.y - 4.3f * u},
-                {c.x + 2.4f * u, c.y - 1.9f * u},
-                {c.x - 2.4f * u, c.y - 1.9f * u}},
-               kDiscipleRobe);
+    drawRobe(out, c, u, kDiscipleRobe);
     out.circle({c.x, c.y + 0.3f * u}, 2.5f * u, kSkin);
     out.ellipse({c.x - 2.6f * u, c.y + 0.6f * u, 5.2f * u, 2.6f * u}, kHair);
     out.circle({c.x, c.y + 3.2f * u}, 1.0f * u, kHair);
@@ -165,11 +169,7 @@ void drawMasterPortrait(UiDrawList& out, Rect r) {
     portraitFrame(out, r, Color::hex(0xC8B99AFF));
     Vec2 c = r.center();
     float u = std::min(r.w, r.h) / 10;
-    out.convex({{c.x - 3.4f * u, c.y - 4.3f * u},
-                {c.x + 3.4f * u, c.y - 4.3f * u},
-                {c.x + 2.4f * u, c.y - 1.9f * u},
-                {c.x - 2.4f * u, c.y - 1.9f * u}},
-               kMasterRobe);
+    drawRobe(out, c, u, kMasterRobe);
     out.circle({c.x, c.y + 0.4f * u}, 2.5f * u, kSkin);
     out.ellipse({c.x - 2.5f * u, c.y + 0.9f * u, 5.0f * u, 2.5f * u}, kWhiteHair);
     out.circle({c.x, c.y + 3.3f * u}, 1.1f * u, kWhiteHair);
