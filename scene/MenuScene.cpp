@@ -25,6 +25,7 @@
 #include "Scripts/UI_XiaShan.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/CanvasGroup.h"
+#include "_All/Scripts/UIGradient.h"
 #include "scene/BattleScene.h"
 #include "scene/Handlers.h"
 #include "scene/MenuKit.h"
@@ -51,6 +52,7 @@ UI_Cover* buildCover(World& w, GameObject* canvas, const Handlers& h) {
         };
     }
     Text* title = label(w, s, "title", "玄衡学院", 120, kGold, Anchor::Center, {0, 150}, {900, 160});
+    title->gameObject().addComponent<UIGradient>(Color::hex(0xFFE9A8FF), Color::hex(0xC07A1EFF));
     title->shadow = true;
     title->outline = true;
     label(w, s, "subtitle", "收徒·修炼·降妖", 36, kPaper, Anchor::Center, {0, 50}, {900, 60});
@@ -160,7 +162,9 @@ UI_Main* buildMain(World& w, GameObject* canvas, const Handlers& h) {
     label(w, &bar->gameObject(), "money_tag", "元宝", 26, kPaperDark, Anchor::Left, {120, 0}, {80, 40});
     m->txt_money =
         label(w, &bar->gameObject(), "txt_money", "0", 34, kGold, Anchor::Left, {250, 0}, {180, 50}, TextAlign::Left);
-    label(w, &bar->gameObject(), "name", "玄衡学院", 40, kPaper, Anchor::Center, {0, 0}, {400, 60});
+    label(w, &bar->gameObject(), "name", "玄衡学院", 40, kPaper, Anchor::Center, {0, 0}, {400, 60})
+        ->gameObject()
+        .addComponent<UIGradient>(Color::hex(0xFFF6DDFF), Color::hex(0xD9B26AFF));
     m->btn_set_on = &button(w, &bar->gameObject(), "btn_set_on", "音乐：开", h, "UI_Main.btnSet", 0, Anchor::Right,
                             {-120, 0}, {180, 56}, kJade)
                          ->gameObject();
