@@ -570,10 +570,8 @@ struct PhysicsSystem::Impl : b2ContactListener {
 
     // ---- dispatch ------------------------------------------------------------------------
 
-    static bool live(const Collider2D* c) {
-        const GameObject& go = c->gameObject();
-        return c->enabled() && !go.isDestroying() && go.activeInHierarchy() && (!c->rb_ || c->rb_->simulated_);
-    }
+    // Enabled, on an active object that is not being destroyed (the component's cached view).
+    static bool live(const Collider2D* c) { return c->isActiveAndEnabled() && (!c->rb_ || c->rb_->simulated_); }
 
     // The pair still in contact (nothing ended it since the snapshot)...
     bool current(const Event& e) const {
