@@ -102,21 +102,25 @@ CsvTable loadCsvFile(const std::string& path) {
     return table;
 }
 
-int32_t cellInt(const CsvTable& table, int col, int row) {
-    int32_t value = 0;
+namespace {
+// A number cell of type T; `kind` names what was expected ("an integer", "a decimal number").
+template <class T>
+T numberCell(const CsvTable& table, int col, int row, const char* kind, const char* range) {
+    T value = 0;
     const std::errc ec = parseNumber(table.cell(col, row), value);
     if (ec == std::errc::result_out_of_range)
-        throw DataError(cellError(table, col, row, "does not fit a 32-bit integer"));
-    if (ec != std::errc{}) throw DataError(cellError(table, col, row, "is not an integer"));
+        throw DataError(cellError(table, col, row, std::string("does not fit ") + range));
+    if (ec != std::errc{}) throw DataError(cellError(table, col, row, std::string("is not ") + kind));
     return value;
+}
+}  // namespace
+
+int32_t cellInt(const CsvTable& table, int col, int row) {
+    return numberCell<int32_t>(table, col, row, "an integer", "a 32-bit integer");
 }
 
 float cellFloat(const CsvTable& table, int col, int row) {
-    float value = 0;
-    const std::errc ec = parseNumber(table.cell(col, row), value);
-    if (ec == std::errc::result_out_of_range)
-        throw DataError(cellError(table, col, row, "does not fit a float"));
-    if (ec != std::errc{}) throw DataError(cellError(table, col, row, "is not a decimal number"));
+    const float value = numberCell<float>(table, col, row, "a decimal number", "a float");
     // from_chars takes "inf" and "nan"; neither is a usable tuning figure, and the game
     // truncates several of these values to integers, which is undefined for them.
     if (!std::isfinite(value)) throw DataError(cellError(table, col, row, "is not a finite number"));
