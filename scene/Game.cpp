@@ -261,7 +261,6 @@ void Game::handleEvent(const InputEvent& e) {
         default:
             break;
     }
-    for (const auto& hook : eventHooks_) hook(e);
     handleShortcut(e);
     Input::of(world_).push(e);
 }

@@ -66,9 +66,6 @@ public:
     void addAutomationCommands(Automation& automation);
 
     Ref<GameObject> canvas() const { return canvas_; }
-    // Seen by the battle layer: keys for pause and back, focus changes.
-    void addEventHook(std::function<void(const InputEvent&)> hook) { eventHooks_.push_back(std::move(hook)); }
-    bool showFrameTimes() const { return showFrameTimes_; }
     Runner* runner() const { return runner_; }
     // The camera the world is drawn with (the battle's), or none to draw only the interface.
     void setWorldCamera(Ref<class Camera> camera) { worldCamera_ = std::move(camera); }
@@ -92,7 +89,6 @@ private:
     SdlWindow* window_ = nullptr;
     bool quit_ = false;
     bool showFrameTimes_ = false;
-    std::vector<std::function<void(const InputEvent&)>> eventHooks_;
     Ref<GameObject> canvas_;
     Ref<class VideoOverlay> overlay_;
     Ref<class Camera> worldCamera_;

@@ -33,7 +33,6 @@ bool Runner::frame() {
     world_.advance(dt);
     if (draw) draw(renderer_);
     world_.endFrame();
-    ++frames_;
 
     double spent = nowSeconds() - start;
     if (frameTimes_.size() >= 240) frameTimes_.erase(frameTimes_.begin());

@@ -28,8 +28,6 @@ public:
     void run(long long frames = -1);
     void quit() { quit_ = true; }
     bool quitting() const { return quit_; }
-    bool headless() const { return window_ == nullptr; }
-    long long framesRun() const { return frames_; }
     Renderer& renderer() { return renderer_; }
 
     // Milliseconds the last frames took to simulate and draw (for the frame-time overlay).
@@ -42,7 +40,6 @@ private:
     std::vector<InputEvent> events_;
     std::vector<float> frameTimes_;
     double last_ = -1;
-    long long frames_ = 0;
     bool quit_ = false;
 };
 
