@@ -7,7 +7,7 @@ ARGS   ?=
 .PHONY: deps build play test bench clean
 
 deps:
-	@scripts/install-deps
+	@tools/install-deps
 
 build: deps
 	@cmake --preset $(PRESET) >/dev/null

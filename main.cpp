@@ -17,9 +17,9 @@
 #include "platform/render/NullRenderer.h"
 #include "platform/render/RenderError.h"
 #include "platform/render/SdlRenderer.h"
-#include "scene/Automation.h"
+#include "scene/automation/Automation.h"
 #include "scene/Game.h"
-#include "scene/Simulator.h"
+#include "scene/automation/Simulator.h"
 
 namespace {
 

@@ -34,7 +34,7 @@
 #include "platform/host/NativeHost.h"
 #include "platform/physics/PhysicsSystem.h"
 #include "platform/prefs/PlayerPrefs.h"
-#include "scene/Autopilot.h"
+#include "scene/automation/Autopilot.h"
 #include "scene/Game.h"
 
 namespace {

@@ -16,7 +16,7 @@
 #include "platform/prefs/PlayerPrefs.h"
 #include "platform/render/FontLocator.h"
 #include "platform/render/SdlRenderer.h"
-#include "scene/Automation.h"
+#include "scene/automation/Automation.h"
 #include "scene/Game.h"
 
 namespace {

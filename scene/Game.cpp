@@ -42,14 +42,14 @@
 #include "platform/host/NativeHost.h"
 #include "platform/render/Renderer.h"
 #include "platform/ui/UiSystem.h"
-#include "scene/Automation.h"
-#include "scene/BattleRigs.h"
-#include "scene/Autopilot.h"
-#include "scene/BattleAutomation.h"
-#include "scene/ScreenAutomation.h"
-#include "scene/MenuScene.h"
-#include "scene/UiKit.h"
-#include "scene/VideoOverlay.h"
+#include "scene/automation/Automation.h"
+#include "scene/battle/BattleRigs.h"
+#include "scene/automation/Autopilot.h"
+#include "scene/automation/BattleAutomation.h"
+#include "scene/automation/ScreenAutomation.h"
+#include "scene/menus/MenuScene.h"
+#include "scene/kit/UiKit.h"
+#include "scene/menus/VideoOverlay.h"
 
 namespace xh {
 

@@ -9,7 +9,7 @@
 #include "platform/core/World.h"
 #include "platform/host/NativeHost.h"
 #include "platform/prefs/PlayerPrefs.h"
-#include "scene/Automation.h"
+#include "scene/automation/Automation.h"
 #include "scene/Game.h"
 
 #ifndef XH_TEST_DIR

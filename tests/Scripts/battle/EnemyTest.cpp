@@ -6,7 +6,7 @@
 
 #include "Scripts/BulletGame.h"
 #include "platform/anim/SkeletonAnimation.h"
-#include "scene/CombatPrefabs.h"
+#include "scene/battle/CombatPrefabs.h"
 #include "tests/Scripts/battle/BattleFixture.h"
 
 using namespace xh;

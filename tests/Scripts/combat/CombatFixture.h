@@ -17,7 +17,7 @@
 #include "platform/core/World.h"
 #include "platform/physics/Collider2D.h"
 #include "platform/physics/Rigidbody2D.h"
-#include "scene/CombatPrefabs.h"
+#include "scene/battle/CombatPrefabs.h"
 
 namespace xh::test {
 

@@ -6,7 +6,7 @@
 
 #include "platform/core/World.h"
 #include "scene/Handlers.h"
-#include "scene/UiKit.h"
+#include "scene/kit/UiKit.h"
 
 namespace xh::menu {
 

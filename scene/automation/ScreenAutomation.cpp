@@ -1,7 +1,7 @@
 // Automation for the menu screens: `click` presses a control the way a player would, and
 // `state` tells what every open screen shows.
 //   click UI_Main.btnMain 4 | click BtnValueUp[2].btnPress | click ImgSkill[5].btnOpen
-#include "scene/ScreenAutomation.h"
+#include "scene/automation/ScreenAutomation.h"
 
 #include <charconv>
 #include <climits>
@@ -24,7 +24,7 @@
 #include "platform/ui/Text.h"
 #include "platform/ui/UiRect.h"
 #include "platform/ui/UiSystem.h"
-#include "scene/Automation.h"
+#include "scene/automation/Automation.h"
 #include "scene/Game.h"
 
 namespace xh {

@@ -1,4 +1,4 @@
-#include "scene/Automation.h"
+#include "scene/automation/Automation.h"
 
 #include <charconv>
 #include <cmath>

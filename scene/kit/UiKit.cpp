@@ -1,4 +1,4 @@
-#include "scene/UiKit.h"
+#include "scene/kit/UiKit.h"
 
 #include "scene/Handlers.h"
 

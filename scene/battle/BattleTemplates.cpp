@@ -13,10 +13,10 @@
 #include "platform/physics/Collider2D.h"
 #include "platform/physics/Rigidbody2D.h"
 #include "platform/ui/Image.h"
-#include "scene/BattleRigs.h"
-#include "scene/BattleSceneParts.h"
-#include "scene/CombatArt.h"
-#include "scene/CombatPrefabs.h"
+#include "scene/battle/BattleRigs.h"
+#include "scene/battle/BattleSceneParts.h"
+#include "scene/battle/CombatArt.h"
+#include "scene/battle/CombatPrefabs.h"
 
 namespace xh::battle {
 

@@ -7,8 +7,8 @@
 #include "Scripts/UI_Equip.h"
 #include "Scripts/UI_Skill.h"
 #include "Scripts/UI_ValueUp.h"
-#include "scene/MenuKit.h"
-#include "scene/MenuScreens.h"
+#include "scene/kit/MenuKit.h"
+#include "scene/menus/MenuScreens.h"
 
 namespace xh {
 

@@ -1,4 +1,4 @@
-#include "scene/VideoOverlay.h"
+#include "scene/menus/VideoOverlay.h"
 
 #include <cmath>
 #include <string>

@@ -1,5 +1,5 @@
 // Layouts of the menu screens. Every control is bound by handler name and index.
-#include "scene/MenuScene.h"
+#include "scene/menus/MenuScene.h"
 
 #include <algorithm>
 
@@ -26,10 +26,10 @@
 #include "platform/ui/Canvas.h"
 #include "platform/ui/CanvasGroup.h"
 #include "_All/Scripts/UIGradient.h"
-#include "scene/BattleScene.h"
+#include "scene/battle/BattleScene.h"
 #include "scene/Handlers.h"
-#include "scene/MenuKit.h"
-#include "scene/MenuScreens.h"
+#include "scene/kit/MenuKit.h"
+#include "scene/menus/MenuScreens.h"
 
 namespace xh {
 

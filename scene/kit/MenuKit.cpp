@@ -1,4 +1,4 @@
-#include "scene/MenuKit.h"
+#include "scene/kit/MenuKit.h"
 
 #include <cmath>
 

@@ -4,7 +4,7 @@
 //   battle B                     start battle B (0-2 story, 100 or 101 practice)
 //   debug on|off                 the debug switch (no waves, no boss)
 // and the battle in progress as "battle" in `state`.
-#include "scene/BattleAutomation.h"
+#include "scene/automation/BattleAutomation.h"
 
 #include <charconv>
 #include <cmath>
@@ -16,7 +16,7 @@
 #include "Scripts/SpRole.h"
 #include "Scripts/UI_Game.h"
 #include "platform/input/VirtualJoystick.h"
-#include "scene/Automation.h"
+#include "scene/automation/Automation.h"
 #include "scene/Game.h"
 
 namespace xh {

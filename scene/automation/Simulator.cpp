@@ -1,4 +1,4 @@
-#include "scene/Simulator.h"
+#include "scene/automation/Simulator.h"
 
 #include <ostream>
 #include <sstream>
@@ -10,7 +10,7 @@
 #include "Scripts/SpRole.h"
 #include "platform/host/NativeHost.h"
 #include "platform/prefs/PlayerPrefs.h"
-#include "scene/Automation.h"
+#include "scene/automation/Automation.h"
 #include "scene/Game.h"
 
 namespace xh {

@@ -8,9 +8,9 @@
 
 #include "Scripts/UI_Game.h"
 #include "platform/physics/Collider2D.h"
-#include "scene/BattleSceneParts.h"
-#include "scene/CombatArt.h"
-#include "scene/CombatPrefabs.h"
+#include "scene/battle/BattleSceneParts.h"
+#include "scene/battle/CombatArt.h"
+#include "scene/battle/CombatPrefabs.h"
 
 namespace xh::battle {
 

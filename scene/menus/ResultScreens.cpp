@@ -2,8 +2,8 @@
 #include "Scripts/UI_End.h"
 #include "Scripts/UI_Pause.h"
 #include "Scripts/UI_Relive.h"
-#include "scene/MenuKit.h"
-#include "scene/MenuScreens.h"
+#include "scene/kit/MenuKit.h"
+#include "scene/menus/MenuScreens.h"
 
 namespace xh {
 

@@ -1,4 +1,4 @@
-#include "scene/BattleRigs.h"
+#include "scene/battle/BattleRigs.h"
 
 #include "platform/core/World.h"
 

@@ -6,8 +6,8 @@
 #include "Scripts/UI_DaDian.h"
 #include "Scripts/UI_Lian.h"
 #include "Scripts/UI_XiaShan.h"
-#include "scene/MenuKit.h"
-#include "scene/MenuScreens.h"
+#include "scene/kit/MenuKit.h"
+#include "scene/menus/MenuScreens.h"
 
 namespace xh {
 

@@ -5,7 +5,7 @@
 //   hero volley 10 | aimed volley 12 | circle volley 11 | blade ring: blades 1, hub 5,
 //   shards 0 / 3 / 4 / 13, afterimages 2 | shooter 102 | boss ring 105 | boss rain 110 |
 //   radial shot of pattern 2: 112
-#include "scene/CombatPrefabs.h"
+#include "scene/battle/CombatPrefabs.h"
 
 #include <algorithm>
 #include <cmath>
@@ -30,8 +30,8 @@
 #include "platform/physics/Collider2D.h"
 #include "platform/physics/Rigidbody2D.h"
 #include "platform/ui/Text.h"
-#include "scene/BattleRigs.h"
-#include "scene/CombatArt.h"
+#include "scene/battle/BattleRigs.h"
+#include "scene/battle/CombatArt.h"
 
 namespace xh {
 

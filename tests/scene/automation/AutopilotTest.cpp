@@ -1,6 +1,6 @@
 // The autopilot's choices on a small field: where it pushes the stick and when it attacks.
 #include "platform/input/VirtualJoystick.h"
-#include "scene/Autopilot.h"
+#include "scene/automation/Autopilot.h"
 #include "tests/Scripts/combat/CombatFixture.h"
 
 using namespace xh;

@@ -2,7 +2,7 @@
 // the hero (close enemies, a charger's line, incoming shots), keeps off the map's edges,
 // picks up coins or walks up to the field when nothing is close, and presses attack whenever
 // a target is in range. It touches the game only through the joystick and the attack control.
-#include "scene/Autopilot.h"
+#include "scene/automation/Autopilot.h"
 
 #include <algorithm>
 #include <cmath>
@@ -20,7 +20,7 @@
 #include "platform/input/VirtualJoystick.h"
 #include "platform/physics/Collider2D.h"
 #include "platform/physics/Rigidbody2D.h"
-#include "scene/Automation.h"
+#include "scene/automation/Automation.h"
 #include "scene/Game.h"
 
 namespace xh {

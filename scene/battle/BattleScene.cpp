@@ -1,7 +1,7 @@
 // The battle: the screen with its display and controls, and the world it shows — the maps,
 // the four containers at the origin, the hero, the camera, the edge markers, the spawn area
 // and every template the battle copies.
-#include "scene/BattleScene.h"
+#include "scene/battle/BattleScene.h"
 
 #include <algorithm>
 #include <cmath>
@@ -16,11 +16,11 @@
 #include "platform/physics/Collider2D.h"
 #include "platform/physics/Rigidbody2D.h"
 #include "platform/ui/Canvas.h"
-#include "scene/BattleRigs.h"
-#include "scene/BattleSceneParts.h"
-#include "scene/CombatArt.h"
-#include "scene/CombatPrefabs.h"
-#include "scene/MenuKit.h"
+#include "scene/battle/BattleRigs.h"
+#include "scene/battle/BattleSceneParts.h"
+#include "scene/battle/CombatArt.h"
+#include "scene/battle/CombatPrefabs.h"
+#include "scene/kit/MenuKit.h"
 
 namespace xh {
 

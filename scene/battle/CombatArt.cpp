@@ -1,4 +1,4 @@
-#include "scene/CombatArt.h"
+#include "scene/battle/CombatArt.h"
 
 #include "platform/core/GameObject.h"
 #include "platform/core/World.h"
