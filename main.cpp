@@ -17,8 +17,8 @@
 #include "platform/render/NullRenderer.h"
 #include "platform/render/RenderError.h"
 #include "platform/render/SdlRenderer.h"
-#include "scene/automation/Automation.h"
 #include "scene/Game.h"
+#include "scene/automation/Automation.h"
 #include "scene/automation/Simulator.h"
 
 namespace {
@@ -110,7 +110,8 @@ int main(int argc, char** argv) {
     xh::SimOptions sim;
     std::vector<std::string> simSets;
     CLI::App* simCmd = cli.add_subcommand("sim", "Play battles headless with the autopilot and report the outcomes");
-    simCmd->add_option("--battle", sim.battle, "Battle index: 0-2 story, 100/101 practice")->check(CLI::IsMember({0, 1, 2, 100, 101}));
+    simCmd->add_option("--battle", sim.battle, "Battle index: 0-2 story, 100/101 practice")
+        ->check(CLI::IsMember({0, 1, 2, 100, 101}));
     simCmd->add_option("--runs", sim.runs, "How many battles")->check(CLI::Range(1, 1000));
     simCmd->add_option("--seed", sim.seed, "Seed of the first run (each run adds 1)");
     double simMinutes = 20;

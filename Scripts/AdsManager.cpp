@@ -19,10 +19,14 @@ void AdsManager::awake() {
 }
 
 void AdsManager::receive(const std::string& callback) {
-    if (callback == "videoSuccess") videoSuccess();
-    else if (callback == "videoFail") videoFail();
-    else if (callback == "showLoad") showLoad();
-    else if (callback == "hideLoad") hideLoad();
+    if (callback == "videoSuccess")
+        videoSuccess();
+    else if (callback == "videoFail")
+        videoFail();
+    else if (callback == "showLoad")
+        showLoad();
+    else if (callback == "hideLoad")
+        hideLoad();
 }
 
 void AdsManager::showInser() {

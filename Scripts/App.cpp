@@ -114,7 +114,9 @@ void App::resetDay() {
     has_sign_video(0);
 }
 
-int32_t App::readKey(const std::string& key, int32_t def) { return prefs_ ? prefs_->getInt(key, def) : def; }
+int32_t App::readKey(const std::string& key, int32_t def) {
+    return prefs_ ? prefs_->getInt(key, def) : def;
+}
 
 void App::writeKey(const std::string& key, int32_t v) {
     if (!prefs_) return;
@@ -124,16 +126,20 @@ void App::writeKey(const std::string& key, int32_t v) {
 
 const std::vector<std::pair<const char*, int32_t>>& App::plainKeys() {
     static const std::vector<std::pair<const char*, int32_t>> keys = {
-        {"has_agree", 0},       {"total_money", 200},   {"is_sound", 1},          {"first_game", 0},
-        {"first_help", 0},      {"day_time", 0},        {"has_sign_normal", 0},   {"has_sign_video", 0},
+        {"has_agree", 0},         {"total_money", 200},    {"is_sound", 1},        {"first_game", 0},
+        {"first_help", 0},        {"day_time", 0},         {"has_sign_normal", 0}, {"has_sign_video", 0},
         {"sign_normal_count", 0}, {"sign_video_count", 0}, {"game_gk_open", 0},
     };
     return keys;
 }
 
-#define XH_PLAIN_KEY(name, def)                                   \
-    int32_t App::name() { return readKey(#name, def); }           \
-    void App::name(int32_t v) { writeKey(#name, v); }
+#define XH_PLAIN_KEY(name, def)     \
+    int32_t App::name() {           \
+        return readKey(#name, def); \
+    }                               \
+    void App::name(int32_t v) {     \
+        writeKey(#name, v);         \
+    }
 XH_PLAIN_KEY(has_agree, 0)
 XH_PLAIN_KEY(total_money, 200)
 XH_PLAIN_KEY(is_sound, 1)
@@ -154,13 +160,27 @@ int32_t App::getBaseValue(int32_t index) {
     return csv ? cellInt(csv->value_data, 1, index) : 0;
 }
 
-void App::setBaseValue(int32_t index, int32_t value) { writeKey("value_game" + std::to_string(index), value); }
-int32_t App::getValueUpLv(int32_t index) { return readKey("value_up_level" + std::to_string(index), 0); }
-void App::setValueUpLv(int32_t index, int32_t t_level) { writeKey("value_up_level" + std::to_string(index), t_level); }
-int32_t App::getSkillLevel(int32_t index) { return readKey("skill_level" + std::to_string(index), 0); }
-void App::setSkillLevel(int32_t index, int32_t value) { writeKey("skill_level" + std::to_string(index), value); }
-int32_t App::getGkComplete(int32_t index) { return readKey("gk_complete" + std::to_string(index), 0); }
-void App::setGkComplete(int32_t index, int32_t value) { writeKey("gk_complete" + std::to_string(index), value); }
+void App::setBaseValue(int32_t index, int32_t value) {
+    writeKey("value_game" + std::to_string(index), value);
+}
+int32_t App::getValueUpLv(int32_t index) {
+    return readKey("value_up_level" + std::to_string(index), 0);
+}
+void App::setValueUpLv(int32_t index, int32_t t_level) {
+    writeKey("value_up_level" + std::to_string(index), t_level);
+}
+int32_t App::getSkillLevel(int32_t index) {
+    return readKey("skill_level" + std::to_string(index), 0);
+}
+void App::setSkillLevel(int32_t index, int32_t value) {
+    writeKey("skill_level" + std::to_string(index), value);
+}
+int32_t App::getGkComplete(int32_t index) {
+    return readKey("gk_complete" + std::to_string(index), 0);
+}
+void App::setGkComplete(int32_t index, int32_t value) {
+    writeKey("gk_complete" + std::to_string(index), value);
+}
 
 std::string App::getValueName(int32_t index) {
     CsvManager* csv = CsvManager::Instance();

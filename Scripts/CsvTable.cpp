@@ -26,7 +26,9 @@ std::vector<std::string_view> split(std::string_view text, std::string_view sep)
     }
 }
 
-std::string cellCount(size_t n) { return std::to_string(n) + (n == 1 ? " cell" : " cells"); }
+std::string cellCount(size_t n) {
+    return std::to_string(n) + (n == 1 ? " cell" : " cells");
+}
 
 std::string where(const std::string& file, int line, int col) {
     return file + ":" + std::to_string(line) + ":" + std::to_string(col) + ": ";
@@ -58,11 +60,10 @@ std::errc parseNumber(std::string_view s, T& out) {
 }  // namespace
 
 const std::string& CsvTable::cell(int col, int row) const {
-    if (col < 0 || col >= columnCount() || row < 0 ||
-        row >= static_cast<int>(columns[col].size()))
-        throw DataError(file + ": no cell at column " + std::to_string(col) + ", row " +
-                        std::to_string(row) + " (the table has " + std::to_string(columnCount()) +
-                        " columns and " + std::to_string(rows()) + " rows)");
+    if (col < 0 || col >= columnCount() || row < 0 || row >= static_cast<int>(columns[col].size()))
+        throw DataError(file + ": no cell at column " + std::to_string(col) + ", row " + std::to_string(row) +
+                        " (the table has " + std::to_string(columnCount()) + " columns and " + std::to_string(rows()) +
+                        " rows)");
     return columns[col][row];
 }
 
@@ -79,10 +80,8 @@ void loadCsv(CsvTable& target, std::string_view text, const std::string& fileNam
         for (size_t i = 2; i < lines.size(); ++i) {
             const std::vector<std::string_view> cells = split(lines[i], ",");
             if (cells.size() < n)
-                throw DataError(where(fileName, static_cast<int>(i) + 1,
-                                      static_cast<int>(cells.size()) + 1) +
-                                "line has " + cellCount(cells.size()) + ", the header has " +
-                                std::to_string(n));
+                throw DataError(where(fileName, static_cast<int>(i) + 1, static_cast<int>(cells.size()) + 1) +
+                                "line has " + cellCount(cells.size()) + ", the header has " + std::to_string(n));
             for (size_t c = 0; c < n; ++c) fresh.columns[c].emplace_back(cells[c]);
         }
     }
@@ -91,8 +90,7 @@ void loadCsv(CsvTable& target, std::string_view text, const std::string& fileNam
 
 CsvTable loadCsvFile(const std::string& path) {
     std::error_code ec;
-    if (!std::filesystem::is_regular_file(path, ec))
-        throw DataError(path + ": no such file (or not a regular file)");
+    if (!std::filesystem::is_regular_file(path, ec)) throw DataError(path + ": no such file (or not a regular file)");
     std::ifstream in(path, std::ios::binary);
     if (!in) throw DataError(path + ": cannot open the file");
     const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
@@ -127,16 +125,15 @@ float cellFloat(const CsvTable& table, int col, int row) {
     return value;
 }
 
-void requireNumeric(const CsvTable& table, std::initializer_list<int> intCols,
-                    std::initializer_list<int> floatCols) {
+void requireNumeric(const CsvTable& table, std::initializer_list<int> intCols, std::initializer_list<int> floatCols) {
     std::vector<std::pair<int, bool>> wanted;  // column, is integer
     for (int c : intCols) wanted.emplace_back(c, true);
     for (int c : floatCols) wanted.emplace_back(c, false);
     std::sort(wanted.begin(), wanted.end());
     for (const auto& [col, isInt] : wanted)
         if (col < 0 || col >= table.columnCount())
-            throw DataError(where(table.file, 1, col + 1) + "the header has " +
-                            cellCount(table.columns.size()) + ", a number column is expected here");
+            throw DataError(where(table.file, 1, col + 1) + "the header has " + cellCount(table.columns.size()) +
+                            ", a number column is expected here");
     for (int row = 0; row < table.rows(); ++row)
         for (const auto& [col, isInt] : wanted) {
             if (isInt)

@@ -55,7 +55,6 @@ float cellFloat(const CsvTable& table, int col, int row);
 // Checks every row of the named columns, rows in file order and within a row columns from left
 // to right, so the first bad cell of the file is the one reported. A named column missing from
 // the table is an error too.
-void requireNumeric(const CsvTable& table, std::initializer_list<int> intCols,
-                    std::initializer_list<int> floatCols);
+void requireNumeric(const CsvTable& table, std::initializer_list<int> intCols, std::initializer_list<int> floatCols);
 
 }  // namespace xh

@@ -1,9 +1,9 @@
 #include "Scripts/UI_Cover.h"
 
 #include "Scripts/App.h"
+#include "Scripts/SoundSwitch.h"
 #include "Scripts/UI_Change.h"
 #include "Scripts/UI_Main.h"
-#include "Scripts/SoundSwitch.h"
 #include "platform/audio/AudioSource.h"
 
 namespace xh {
@@ -15,7 +15,9 @@ void UI_Cover::show() {
     if (App::is_sound() == 1 && app && app->as_main) app->as_main->play();
 }
 
-void UI_Cover::dealSet() { SoundSwitch::show(btn_set_on, btn_set_off); }
+void UI_Cover::dealSet() {
+    SoundSwitch::show(btn_set_on, btn_set_off);
+}
 
 void UI_Cover::btnSet(int index) {
     SoundSwitch::set(index);

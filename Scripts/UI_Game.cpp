@@ -10,8 +10,8 @@
 #include "Scripts/EnemyGame.h"
 #include "Scripts/SkillManager.h"
 #include "Scripts/SpRole.h"
-#include "Scripts/UI_Relive.h"
 #include "Scripts/UI_Pause.h"
+#include "Scripts/UI_Relive.h"
 #include "Scripts/UI_Teach.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/camera/FollowCamera.h"
@@ -45,7 +45,9 @@ constexpr int32_t kEndlessSteps = 9999999;
 
 }  // namespace
 
-bool UI_Game::isEndless() const { return App::game_battle_index >= 100; }
+bool UI_Game::isEndless() const {
+    return App::game_battle_index >= 100;
+}
 
 // ---- starting and leaving ------------------------------------------------------------------
 

@@ -14,7 +14,9 @@ namespace xh {
 namespace {
 
 // Direction of something turned by `deg` from straight up.
-Vec2 upTurnedBy(float deg) { return rotate({0, 1}, deg); }
+Vec2 upTurnedBy(float deg) {
+    return rotate({0, 1}, deg);
+}
 
 // Unsigned angle in degrees between straight up and d; 0 for a vanishing d.
 float angleFromUp(Vec2 d) {

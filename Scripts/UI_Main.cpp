@@ -39,7 +39,9 @@ void UI_Main::dealMoney() {
     if (txt_money) txt_money->text = std::to_string(App::total_money());
 }
 
-void UI_Main::dealSet() { SoundSwitch::show(btn_set_on, btn_set_off); }
+void UI_Main::dealSet() {
+    SoundSwitch::show(btn_set_on, btn_set_off);
+}
 
 void UI_Main::btnSet(int index) {
     SoundSwitch::set(index);

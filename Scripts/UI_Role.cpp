@@ -8,7 +8,12 @@ namespace xh {
 void UI_Role::show() {
     gameObject().setActive(true);
     static const std::array<std::pair<const char*, int>, 6> lines = {{
-        {"攻击力: ", 2}, {"防御力: ", 3}, {"闪避: ", 4}, {"暴击: ", 5}, {"速度: ", 6}, {"魂力恢复: ", 7},
+        {"攻击力: ", 2},
+        {"防御力: ", 3},
+        {"闪避: ", 4},
+        {"暴击: ", 5},
+        {"速度: ", 6},
+        {"魂力恢复: ", 7},
     }};
     for (size_t i = 0; i < lines.size(); ++i)
         if (txt_value[i]) txt_value[i]->text = lines[i].first + std::to_string(App::getBaseValue(lines[i].second));
@@ -16,6 +21,8 @@ void UI_Role::show() {
     if (txt_mp) txt_mp->text = std::to_string(App::getBaseValue(1));
 }
 
-void UI_Role::btnClose() { gameObject().setActive(false); }
+void UI_Role::btnClose() {
+    gameObject().setActive(false);
+}
 
 }  // namespace xh

@@ -9,6 +9,8 @@ void UI_TS::show(const std::string& t_str) {
     if (txt_ts) txt_ts->text = t_str;
 }
 
-void UI_TS::btnClose() { gameObject().setActive(false); }
+void UI_TS::btnClose() {
+    gameObject().setActive(false);
+}
 
 }  // namespace xh

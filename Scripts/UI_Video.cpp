@@ -7,12 +7,18 @@ namespace xh {
 
 const char* UI_Video::messageFor(int32_t kind) {
     switch (kind) {
-        case 100: return "观看完整视频，立即完成修炼项目？";
-        case 101: return "观看完整视频，翻倍获得奖励？";
-        case 102: return "观看完整视频，提升此属性？";
-        case 103: return "观看完整视频，进入高级练功房？";
-        case 104: return "观看完整视频，领悟此招式？";
-        default: return nullptr;
+        case 100:
+            return "观看完整视频，立即完成修炼项目？";
+        case 101:
+            return "观看完整视频，翻倍获得奖励？";
+        case 102:
+            return "观看完整视频，提升此属性？";
+        case 103:
+            return "观看完整视频，进入高级练功房？";
+        case 104:
+            return "观看完整视频，领悟此招式？";
+        default:
+            return nullptr;
     }
 }
 

@@ -34,8 +34,8 @@
 #include "platform/host/NativeHost.h"
 #include "platform/physics/PhysicsSystem.h"
 #include "platform/prefs/PlayerPrefs.h"
-#include "scene/automation/Autopilot.h"
 #include "scene/Game.h"
+#include "scene/automation/Autopilot.h"
 
 namespace {
 

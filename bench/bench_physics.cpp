@@ -53,7 +53,9 @@ Vec2 chaseStep(Vec2 at) {
     return l > 1e-3f ? at * (-std::min(kSpeed * kDt, l) / l) : Vec2{};
 }
 
-Vec2 shotDirection(int i) { return rotate({1, 0}, static_cast<float>(i) * 137.508f); }
+Vec2 shotDirection(int i) {
+    return rotate({1, 0}, static_cast<float>(i) * 137.508f);
+}
 Vec2 shotStart(int i, int shots) {
     return shotDirection(i) * (kShotRange * static_cast<float>(i) / static_cast<float>(shots));
 }
@@ -151,17 +153,21 @@ void Adapter(benchmark::State& state) {
     Scene scene(static_cast<int>(state.range(0)), false);
     PhysicsSystem& physics = PhysicsSystem::of(scene.world);
     std::vector<double> ms;
-    timeSteps(state, [&] {
-        scene.chase();
-        return seconds([&] { physics.fixedStep(scene.world); });
-    }, ms);
+    timeSteps(
+        state,
+        [&] {
+            scene.chase();
+            return seconds([&] { physics.fixedStep(scene.world); });
+        },
+        ms);
     report(state, ms, physics.box2d().GetContactCount());
 }
 
 void WorldStep(benchmark::State& state) {
     Scene scene(static_cast<int>(state.range(0)), true);
     std::vector<double> ms;
-    timeSteps(state, [&] { return seconds([&] { scene.world.fixedStepOnce(); }); }, ms);
+    timeSteps(
+        state, [&] { return seconds([&] { scene.world.fixedStepOnce(); }); }, ms);
     report(state, ms, PhysicsSystem::of(scene.world).box2d().GetContactCount());
 }
 
@@ -169,11 +175,14 @@ void AdapterShots(benchmark::State& state) {
     Scene scene(1000, false, static_cast<int>(state.range(0)));
     PhysicsSystem& physics = PhysicsSystem::of(scene.world);
     std::vector<double> ms;
-    timeSteps(state, [&] {
-        scene.chase();
-        scene.fly();
-        return seconds([&] { physics.fixedStep(scene.world); });
-    }, ms);
+    timeSteps(
+        state,
+        [&] {
+            scene.chase();
+            scene.fly();
+            return seconds([&] { physics.fixedStep(scene.world); });
+        },
+        ms);
     report(state, ms, physics.box2d().GetContactCount());
 }
 
@@ -233,17 +242,24 @@ void rawWorld(benchmark::State& state, int n, int shotCount) {
     }
 
     std::vector<double> ms;
-    timeSteps(state, [&] {
-        chase();
-        for (b2Body* b : shots)
-            if (b->GetPosition().Length() > kShotRange) b->SetTransform(b2Vec2(0, 0), 0);
-        return seconds([&] { world.Step(kDt, 8, 3); });
-    }, ms);
+    timeSteps(
+        state,
+        [&] {
+            chase();
+            for (b2Body* b : shots)
+                if (b->GetPosition().Length() > kShotRange) b->SetTransform(b2Vec2(0, 0), 0);
+            return seconds([&] { world.Step(kDt, 8, 3); });
+        },
+        ms);
     report(state, ms, world.GetContactCount());
 }
 
-void RawStep(benchmark::State& state) { rawWorld(state, static_cast<int>(state.range(0)), 0); }
-void RawShots(benchmark::State& state) { rawWorld(state, 1000, static_cast<int>(state.range(0))); }
+void RawStep(benchmark::State& state) {
+    rawWorld(state, static_cast<int>(state.range(0)), 0);
+}
+void RawShots(benchmark::State& state) {
+    rawWorld(state, 1000, static_cast<int>(state.range(0)));
+}
 
 #define XH_CROWD(fn) BENCHMARK(fn)->Arg(250)->Arg(1000)->Arg(2000)->UseManualTime()->Unit(benchmark::kMillisecond)
 XH_CROWD(Adapter);

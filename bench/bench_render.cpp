@@ -16,8 +16,8 @@
 #include "platform/prefs/PlayerPrefs.h"
 #include "platform/render/FontLocator.h"
 #include "platform/render/SdlRenderer.h"
-#include "scene/automation/Automation.h"
 #include "scene/Game.h"
+#include "scene/automation/Automation.h"
 
 namespace {
 
@@ -91,7 +91,9 @@ void BM_WindowFrame(benchmark::State& state) {
     // The same frame as the runner's, timed in its two halves.
     std::vector<double> ms, sim, draw;
     using clock = std::chrono::steady_clock;
-    auto since = [](clock::time_point t) { return std::chrono::duration<double, std::milli>(clock::now() - t).count(); };
+    auto since = [](clock::time_point t) {
+        return std::chrono::duration<double, std::milli>(clock::now() - t).count();
+    };
     for (auto _ : state) {
         auto t0 = clock::now();
         world.advance(1.0 / 60);

@@ -17,8 +17,8 @@ void BM_FixedStepPerObject(benchmark::State& state) {
     for (int i = 0; i < n; ++i) world.createObject("o", layer)->addComponent<Spinner>();
     world.fixedStepOnce();  // run every start() once
     for (auto _ : state) world.fixedStepOnce();
-    state.counters["ns_per_object"] = benchmark::Counter(
-        static_cast<double>(state.iterations()) * n, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["ns_per_object"] = benchmark::Counter(static_cast<double>(state.iterations()) * n,
+                                                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     state.counters["objects"] = n;
 }
 

@@ -9,15 +9,15 @@
 #include "Scripts/AdsManager.h"
 #include "Scripts/App.h"
 #include "Scripts/CsvManager.h"
+#include "Scripts/Logo.h"
 #include "Scripts/ResManager.h"
 #include "Scripts/SkillManager.h"
-#include "Scripts/UI_Game.h"
-#include "Scripts/Logo.h"
 #include "Scripts/UI_Change.h"
 #include "Scripts/UI_Cover.h"
 #include "Scripts/UI_DaDian.h"
 #include "Scripts/UI_End.h"
 #include "Scripts/UI_Equip.h"
+#include "Scripts/UI_Game.h"
 #include "Scripts/UI_Help.h"
 #include "Scripts/UI_Lian.h"
 #include "Scripts/UI_Main.h"
@@ -32,23 +32,23 @@
 #include "Scripts/UI_XiaShan.h"
 #include "platform/app/Runner.h"
 #include "platform/app/SdlWindow.h"
-#include "platform/input/Input.h"
+#include "platform/audio/AudioSource.h"
 #include "platform/camera/Camera.h"
+#include "platform/host/DesktopHost.h"
+#include "platform/host/NativeHost.h"
+#include "platform/input/Input.h"
+#include "platform/render/Renderer.h"
 #include "platform/render/SceneRenderer.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
-#include "platform/audio/AudioSource.h"
-#include "platform/host/DesktopHost.h"
-#include "platform/host/NativeHost.h"
-#include "platform/render/Renderer.h"
 #include "platform/ui/UiSystem.h"
 #include "scene/automation/Automation.h"
-#include "scene/battle/BattleRigs.h"
 #include "scene/automation/Autopilot.h"
 #include "scene/automation/BattleAutomation.h"
 #include "scene/automation/ScreenAutomation.h"
-#include "scene/menus/MenuScene.h"
+#include "scene/battle/BattleRigs.h"
 #include "scene/kit/UiKit.h"
+#include "scene/menus/MenuScene.h"
 #include "scene/menus/VideoOverlay.h"
 
 namespace xh {
@@ -146,14 +146,15 @@ void Game::buildAdOverlay() {
         for (int i = 0; i < 12; ++i) {
             float a0 = t + static_cast<float>(i) * 0.5236f, a1 = a0 + 0.4f;
             Color col = i % 2 ? Color::hex(0xE8B84A90) : Color::hex(0xF3E7C960);
-            out.triangle(c, c + Vec2{std::cos(a0), std::sin(a0)} * 200, c + Vec2{std::cos(a1), std::sin(a1)} * 200, col);
+            out.triangle(c, c + Vec2{std::cos(a0), std::sin(a0)} * 200, c + Vec2{std::cos(a1), std::sin(a1)} * 200,
+                         col);
         }
     };
     label(world_, &video->gameObject(), "txt_ad", "广告视频播放中", 44, kPaper, Anchor::Top, {0, -60}, {800, 60});
-    overlay->txt_countdown = label(world_, &video->gameObject(), "txt_countdown", "", 30, kGold, Anchor::Bottom,
-                                   {-80, 50}, {500, 50});
-    button(world_, &video->gameObject(), "btn_skip", "跳过", handlers_, "VideoOverlay.btnSkip", -1,
-           Anchor::BottomRight, {-110, 50}, {160, 56}, kInk);
+    overlay->txt_countdown =
+        label(world_, &video->gameObject(), "txt_countdown", "", 30, kGold, Anchor::Bottom, {-80, 50}, {500, 50});
+    button(world_, &video->gameObject(), "btn_skip", "跳过", handlers_, "VideoOverlay.btnSkip", -1, Anchor::BottomRight,
+           {-110, 50}, {160, 56}, kInk);
     overlay->video_panel = &video->gameObject();
 
     Image* ad = panel(world_, root, "ad_panel", Anchor::Center, {0, 0}, {720, 420}, kPaper);
@@ -235,7 +236,7 @@ void Game::drawFrameTimes(Renderer& r) {
     char line[96];
     std::snprintf(line, sizeof line, "frame %.1f ms  p99 %.1f ms  objects %zu", static_cast<double>(median),
                   static_cast<double>(p99), world_.objectCount());
-    Vertex bg[6] = {{4, 4, Color::hex(0x000000B0)},   {430, 4, Color::hex(0x000000B0)},
+    Vertex bg[6] = {{4, 4, Color::hex(0x000000B0)},    {430, 4, Color::hex(0x000000B0)},
                     {430, 30, Color::hex(0x000000B0)}, {4, 4, Color::hex(0x000000B0)},
                     {430, 30, Color::hex(0x000000B0)}, {4, 30, Color::hex(0x000000B0)}};
     r.drawTriangles(bg, 6, nullptr, 0);

@@ -4,9 +4,8 @@
 #include <algorithm>
 #include <cctype>
 #include <fstream>
-#include <sstream>
-
 #include <nlohmann/json.hpp>
+#include <sstream>
 
 namespace xh {
 namespace {
@@ -114,7 +113,8 @@ struct Reader {
             b.shape = BoneShape::Poly;
             const json& pts = array(need("points"), path + "/points");
             if (pts.size() < 3) fail(path + "/points", "a poly needs at least 3 points");
-            for (size_t i = 0; i < pts.size(); ++i) b.points.push_back(pair(pts[i], path + "/points/" + std::to_string(i)));
+            for (size_t i = 0; i < pts.size(); ++i)
+                b.points.push_back(pair(pts[i], path + "/points/" + std::to_string(i)));
         } else {
             fail(path + "/shape", "unknown shape \"" + s + "\" (box, circle, capsule or poly)");
         }
@@ -138,11 +138,16 @@ struct Reader {
                     return Vec2{number(k[1], p + "/1"), number(k[2], p + "/2")};
                 };
                 auto col = [&](const json& k, const std::string& p) { return color(k[1], p + "/1"); };
-                if (const json* k = member(t, "rotate")) track.rotate = keys<float>(*k, tp + "/rotate", 2, "[time, degrees]", one);
-                if (const json* k = member(t, "translate")) track.translate = keys<Vec2>(*k, tp + "/translate", 3, "[time, x, y]", two);
-                if (const json* k = member(t, "scale")) track.scale = keys<Vec2>(*k, tp + "/scale", 3, "[time, sx, sy]", two);
-                if (const json* k = member(t, "color")) track.color = keys<Color>(*k, tp + "/color", 2, "[time, \"#RRGGBBAA\"]", col);
-                if (const json* k = member(t, "alpha")) track.alpha = keys<float>(*k, tp + "/alpha", 2, "[time, alpha]", one);
+                if (const json* k = member(t, "rotate"))
+                    track.rotate = keys<float>(*k, tp + "/rotate", 2, "[time, degrees]", one);
+                if (const json* k = member(t, "translate"))
+                    track.translate = keys<Vec2>(*k, tp + "/translate", 3, "[time, x, y]", two);
+                if (const json* k = member(t, "scale"))
+                    track.scale = keys<Vec2>(*k, tp + "/scale", 3, "[time, sx, sy]", two);
+                if (const json* k = member(t, "color"))
+                    track.color = keys<Color>(*k, tp + "/color", 2, "[time, \"#RRGGBBAA\"]", col);
+                if (const json* k = member(t, "alpha"))
+                    track.alpha = keys<float>(*k, tp + "/alpha", 2, "[time, alpha]", one);
                 auto lastOf = [&](const auto& ks) {
                     if (!ks.empty()) last = std::max(last, ks.back().t);
                 };
@@ -182,8 +187,12 @@ std::string stem(const std::string& path) {
     return file;
 }
 
-float mix(float a, float b, float t) { return lerp(a, b, t); }
-Vec2 mix(Vec2 a, Vec2 b, float t) { return {lerp(a.x, b.x, t), lerp(a.y, b.y, t)}; }
+float mix(float a, float b, float t) {
+    return lerp(a, b, t);
+}
+Vec2 mix(Vec2 a, Vec2 b, float t) {
+    return {lerp(a.x, b.x, t), lerp(a.y, b.y, t)};
+}
 Color mix(Color a, Color b, float t) {
     auto ch = [t](uint8_t x, uint8_t y) {
         return static_cast<uint8_t>(std::clamp(std::lround(lerp(x, y, t)), 0l, 255l));
@@ -249,7 +258,8 @@ Rig Rig::parse(const std::string& jsonText, const std::string& source) {
     const json* bones = Reader::member(doc, "bones");
     if (!bones) r.fail("", "a rig needs \"bones\"");
     r.array(*bones, "/bones");
-    for (size_t i = 0; i < bones->size(); ++i) rig.bones.push_back(r.bone((*bones)[i], "/bones/" + std::to_string(i), rig.bones));
+    for (size_t i = 0; i < bones->size(); ++i)
+        rig.bones.push_back(r.bone((*bones)[i], "/bones/" + std::to_string(i), rig.bones));
 
     for (size_t i = 0; i < rig.bones.size(); ++i) rig.drawOrder.push_back(static_cast<int>(i));
     std::stable_sort(rig.drawOrder.begin(), rig.drawOrder.end(), [&](int a, int b) {

@@ -30,9 +30,14 @@ Color multiply(Color a, Color b) {
 
 void drawShape(DrawList& out, const Bone& b, Color col) {
     switch (b.shape) {
-        case BoneShape::None: break;
-        case BoneShape::Box: out.rect(b.offset, b.size, col); break;
-        case BoneShape::Circle: out.circle(b.offset, b.radius, col); break;
+        case BoneShape::None:
+            break;
+        case BoneShape::Box:
+            out.rect(b.offset, b.size, col);
+            break;
+        case BoneShape::Circle:
+            out.circle(b.offset, b.radius, col);
+            break;
         case BoneShape::Capsule: {
             float r = b.size.y * 0.5f;
             float bar = std::max(0.0f, b.size.x - b.size.y);
@@ -41,7 +46,9 @@ void drawShape(DrawList& out, const Bone& b, Color col) {
             out.circle(b.offset + Vec2{bar * 0.5f, 0}, r, col, 12);
             break;
         }
-        case BoneShape::Poly: out.polygon(b.points, col); break;
+        case BoneShape::Poly:
+            out.polygon(b.points, col);
+            break;
     }
 }
 

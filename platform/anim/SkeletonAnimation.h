@@ -31,7 +31,7 @@ public:
     using CompleteListener = std::function<void(const std::string& clipName)>;
     using EventListener = std::function<void(const std::string& clipName, const std::string& eventName)>;
 
-    bool flipX = false;  // mirrors the drawing about the object's local y axis
+    bool flipX = false;   // mirrors the drawing about the object's local y axis
     float timeScale = 1;  // below 0 acts as 0
     Color tint;           // multiplies every bone's colour (white leaves them as they are)
     std::vector<CompleteListener> onComplete;

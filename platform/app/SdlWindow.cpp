@@ -24,31 +24,44 @@ std::string keyName(SDL_Keycode k) {
     if ((k >= SDLK_a && k <= SDLK_z) || (k >= SDLK_0 && k <= SDLK_9)) return std::string(1, char(k));
     if (k >= SDLK_F1 && k <= SDLK_F12) return "f" + std::to_string(k - SDLK_F1 + 1);
     switch (k) {
-        case SDLK_ESCAPE: return "escape";
-        case SDLK_SPACE: return "space";
+        case SDLK_ESCAPE:
+            return "escape";
+        case SDLK_SPACE:
+            return "space";
         case SDLK_RETURN:
-        case SDLK_KP_ENTER: return "return";
-        case SDLK_LEFT: return "left";
-        case SDLK_RIGHT: return "right";
-        case SDLK_UP: return "up";
-        case SDLK_DOWN: return "down";
-        default: break;
+        case SDLK_KP_ENTER:
+            return "return";
+        case SDLK_LEFT:
+            return "left";
+        case SDLK_RIGHT:
+            return "right";
+        case SDLK_UP:
+            return "up";
+        case SDLK_DOWN:
+            return "down";
+        default:
+            break;
     }
     // Anything else by SDL's own name, lower-cased: "backspace", "tab", "left shift", ...
     std::string name = SDL_GetKeyName(k);
-    std::transform(name.begin(), name.end(), name.begin(),
-                   [](unsigned char c) { return char(std::tolower(c)); });
+    std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return char(std::tolower(c)); });
     return name;
 }
 
 const char* mouseButtonName(Uint8 button) {
     switch (button) {
-        case SDL_BUTTON_LEFT: return "left";
-        case SDL_BUTTON_MIDDLE: return "middle";
-        case SDL_BUTTON_RIGHT: return "right";
-        case SDL_BUTTON_X1: return "x1";
-        case SDL_BUTTON_X2: return "x2";
-        default: return "";
+        case SDL_BUTTON_LEFT:
+            return "left";
+        case SDL_BUTTON_MIDDLE:
+            return "middle";
+        case SDL_BUTTON_RIGHT:
+            return "right";
+        case SDL_BUTTON_X1:
+            return "x1";
+        case SDL_BUTTON_X2:
+            return "x2";
+        default:
+            return "";
     }
 }
 
@@ -70,8 +83,7 @@ struct SdlWindow::Impl {
 
     void pixelSize(int& w, int& h) const {
         // The renderer's output is what drawing uses; without one, ask the window.
-        if (SDL_Renderer* r = SDL_GetRenderer(window.get()); r && SDL_GetRendererOutputSize(r, &w, &h) == 0)
-            return;
+        if (SDL_Renderer* r = SDL_GetRenderer(window.get()); r && SDL_GetRendererOutputSize(r, &w, &h) == 0) return;
         SDL_GetWindowSizeInPixels(window.get(), &w, &h);
     }
 
@@ -103,8 +115,12 @@ void SdlWindow::Impl::translate(const SDL_Event& e, float sx, float sy, std::vec
             break;
         case SDL_WINDOWEVENT:
             switch (e.window.event) {
-                case SDL_WINDOWEVENT_CLOSE: ev.type = T::Quit; break;
-                case SDL_WINDOWEVENT_FOCUS_LOST: ev.type = T::FocusLost; break;
+                case SDL_WINDOWEVENT_CLOSE:
+                    ev.type = T::Quit;
+                    break;
+                case SDL_WINDOWEVENT_FOCUS_LOST:
+                    ev.type = T::FocusLost;
+                    break;
                 case SDL_WINDOWEVENT_SIZE_CHANGED: {
                     int w = 0, h = 0;
                     pixelSize(w, h);
@@ -113,7 +129,8 @@ void SdlWindow::Impl::translate(const SDL_Event& e, float sx, float sy, std::vec
                     ev.y = float(h);
                     break;
                 }
-                default: return;
+                default:
+                    return;
             }
             break;
         case SDL_KEYDOWN:
@@ -192,7 +209,9 @@ SdlWindow::SdlWindow(const WindowOptions& options) : impl_(std::make_unique<Impl
 
 SdlWindow::~SdlWindow() = default;
 
-SDL_Window* SdlWindow::handle() const { return impl_->window.get(); }
+SDL_Window* SdlWindow::handle() const {
+    return impl_->window.get();
+}
 
 bool SdlWindow::pollEvents(std::vector<InputEvent>& out) {
     out.clear();
@@ -219,7 +238,9 @@ bool SdlWindow::isFullscreen() const {
     return (SDL_GetWindowFlags(impl_->window.get()) & SDL_WINDOW_FULLSCREEN) != 0;
 }
 
-void SdlWindow::setTitle(const std::string& utf8) { SDL_SetWindowTitle(impl_->window.get(), utf8.c_str()); }
+void SdlWindow::setTitle(const std::string& utf8) {
+    SDL_SetWindowTitle(impl_->window.get(), utf8.c_str());
+}
 
 int SdlWindow::pixelWidth() const {
     int w = 0, h = 0;

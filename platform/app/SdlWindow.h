@@ -13,7 +13,7 @@ namespace xh {
 struct WindowOptions {
     std::string title = "玄衡学院";
     int width = 1280, height = 720;  // window size before high-DPI scaling
-    bool fullscreen = false;          // desktop fullscreen
+    bool fullscreen = false;         // desktop fullscreen
 };
 
 class SdlWindow {

@@ -16,7 +16,7 @@ struct Mix {
     std::vector<float> l, r;
     explicit Mix(double seconds) : l(static_cast<size_t>(seconds * kRate)), r(l.size()) {}
     void add(size_t i, float v, float pan) {  // pan -1 left .. 1 right
-        if (i >= l.size()) i %= l.size();  // wrap so tails fold into the loop start
+        if (i >= l.size()) i %= l.size();     // wrap so tails fold into the loop start
         l[i] += v * (1 - pan) * 0.5f;
         r[i] += v * (1 + pan) * 0.5f;
     }
@@ -34,7 +34,9 @@ struct Mix {
     }
 };
 
-double midiHz(int note) { return 440.0 * std::pow(2.0, (note - 69) / 12.0); }
+double midiHz(int note) {
+    return 440.0 * std::pow(2.0, (note - 69) / 12.0);
+}
 
 // A plucked string: a few decaying harmonics with a soft attack.
 void pluck(Mix& m, double start, int note, double length, float vol, float pan) {
@@ -95,8 +97,8 @@ SynthClip menuMusic() {
     const double beat = 0.5;  // 120 per minute, slow pluck on each beat
     const int bars = 8;
     Mix m(bars * 4 * beat);
-    const int melody[] = {5, 4, 3, 4, 5, 7, 6, 5, 3, 2, 1, 2, 3, 5, 4, 3, 5, 6, 7, 6, 5, 4, 3, 1,
-                          2, 3, 5, 3, 2, 1, 0, -1};
+    const int melody[] = {5, 4, 3, 4, 5, 7, 6, 5, 3, 2, 1, 2, 3, 5, 4, 3,
+                          5, 6, 7, 6, 5, 4, 3, 1, 2, 3, 5, 3, 2, 1, 0, -1};
     for (int i = 0; i < 32; ++i) {
         if (melody[i] >= 0) pluck(m, i * beat, kScale[melody[i]], 1.6, 0.5f, (i % 2) ? 0.3f : -0.3f);
         if (i % 4 == 0) pluck(m, i * beat + beat * 0.5, kScale[melody[i] >= 2 ? melody[i] - 2 : 0] - 12, 1.2, 0.25f, 0);

@@ -8,9 +8,13 @@ void Camera::setViewport(int widthPx, int heightPx) {
     height_ = heightPx;
 }
 
-float Camera::aspect() const { return static_cast<float>(width_) / static_cast<float>(height_); }
+float Camera::aspect() const {
+    return static_cast<float>(width_) / static_cast<float>(height_);
+}
 
-Vec2 Camera::viewSize() const { return {2 * orthographicSize * aspect(), 2 * orthographicSize}; }
+Vec2 Camera::viewSize() const {
+    return {2 * orthographicSize * aspect(), 2 * orthographicSize};
+}
 
 Vec3 Camera::worldToViewport(Vec3 world) const {
     Vec3 cam = transform().position();
@@ -30,7 +34,8 @@ Vec3 Camera::worldToScreen(Vec3 world) const {
 }
 
 Vec3 Camera::screenToWorld(Vec3 screen) const {
-    return viewportToWorld({screen.x / static_cast<float>(width_), 1 - screen.y / static_cast<float>(height_), screen.z});
+    return viewportToWorld(
+        {screen.x / static_cast<float>(width_), 1 - screen.y / static_cast<float>(height_), screen.z});
 }
 
 Affine Camera::worldToScreenMatrix() const {

@@ -6,8 +6,12 @@
 
 namespace xh {
 
-Transform& Component::transform() const { return owner_->transform(); }
-World& Component::world() const { return *world_; }
+Transform& Component::transform() const {
+    return owner_->transform();
+}
+World& Component::world() const {
+    return *world_;
+}
 
 bool Component::isActiveAndEnabled() const {
     if (!enabled_ || destroying_) return false;
@@ -23,10 +27,16 @@ void Component::startRoutine(const std::string& name, Routine routine) {
     world().routines().start(this, name, std::move(routine));
 }
 
-void Component::stopRoutine(const std::string& name) { world().routines().stop(this, &name); }
+void Component::stopRoutine(const std::string& name) {
+    world().routines().stop(this, &name);
+}
 
-void Component::stopAllRoutines() { world().routines().stop(this, nullptr); }
+void Component::stopAllRoutines() {
+    world().routines().stop(this, nullptr);
+}
 
-bool Component::isRoutineRunning(const std::string& name) const { return world().routines().isRunning(this, name); }
+bool Component::isRoutineRunning(const std::string& name) const {
+    return world().routines().isRunning(this, name);
+}
 
 }  // namespace xh

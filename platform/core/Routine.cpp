@@ -9,7 +9,9 @@
 
 namespace xh {
 
-RoutineScheduler::~RoutineScheduler() { clear(); }
+RoutineScheduler::~RoutineScheduler() {
+    clear();
+}
 
 void RoutineScheduler::clear() {
     for (Entry* e : entries_) delete e;
@@ -17,9 +19,8 @@ void RoutineScheduler::clear() {
 }
 
 size_t RoutineScheduler::count() const {
-    return static_cast<size_t>(std::count_if(entries_.begin(), entries_.end(), [](const Entry* e) {
-        return !e->stopped && !e->routine.done();
-    }));
+    return static_cast<size_t>(std::count_if(entries_.begin(), entries_.end(),
+                                             [](const Entry* e) { return !e->stopped && !e->routine.done(); }));
 }
 
 bool RoutineScheduler::ownerGone(const Entry& e) const {
@@ -79,12 +80,18 @@ bool RoutineScheduler::ready(Entry& e, long long frame, bool endOfFrame) const {
     auto& p = e.routine.handle().promise();
     if (endOfFrame) return p.kind == Routine::WaitKind::EndOfFrame;
     switch (p.kind) {
-        case Routine::WaitKind::None: return true;
-        case Routine::WaitKind::EndOfFrame: return false;
-        case Routine::WaitKind::NextFrame: return frame > p.frame;
-        case Routine::WaitKind::Seconds: return time_.time() + 1e-6 >= p.until;
-        case Routine::WaitKind::SecondsRealtime: return time_.unscaledTime() + 1e-6 >= p.until;
-        case Routine::WaitKind::Until: return !p.condition || p.condition();
+        case Routine::WaitKind::None:
+            return true;
+        case Routine::WaitKind::EndOfFrame:
+            return false;
+        case Routine::WaitKind::NextFrame:
+            return frame > p.frame;
+        case Routine::WaitKind::Seconds:
+            return time_.time() + 1e-6 >= p.until;
+        case Routine::WaitKind::SecondsRealtime:
+            return time_.unscaledTime() + 1e-6 >= p.until;
+        case Routine::WaitKind::Until:
+            return !p.condition || p.condition();
     }
     return false;
 }
@@ -104,9 +111,13 @@ void RoutineScheduler::runPhase(long long frame, bool endOfFrame) {
     collect();
 }
 
-void RoutineScheduler::runUpdate(long long frame) { runPhase(frame, false); }
+void RoutineScheduler::runUpdate(long long frame) {
+    runPhase(frame, false);
+}
 
-void RoutineScheduler::runEndOfFrame(long long frame) { runPhase(frame, true); }
+void RoutineScheduler::runEndOfFrame(long long frame) {
+    runPhase(frame, true);
+}
 
 void RoutineScheduler::prune() {
     for (Entry* e : entries_)

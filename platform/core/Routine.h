@@ -30,10 +30,10 @@ public:
 
     struct promise_type {
         WaitKind kind = WaitKind::None;
-        double until = 0;         // time the wait ends (scaled or unscaled clock)
-        double duration = 0;      // asked wait, turned into `until` by the scheduler
-        long long frame = 0;      // frame the wait began
-        bool armed = false;       // scheduler has seen this wait
+        double until = 0;     // time the wait ends (scaled or unscaled clock)
+        double duration = 0;  // asked wait, turned into `until` by the scheduler
+        long long frame = 0;  // frame the wait began
+        bool armed = false;   // scheduler has seen this wait
         std::function<bool()> condition;
         std::exception_ptr error;
 

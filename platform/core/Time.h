@@ -6,7 +6,7 @@ namespace xh {
 class Time {
 public:
     static constexpr float kFixedDeltaTime = 0.02f;  // 50 fixed steps per second
-    static constexpr double kMaxCatchUp = 0.25;       // most scaled time one frame may step
+    static constexpr double kMaxCatchUp = 0.25;      // most scaled time one frame may step
 
     float fixedDeltaTime() const { return kFixedDeltaTime; }
     float timeScale() const { return timeScale_; }

@@ -90,16 +90,23 @@ float Transform::rotation() const {
     return r;
 }
 
-void Transform::setRotation(float worldDeg) { setLocalRotation(worldDeg - (parent_ ? parent_->rotation() : 0.0f)); }
+void Transform::setRotation(float worldDeg) {
+    setLocalRotation(worldDeg - (parent_ ? parent_->rotation() : 0.0f));
+}
 
 Vec3 Transform::lossyScale() const {
     Vec3 s = localScale_;
-    for (Transform* p = parent_; p; p = p->parent_) s = {s.x * p->localScale_.x, s.y * p->localScale_.y, s.z * p->localScale_.z};
+    for (Transform* p = parent_; p; p = p->parent_)
+        s = {s.x * p->localScale_.x, s.y * p->localScale_.y, s.z * p->localScale_.z};
     return s;
 }
 
-Vec2 Transform::up() const { return rotate({0, 1}, rotation()); }
-Vec2 Transform::right() const { return rotate({1, 0}, rotation()); }
+Vec2 Transform::up() const {
+    return rotate({0, 1}, rotation());
+}
+Vec2 Transform::right() const {
+    return rotate({1, 0}, rotation());
+}
 
 bool Transform::isChildOf(const Transform* ancestor) const {
     for (const Transform* p = this; p; p = p->parent_)

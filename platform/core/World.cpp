@@ -97,9 +97,9 @@ void World::flushDestroyed() {
     }
     // Leave holes where the doomed sat; the step loops skip them and compaction is occasional,
     // so a flush costs what it removes, not what the world holds.
-    pendingStart_.erase(std::remove_if(pendingStart_.begin(), pendingStart_.end(),
-                                       [](Component* c) { return c->destroying_; }),
-                        pendingStart_.end());
+    pendingStart_.erase(
+        std::remove_if(pendingStart_.begin(), pendingStart_.end(), [](Component* c) { return c->destroying_; }),
+        pendingStart_.end());
     for (GameObject* go : doomed) {
         for (auto& c : go->components_) {
             components_[c->slot_] = nullptr;
@@ -177,7 +177,7 @@ void World::fixedStepOnce() {
 void World::advance(double realSeconds) {
     if (realSeconds < 0) realSeconds = 0;
     ++time_.frameCount_;
-    flushDestroyed();  // anything destroyed between frames
+    flushDestroyed();                                                             // anything destroyed between frames
     for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->beginFrame(*this);  // may grow
 
     double scaled = realSeconds * time_.timeScale_;

@@ -74,7 +74,6 @@ public:
     void registerComponent(Component* c);
     void markRootsDirty() { rootsDirty_ = true; }
 
-
 private:
     void runStarts();
     void compact();
@@ -89,7 +88,7 @@ private:
     std::unordered_map<std::type_index, System*> systemIndex_;
 
     std::vector<std::unique_ptr<GameObject>> objects_;
-    std::vector<Component*> components_;     // creation order; null where one was removed
+    std::vector<Component*> components_;  // creation order; null where one was removed
     size_t deadComponents_ = 0, deadObjects_ = 0;
     std::vector<Component*> pendingStart_;
     std::vector<GameObject*> pendingDestroy_;

@@ -31,14 +31,20 @@ void callVoid(const char* method, const char* signature, jint* arg) {
 }
 }  // namespace
 
-AndroidHost::AndroidHost() { gHost = this; }
+AndroidHost::AndroidHost() {
+    gHost = this;
+}
 
 void AndroidHost::deliverFromJava(const char* callback) {
     if (AndroidHost* h = gHost.load(); h && callback) h->send(callback);
 }
 
-void AndroidHost::doInitGameSDK() { callVoid("initGameSDK", "()V", nullptr); }
-void AndroidHost::doShowInterstitialAD() { callVoid("ShowInterstitialAD", "()V", nullptr); }
+void AndroidHost::doInitGameSDK() {
+    callVoid("initGameSDK", "()V", nullptr);
+}
+void AndroidHost::doShowInterstitialAD() {
+    callVoid("ShowInterstitialAD", "()V", nullptr);
+}
 void AndroidHost::doShowRewardVideoAD(int videoIndex) {
     jint arg = videoIndex;
     callVoid("showRewardVideoAD", "(I)V", &arg);

@@ -39,8 +39,12 @@ public:
     virtual ~NativeHost() = default;
 
     // Every call swallows every error: the game goes on as if it had succeeded.
-    void initGameSDK() noexcept { guarded("initGameSDK", [&] { doInitGameSDK(); }); }
-    void ShowInterstitialAD() noexcept { guarded("ShowInterstitialAD", [&] { doShowInterstitialAD(); }); }
+    void initGameSDK() noexcept {
+        guarded("initGameSDK", [&] { doInitGameSDK(); });
+    }
+    void ShowInterstitialAD() noexcept {
+        guarded("ShowInterstitialAD", [&] { doShowInterstitialAD(); });
+    }
     void showRewardVideoAD(int videoIndex) noexcept {
         guarded("showRewardVideoAD", [&] { doShowRewardVideoAD(videoIndex); });
     }

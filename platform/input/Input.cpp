@@ -26,7 +26,9 @@ bool Input::NoCase::operator()(std::string_view a, std::string_view b) const {
     });
 }
 
-void Input::push(const InputEvent& e) { queue_.push_back(e); }
+void Input::push(const InputEvent& e) {
+    queue_.push_back(e);
+}
 
 void Input::beginFrame(World&) {
     // Last frame's edges are over; lifted fingers leave.
@@ -148,7 +150,9 @@ Vec2 Input::pointerPosition(long long id) const {
     return p ? p->position : Vec2{};
 }
 
-Vec2 Input::leftStick() const { return applyDeadZone({axes_[0], -axes_[1]}, stickDeadZone); }
+Vec2 Input::leftStick() const {
+    return applyDeadZone({axes_[0], -axes_[1]}, stickDeadZone);
+}
 
 float Input::axis(int index) const {
     return index >= 0 && index < static_cast<int>(axes_.size()) ? axes_[static_cast<size_t>(index)] : 0.0f;

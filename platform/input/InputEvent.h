@@ -18,9 +18,9 @@ struct InputEvent {
         Resized,
     };
     Type type = Type::Quit;
-    std::string key;       // key name for KeyDown/KeyUp ("x", "escape", "left", "f3", ...); button name
-    float x = 0, y = 0;    // pointer position in window pixels
-    long long pointer = 0; // 0 = mouse, else a finger id
+    std::string key;        // key name for KeyDown/KeyUp ("x", "escape", "left", "f3", ...); button name
+    float x = 0, y = 0;     // pointer position in window pixels
+    long long pointer = 0;  // 0 = mouse, else a finger id
     int axis = 0;
     float value = 0;
     bool pressed = false;

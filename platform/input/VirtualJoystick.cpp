@@ -26,8 +26,12 @@ Vec2 VirtualJoystick::axes() const {
     return override_ ? *override_ : axes_;
 }
 
-float VirtualJoystick::horizontal() const { return axes().x; }
-float VirtualJoystick::vertical() const { return axes().y; }
+float VirtualJoystick::horizontal() const {
+    return axes().x;
+}
+float VirtualJoystick::vertical() const {
+    return axes().y;
+}
 
 bool VirtualJoystick::touchActive() const {
     refresh();
@@ -77,9 +81,9 @@ void VirtualJoystick::refresh() const {
         drag = applyDeadZone(Vec2{off.x, -off.y} / radius, deadZone);  // window y runs down
     }
     auto key = [&](const char* a, const char* b) { return in.getKey(a) || in.getKey(b); };
-    Vec2 keys = Vec2{float(key("d", "right")) - float(key("a", "left")),
-                     float(key("w", "up")) - float(key("s", "down"))}
-                    .normalized();
+    Vec2 keys =
+        Vec2{float(key("d", "right")) - float(key("a", "left")), float(key("w", "up")) - float(key("s", "down"))}
+            .normalized();
     Vec2 stick = in.leftStick();
 
     active_ = dragPointer_ || keys != Vec2{} || stick != Vec2{};

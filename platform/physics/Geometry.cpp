@@ -8,7 +8,9 @@ namespace xh::geom {
 
 namespace {
 
-float cross(Vec2 o, Vec2 a, Vec2 b) { return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x); }
+float cross(Vec2 o, Vec2 a, Vec2 b) {
+    return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x);
+}
 
 bool inTriangle(Vec2 p, Vec2 a, Vec2 b, Vec2 c) {
     return cross(a, b, p) >= 0 && cross(b, c, p) >= 0 && cross(c, a, p) >= 0;
@@ -106,7 +108,7 @@ std::vector<Vec2> capsuleOutline(float w, float h) {
     constexpr float kPush = 1.087f;
     float r = w * 0.5f, half = h * 0.5f - r;
     float cx = r * kPush * std::cos(kAngle), cy = r * kPush * std::sin(kAngle);
-    return {{r, half},   {cx, half + cy},   {-cx, half + cy},  {-r, half},
+    return {{r, half},   {cx, half + cy},   {-cx, half + cy}, {-r, half},
             {-r, -half}, {-cx, -half - cy}, {cx, -half - cy}, {r, -half}};
 }
 

@@ -24,8 +24,12 @@ constexpr float kFriction = 0.4f;
 // Box2D caps a body's travel at b2_maxTranslation per step; longer code moves are placements.
 constexpr float kMaxDrivenMove = 0.9f * b2_maxTranslation;
 
-b2Vec2 toB2(Vec2 v) { return {v.x, v.y}; }
-Vec2 fromB2(b2Vec2 v) { return {v.x, v.y}; }
+b2Vec2 toB2(Vec2 v) {
+    return {v.x, v.y};
+}
+Vec2 fromB2(b2Vec2 v) {
+    return {v.x, v.y};
+}
 
 uint64_t mix(uint64_t h, uint64_t x) {
     h ^= x + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2);
@@ -78,13 +82,18 @@ bool nearlyEqual(const Affine& p, const Affine& q) {
     return eq(p.a, q.a) && eq(p.b, q.b) && eq(p.c, q.c) && eq(p.d, q.d) && eq(p.tx, q.tx) && eq(p.ty, q.ty);
 }
 
-Collider2D* colliderOf(b2Fixture* f) { return reinterpret_cast<Collider2D*>(f->GetUserData().pointer); }
+Collider2D* colliderOf(b2Fixture* f) {
+    return reinterpret_cast<Collider2D*>(f->GetUserData().pointer);
+}
 
 b2BodyType toB2(BodyType t) {
     switch (t) {
-        case BodyType::Dynamic: return b2_dynamicBody;
-        case BodyType::Kinematic: return b2_kinematicBody;
-        case BodyType::Static: break;
+        case BodyType::Dynamic:
+            return b2_dynamicBody;
+        case BodyType::Kinematic:
+            return b2_kinematicBody;
+        case BodyType::Static:
+            break;
     }
     return b2_staticBody;
 }
@@ -205,7 +214,7 @@ struct PhysicsSystem::Impl : b2ContactListener {
     std::vector<PairKey> held;
     std::vector<Event> events;
     uint32_t nextSerial = 1;
-    bool holding = false;      // rebuilding fixtures: a pair losing its last contact waits
+    bool holding = false;  // rebuilding fixtures: a pair losing its last contact waits
     bool dispatching = false;
     uint32_t endedWhileDispatching = 0;
 
@@ -388,7 +397,8 @@ struct PhysicsSystem::Impl : b2ContactListener {
         Vec3 lp = t.localPosition(), ls = t.localScale();
         if (!t.parent()) return {lp.xy(), t.localRotation() * kDegToRad, ls};
         const ParentFrame& f = frameOfParent(t.parent(), chain.above);
-        return {f.toWorld.apply(lp).xy(), (f.rotation + t.localRotation()) * kDegToRad,
+        return {f.toWorld.apply(lp).xy(),
+                (f.rotation + t.localRotation()) * kDegToRad,
                 {ls.x * f.scale.x, ls.y * f.scale.y, ls.z * f.scale.z}};
     }
 
@@ -586,9 +596,15 @@ struct PhysicsSystem::Impl : b2ContactListener {
 
     static void call(Component* comp, Kind kind, Collider2D& other) {
         switch (kind) {
-            case Kind::TriggerEnter: comp->onTriggerEnter2D(other); break;
-            case Kind::TriggerStay: comp->onTriggerStay2D(other); break;
-            case Kind::CollisionStay: comp->onCollisionStay2D(other); break;
+            case Kind::TriggerEnter:
+                comp->onTriggerEnter2D(other);
+                break;
+            case Kind::TriggerStay:
+                comp->onTriggerStay2D(other);
+                break;
+            case Kind::CollisionStay:
+                comp->onCollisionStay2D(other);
+                break;
         }
     }
 
@@ -658,7 +674,9 @@ PhysicsSystem& PhysicsSystem::of(World& world) {
     return *world.addSystem(std::make_unique<PhysicsSystem>());
 }
 
-void PhysicsSystem::fixedStep(World&) { impl_->step(); }
+void PhysicsSystem::fixedStep(World&) {
+    impl_->step();
+}
 
 size_t PhysicsSystem::touchingPairCount() const {
     size_t n = 0;
@@ -666,7 +684,9 @@ size_t PhysicsSystem::touchingPairCount() const {
     return n;
 }
 
-b2World& PhysicsSystem::box2d() { return impl_->world; }
+b2World& PhysicsSystem::box2d() {
+    return impl_->world;
+}
 
 // ---- Rigidbody2D -------------------------------------------------------------------------
 
@@ -719,7 +739,9 @@ void Rigidbody2D::setSimulated(bool on) {
     if (!on && body_ && body_->IsEnabled()) body_->SetEnabled(false);  // the next step re-places it
 }
 
-Vec2 Rigidbody2D::velocity() const { return body_ ? fromB2(body_->GetLinearVelocity()) : Vec2{}; }
+Vec2 Rigidbody2D::velocity() const {
+    return body_ ? fromB2(body_->GetLinearVelocity()) : Vec2{};
+}
 
 void Rigidbody2D::setVelocity(Vec2 v) {
     if (body_) body_->SetLinearVelocity(toB2(v));

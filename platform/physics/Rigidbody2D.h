@@ -86,10 +86,10 @@ private:
     bool simulated_ = true;
 
     Vec2 pendingForce_{};
-    Vec2 moveDelta_{};          // code move turned into velocity this step
-    Vec2 restoreVelocity_{};    // own velocity to put back after the step
+    Vec2 moveDelta_{};        // code move turned into velocity this step
+    Vec2 restoreVelocity_{};  // own velocity to put back after the step
     bool driven_ = false;
-    uint64_t chainStamp_ = 0;   // transform versions at the last sync
+    uint64_t chainStamp_ = 0;  // transform versions at the last sync
     Vec3 scale_{1, 1, 1};
     Vec2 lastPos_{};
     float lastAngle_ = 0;

@@ -24,7 +24,9 @@ constexpr int kLayoutVersion = 1;
 constexpr const char* kCreateTable =
     "CREATE TABLE IF NOT EXISTS prefs (key TEXT PRIMARY KEY NOT NULL, value) WITHOUT ROWID";
 
-std::string quoted(const std::string& path) { return "'" + path + "'"; }
+std::string quoted(const std::string& path) {
+    return "'" + path + "'";
+}
 
 [[noreturn]] void refuse(const std::string& path, const std::string& why) {
     throw PrefsError("preferences file " + quoted(path) + " is not a usable preference store: " + why);
@@ -86,8 +88,8 @@ Found inspect(sqlite3* db, const std::string& path) {
     check.reset();
 
     int objects = 0, appId = 0, version = 0;
-    if (!queryInt(db, "SELECT count(*) FROM sqlite_master", objects) ||
-        !queryInt(db, "PRAGMA application_id", appId) || !queryInt(db, "PRAGMA user_version", version))
+    if (!queryInt(db, "SELECT count(*) FROM sqlite_master", objects) || !queryInt(db, "PRAGMA application_id", appId) ||
+        !queryInt(db, "PRAGMA user_version", version))
         refuse(path, sqlite3_errmsg(db));
     if (objects == 0 && appId == 0 && version == 0) return Found::Fresh;
     if (appId != kApplicationId) refuse(path, "it is a database belonging to another program");
@@ -108,8 +110,12 @@ void exec(sqlite3* db, const std::string& path, const char* sql) {
 
 }  // namespace
 
-void PlayerPrefs::DbClose::operator()(sqlite3* db) const { sqlite3_close_v2(db); }
-void PlayerPrefs::StmtFinalize::operator()(sqlite3_stmt* st) const { sqlite3_finalize(st); }
+void PlayerPrefs::DbClose::operator()(sqlite3* db) const {
+    sqlite3_close_v2(db);
+}
+void PlayerPrefs::StmtFinalize::operator()(sqlite3_stmt* st) const {
+    sqlite3_finalize(st);
+}
 
 std::unique_ptr<PlayerPrefs> PlayerPrefs::open(const std::string& path) {
     if (path.empty()) throw PrefsError("no path given for the preferences file");
@@ -129,8 +135,7 @@ std::unique_ptr<PlayerPrefs> PlayerPrefs::open(const std::string& path) {
         if (!inMemory && !parent.empty()) {
             fs::create_directories(parent, ec);
             if (ec)
-                throw PrefsError("cannot create the folder for preferences file " + quoted(path) + ": " +
-                                 ec.message());
+                throw PrefsError("cannot create the folder for preferences file " + quoted(path) + ": " + ec.message());
         }
     }
 
@@ -176,16 +181,16 @@ PlayerPrefs::PlayerPrefs(std::string path, Db db) : path_(std::move(path)), db_(
         return Stmt(raw);
     };
     get_ = prepare("SELECT value FROM prefs WHERE key = ?1");
-    set_ = prepare("INSERT INTO prefs (key, value) VALUES (?1, ?2) "
-                   "ON CONFLICT (key) DO UPDATE SET value = excluded.value");
+    set_ = prepare(
+        "INSERT INTO prefs (key, value) VALUES (?1, ?2) "
+        "ON CONFLICT (key) DO UPDATE SET value = excluded.value");
 }
 
 PlayerPrefs::~PlayerPrefs() = default;
 
 std::string PlayerPrefs::defaultPath() {
     const char* xdg = std::getenv("XDG_DATA_HOME");
-    if (xdg != nullptr && fs::path(xdg).is_absolute())
-        return (fs::path(xdg) / "xuanheng" / "profile.db").string();
+    if (xdg != nullptr && fs::path(xdg).is_absolute()) return (fs::path(xdg) / "xuanheng" / "profile.db").string();
     const char* home = std::getenv("HOME");
     if (home == nullptr || *home == '\0')
         throw PrefsError("cannot place the preferences file: neither XDG_DATA_HOME nor HOME is set");
@@ -198,8 +203,7 @@ void PlayerPrefs::fail(const std::string& doing) const {
 
 bool PlayerPrefs::find(const std::string& key) const {
     sqlite3_stmt* st = get_.get();
-    if (bindText(st, 1, key) != SQLITE_OK)
-        fail("reading");
+    if (bindText(st, 1, key) != SQLITE_OK) fail("reading");
     const int rc = sqlite3_step(st);
     if (rc == SQLITE_ROW) return true;
     if (rc != SQLITE_DONE) fail("reading");
@@ -231,17 +235,14 @@ bool PlayerPrefs::hasKey(const std::string& key) const {
 void PlayerPrefs::setInt(const std::string& key, int v) {
     sqlite3_stmt* st = set_.get();
     ResetOnExit guard{st};
-    if (bindText(st, 1, key) != SQLITE_OK ||
-        sqlite3_bind_int(st, 2, v) != SQLITE_OK || sqlite3_step(st) != SQLITE_DONE)
+    if (bindText(st, 1, key) != SQLITE_OK || sqlite3_bind_int(st, 2, v) != SQLITE_OK || sqlite3_step(st) != SQLITE_DONE)
         fail("writing");
 }
 
 void PlayerPrefs::setString(const std::string& key, const std::string& v) {
     sqlite3_stmt* st = set_.get();
     ResetOnExit guard{st};
-    if (bindText(st, 1, key) != SQLITE_OK ||
-        bindText(st, 2, v) != SQLITE_OK ||
-        sqlite3_step(st) != SQLITE_DONE)
+    if (bindText(st, 1, key) != SQLITE_OK || bindText(st, 2, v) != SQLITE_OK || sqlite3_step(st) != SQLITE_DONE)
         fail("writing");
 }
 

@@ -28,7 +28,9 @@ void DrawList::quad(Vec2 a, Vec2 b, Vec2 c, Vec2 d, Color col) {
     triangle(a, c, d, col);
 }
 
-void DrawList::rect(Vec2 center, Vec2 size, Color col) { rectGradient(center, size, col, col); }
+void DrawList::rect(Vec2 center, Vec2 size, Color col) {
+    rectGradient(center, size, col, col);
+}
 
 void DrawList::rectGradient(Vec2 center, Vec2 size, Color top, Color bottom) {
     Vec2 h = size * 0.5f;
@@ -53,7 +55,8 @@ void DrawList::circle(Vec2 center, float radius, Color col, int segments) {
     float step = 2.0f * 3.14159265f / static_cast<float>(segments);
     Vec2 prev = center + Vec2{radius, 0};
     for (int i = 1; i <= segments; ++i) {
-        Vec2 p = center + Vec2{radius * std::cos(step * static_cast<float>(i)), radius * std::sin(step * static_cast<float>(i))};
+        Vec2 p = center +
+                 Vec2{radius * std::cos(step * static_cast<float>(i)), radius * std::sin(step * static_cast<float>(i))};
         triangle(center, prev, p, col);
         prev = p;
     }

@@ -62,7 +62,7 @@ private:
 
 class Graphic : public Component {
 public:
-    int sortingLayer = 0;  // maps below actors below effects; see the scene for the values used
+    int sortingLayer = 0;   // maps below actors below effects; see the scene for the values used
     float sortOffsetY = 0;  // shifts the y used for ordering (e.g. feet below the pivot)
     bool interpolate = true;
 

@@ -4,7 +4,9 @@ namespace xh {
 
 NullRenderer::NullRenderer(int width, int height) : width_(width), height_(height) {}
 
-void NullRenderer::beginFrame(Color) { frameTexts_.clear(); }
+void NullRenderer::beginFrame(Color) {
+    frameTexts_.clear();
+}
 
 void NullRenderer::drawTriangles(const Vertex*, int vertexCount, const int* indices, int indexCount) {
     const int n = indices ? indexCount : vertexCount;
@@ -26,7 +28,9 @@ TextSize NullRenderer::measureText(std::string_view utf8, int pixelSize) {
     return {int((halfEms * pixelSize + 1) / 2), pixelSize};
 }
 
-void NullRenderer::endFrame() { ++frames_; }
+void NullRenderer::endFrame() {
+    ++frames_;
+}
 
 bool NullRenderer::saveScreenshot(const std::string&, std::string& error) {
     error = "no frame to save in headless mode";

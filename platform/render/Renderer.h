@@ -12,9 +12,7 @@ struct Color {
     uint8_t r = 255, g = 255, b = 255, a = 255;
     static constexpr Color rgba(uint8_t r, uint8_t g, uint8_t b, uint8_t a = 255) { return {r, g, b, a}; }
     // 0xRRGGBBAA
-    static constexpr Color hex(uint32_t v) {
-        return {uint8_t(v >> 24), uint8_t(v >> 16), uint8_t(v >> 8), uint8_t(v)};
-    }
+    static constexpr Color hex(uint32_t v) { return {uint8_t(v >> 24), uint8_t(v >> 16), uint8_t(v >> 8), uint8_t(v)}; }
     bool operator==(const Color&) const = default;
 };
 

@@ -9,8 +9,12 @@
 
 namespace xh {
 
-void Graphic::awake() { SceneRenderer::of(world()).add(this); }
-void Graphic::onDestroy() { SceneRenderer::of(world()).remove(this); }
+void Graphic::awake() {
+    SceneRenderer::of(world()).add(this);
+}
+void Graphic::onDestroy() {
+    SceneRenderer::of(world()).remove(this);
+}
 
 SceneRenderer& SceneRenderer::of(World& world) {
     if (auto* s = world.system<SceneRenderer>()) return *s;

@@ -164,9 +164,8 @@ void SdlRenderer::beginFrame(Color clear) {
     int w = 0, h = 0;
     SDL_GetRendererOutputSize(r, &w, &h);
     if (!m.frame || w != m.frameW || h != m.frameH) {
-        m.frame.reset(w > 0 && h > 0
-                          ? SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h)
-                          : nullptr);
+        m.frame.reset(w > 0 && h > 0 ? SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h)
+                                     : nullptr);
         m.frameW = w;
         m.frameH = h;
         if (m.frame) SDL_SetTextureBlendMode(m.frame.get(), SDL_BLENDMODE_NONE);
@@ -197,8 +196,10 @@ void SdlRenderer::drawText(std::string_view utf8, float x, float y, int pixelSiz
     if (utf8.empty() || pixelSize <= 0 || color.a == 0) return;
     CachedText* t = impl_->text(utf8, pixelSize);
     if (!t->texture) return;
-    if (align == TextAlign::Center) x -= float(t->w) / 2.f;
-    else if (align == TextAlign::Right) x -= float(t->w);
+    if (align == TextAlign::Center)
+        x -= float(t->w) / 2.f;
+    else if (align == TextAlign::Right)
+        x -= float(t->w);
     SDL_SetTextureColorMod(t->texture.get(), color.r, color.g, color.b);
     SDL_SetTextureAlphaMod(t->texture.get(), color.a);
     // Whole pixels keep the glyphs sharp.
@@ -211,15 +212,18 @@ void SdlRenderer::drawTextGradient(std::string_view utf8, float x, float y, int 
     if (utf8.empty() || pixelSize <= 0 || (top.a == 0 && bottom.a == 0)) return;
     CachedText* t = impl_->text(utf8, pixelSize);
     if (!t->texture) return;
-    if (align == TextAlign::Center) x -= float(t->w) / 2.f;
-    else if (align == TextAlign::Right) x -= float(t->w);
+    if (align == TextAlign::Center)
+        x -= float(t->w) / 2.f;
+    else if (align == TextAlign::Right)
+        x -= float(t->w);
     // The cached glyphs are white: vertex colours shade them top to bottom.
     SDL_SetTextureColorMod(t->texture.get(), 255, 255, 255);
     SDL_SetTextureAlphaMod(t->texture.get(), 255);
     float x0 = float(std::lround(x)), y0 = float(std::lround(y));
     float x1 = x0 + float(t->w), y1 = y0 + float(t->h);
     const SDL_Color a{top.r, top.g, top.b, top.a}, b{bottom.r, bottom.g, bottom.b, bottom.a};
-    const SDL_Vertex v[4] = {{{x0, y0}, a, {0, 0}}, {{x1, y0}, a, {1, 0}}, {{x1, y1}, b, {1, 1}}, {{x0, y1}, b, {0, 1}}};
+    const SDL_Vertex v[4] = {
+        {{x0, y0}, a, {0, 0}}, {{x1, y0}, a, {1, 0}}, {{x1, y1}, b, {1, 1}}, {{x0, y1}, b, {0, 1}}};
     const int idx[6] = {0, 1, 2, 0, 2, 3};
     SDL_RenderGeometry(impl_->renderer.get(), t->texture.get(), v, 4, idx, 6);
 }
@@ -259,8 +263,10 @@ void SdlRenderer::endFrame() {
     SDL_RenderPresent(r);
 
     for (auto it = m.texts.begin(); it != m.texts.end();) {
-        if (m.frameNumber - it->second.lastUsed > kTextKeepFrames) it = m.texts.erase(it);
-        else ++it;
+        if (m.frameNumber - it->second.lastUsed > kTextKeepFrames)
+            it = m.texts.erase(it);
+        else
+            ++it;
     }
 }
 
@@ -298,6 +304,8 @@ std::string SdlRenderer::driverName() const {
     return info.name;
 }
 
-std::size_t SdlRenderer::cachedTextCount() const { return impl_->texts.size(); }
+std::size_t SdlRenderer::cachedTextCount() const {
+    return impl_->texts.size();
+}
 
 }  // namespace xh

@@ -1,9 +1,10 @@
 // Tween stepping over tweeny's easing curves.
 #include "platform/tween/Tween.h"
 
+#include <tweeny/tweeny.h>
+
 #include <algorithm>
 #include <array>
-#include <tweeny/tweeny.h>
 
 #include "platform/core/World.h"
 
@@ -29,19 +30,32 @@ tweeny::tween<float> curve(E easing) {
 tweeny::tween<float> curveFor(Ease e) {
     using tweeny::easing;
     switch (e) {
-        case Ease::Linear: return curve(easing::linear);
-        case Ease::InSine: return curve(easing::sinusoidalIn);
-        case Ease::OutSine: return curve(easing::sinusoidalOut);
-        case Ease::InOutSine: return curve(easing::sinusoidalInOut);
-        case Ease::InQuad: return curve(easing::quadraticIn);
-        case Ease::OutQuad: return curve(easing::quadraticOut);
-        case Ease::InOutQuad: return curve(easing::quadraticInOut);
-        case Ease::InCubic: return curve(easing::cubicIn);
-        case Ease::OutCubic: return curve(easing::cubicOut);
-        case Ease::InOutCubic: return curve(easing::cubicInOut);
-        case Ease::InBack: return curve(easing::backIn);
-        case Ease::OutBack: return curve(easing::backOut);
-        case Ease::InOutBack: return curve(easing::backInOut);
+        case Ease::Linear:
+            return curve(easing::linear);
+        case Ease::InSine:
+            return curve(easing::sinusoidalIn);
+        case Ease::OutSine:
+            return curve(easing::sinusoidalOut);
+        case Ease::InOutSine:
+            return curve(easing::sinusoidalInOut);
+        case Ease::InQuad:
+            return curve(easing::quadraticIn);
+        case Ease::OutQuad:
+            return curve(easing::quadraticOut);
+        case Ease::InOutQuad:
+            return curve(easing::quadraticInOut);
+        case Ease::InCubic:
+            return curve(easing::cubicIn);
+        case Ease::OutCubic:
+            return curve(easing::cubicOut);
+        case Ease::InOutCubic:
+            return curve(easing::cubicInOut);
+        case Ease::InBack:
+            return curve(easing::backIn);
+        case Ease::OutBack:
+            return curve(easing::backOut);
+        case Ease::InOutBack:
+            return curve(easing::backInOut);
     }
     return curve(easing::linear);
 }
@@ -57,15 +71,16 @@ const std::array<tweeny::tween<float>, kEaseCount>& curves() {
     return table;
 }
 
-bool objectLive(const Ref<GameObject>& go) { return go && !go->isDestroying(); }
+bool objectLive(const Ref<GameObject>& go) {
+    return go && !go->isDestroying();
+}
 
 template <class V>
-TweenHandle start(const Ref<GameObject>& go, float duration, V to, std::function<V()> get,
-                  std::function<void(V)> set) {
+TweenHandle start(const Ref<GameObject>& go, float duration, V to, std::function<V()> get, std::function<void(V)> set) {
     GameObject* g = go.get();
     if (!g) return {};
-    auto state = std::make_shared<detail::ValueTween<V>>([go] { return objectLive(go); }, std::move(get),
-                                                         std::move(set), to);
+    auto state =
+        std::make_shared<detail::ValueTween<V>>([go] { return objectLive(go); }, std::move(get), std::move(set), to);
     state->duration = duration;
     return TweenSystem::of(g->world()).add(std::move(state));
 }
@@ -141,9 +156,8 @@ TweenHandle TweenSystem::add(std::shared_ptr<detail::TweenState> tween) {
 }
 
 size_t TweenSystem::activeCount() const {
-    return static_cast<size_t>(std::count_if(tweens_.begin(), tweens_.end(), [](const auto& t) {
-        return !t->over && t->targetAlive();
-    }));
+    return static_cast<size_t>(
+        std::count_if(tweens_.begin(), tweens_.end(), [](const auto& t) { return !t->over && t->targetAlive(); }));
 }
 
 void TweenSystem::update(World& world) {

@@ -46,10 +46,10 @@ class TweenState {
 public:
     virtual ~TweenState() = default;
     virtual bool targetAlive() const = 0;
-    virtual void capture() = 0;            // read the start value
-    virtual void apply(float eased) = 0;   // 0 = start value, 1 = end value
-    virtual void applyEnd() = 0;           // exactly the end value
-    virtual void releaseTarget() = 0;      // drop the accessors and what they hold
+    virtual void capture() = 0;           // read the start value
+    virtual void apply(float eased) = 0;  // 0 = start value, 1 = end value
+    virtual void applyEnd() = 0;          // exactly the end value
+    virtual void releaseTarget() = 0;     // drop the accessors and what they hold
 
     float duration = 0;
     double elapsed = 0;
@@ -155,8 +155,7 @@ TweenHandle fadeTo(Ref<T> target, float alpha, float duration) {
     if (!t) return {};
     auto state = std::make_shared<detail::ValueTween<float>>(
         [target] { return target && !target->gameObject().isDestroying(); },
-        [target] { return static_cast<float>(target->alpha()); },
-        [target](float a) { target->setAlpha(a); }, alpha);
+        [target] { return static_cast<float>(target->alpha()); }, [target](float a) { target->setAlpha(a); }, alpha);
     state->duration = duration;
     return TweenSystem::of(t->world()).add(std::move(state));
 }

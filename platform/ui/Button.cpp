@@ -19,7 +19,8 @@ bool Button::isInteractable() const {
     if (!interactable) return false;
     for (const GameObject* go = &gameObject(); go; go = go->parent()) {
         for (auto& c : go->components())
-            if (auto* g = dynamic_cast<const CanvasGroup*>(c.get()); g && g->enabled() && !g->interactable) return false;
+            if (auto* g = dynamic_cast<const CanvasGroup*>(c.get()); g && g->enabled() && !g->interactable)
+                return false;
         if (go->getComponent<Canvas>()) break;
     }
     return true;

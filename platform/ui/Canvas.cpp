@@ -11,21 +11,33 @@ namespace xh {
 AnchorSpan anchorSpan(Anchor a) {
     auto point = [](float x, float y) { return AnchorSpan{{x, y}, {x, y}}; };
     switch (a) {
-        case Anchor::Center: return point(0.5f, 0.5f);
-        case Anchor::TopLeft: return point(0, 1);
-        case Anchor::Top: return point(0.5f, 1);
-        case Anchor::TopRight: return point(1, 1);
-        case Anchor::Left: return point(0, 0.5f);
-        case Anchor::Right: return point(1, 0.5f);
-        case Anchor::BottomLeft: return point(0, 0);
-        case Anchor::Bottom: return point(0.5f, 0);
-        case Anchor::BottomRight: return point(1, 0);
-        case Anchor::Stretch: return {{0, 0}, {1, 1}};
+        case Anchor::Center:
+            return point(0.5f, 0.5f);
+        case Anchor::TopLeft:
+            return point(0, 1);
+        case Anchor::Top:
+            return point(0.5f, 1);
+        case Anchor::TopRight:
+            return point(1, 1);
+        case Anchor::Left:
+            return point(0, 0.5f);
+        case Anchor::Right:
+            return point(1, 0.5f);
+        case Anchor::BottomLeft:
+            return point(0, 0);
+        case Anchor::Bottom:
+            return point(0.5f, 0);
+        case Anchor::BottomRight:
+            return point(1, 0);
+        case Anchor::Stretch:
+            return {{0, 0}, {1, 1}};
     }
     return point(0.5f, 0.5f);
 }
 
-void Canvas::awake() { UiSystem::of(world()).addCanvas(*this); }
+void Canvas::awake() {
+    UiSystem::of(world()).addCanvas(*this);
+}
 
 void Canvas::onDestroy() {
     if (auto* ui = world().system<UiSystem>()) ui->removeCanvas(*this);
@@ -40,7 +52,9 @@ void Canvas::setOutputSize(int width, int height) {
                (static_cast<float>(outH_) - kReferenceHeight * scale_) * 0.5f};
 }
 
-Rect Canvas::viewport() const { return {offset_.x, offset_.y, kReferenceWidth * scale_, kReferenceHeight * scale_}; }
+Rect Canvas::viewport() const {
+    return {offset_.x, offset_.y, kReferenceWidth * scale_, kReferenceHeight * scale_};
+}
 
 Vec2 Canvas::canvasToWindow(Vec2 p) const {
     return {offset_.x + (p.x + kReferenceWidth / 2) * scale_, offset_.y + (kReferenceHeight / 2 - p.y) * scale_};

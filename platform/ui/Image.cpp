@@ -8,11 +8,21 @@ namespace xh {
 
 void Image::drawShape(UiDrawList& out, const Rect& r) {
     switch (shape) {
-        case ImageShape::Rect: out.rect(r, color); break;
-        case ImageShape::RoundedRect: out.roundedRect(r, cornerRadius, color); break;
-        case ImageShape::Circle: out.ellipse(r, color); break;
-        case ImageShape::VerticalGradient: out.gradient(r, color, color2, true); break;
-        case ImageShape::HorizontalGradient: out.gradient(r, color, color2, false); break;
+        case ImageShape::Rect:
+            out.rect(r, color);
+            break;
+        case ImageShape::RoundedRect:
+            out.roundedRect(r, cornerRadius, color);
+            break;
+        case ImageShape::Circle:
+            out.ellipse(r, color);
+            break;
+        case ImageShape::VerticalGradient:
+            out.gradient(r, color, color2, true);
+            break;
+        case ImageShape::HorizontalGradient:
+            out.gradient(r, color, color2, false);
+            break;
         case ImageShape::Custom: {
             if (!custom) break;
             Tint saved = out.tint();

@@ -15,12 +15,12 @@ enum class FillMethod { Horizontal, Radial };
 
 class Image : public Widget {
 public:
-    Color color;                                     // the shape's colour; multiplies Custom drawing
-    Color color2 = Color::rgba(0, 0, 0);             // gradient end: bottom (vertical) or right
+    Color color;                          // the shape's colour; multiplies Custom drawing
+    Color color2 = Color::rgba(0, 0, 0);  // gradient end: bottom (vertical) or right
     ImageShape shape = ImageShape::Rect;
-    float cornerRadius = 12;                         // RoundedRect, canvas units
+    float cornerRadius = 12;                        // RoundedRect, canvas units
     std::function<void(UiDrawList&, Rect)> custom;  // Custom: draws in the rect, local space
-    float fillAmount = 1;                            // 0..1
+    float fillAmount = 1;                           // 0..1
     FillMethod fillMethod = FillMethod::Horizontal;
     std::string sprite;  // the art's name in the original layout; drawing is procedural
 

@@ -50,10 +50,14 @@ size_t seqLen(unsigned char b) {
 char32_t decode(std::string_view s) {
     auto b = [&](size_t i) { return static_cast<char32_t>(static_cast<unsigned char>(s[i])); };
     switch (s.size()) {
-        case 2: return (b(0) & 0x1F) << 6 | (b(1) & 0x3F);
-        case 3: return (b(0) & 0x0F) << 12 | (b(1) & 0x3F) << 6 | (b(2) & 0x3F);
-        case 4: return (b(0) & 0x07) << 18 | (b(1) & 0x3F) << 12 | (b(2) & 0x3F) << 6 | (b(3) & 0x3F);
-        default: return b(0);
+        case 2:
+            return (b(0) & 0x1F) << 6 | (b(1) & 0x3F);
+        case 3:
+            return (b(0) & 0x0F) << 12 | (b(1) & 0x3F) << 6 | (b(2) & 0x3F);
+        case 4:
+            return (b(0) & 0x07) << 18 | (b(1) & 0x3F) << 12 | (b(2) & 0x3F) << 6 | (b(3) & 0x3F);
+        default:
+            return b(0);
     }
 }
 
@@ -190,8 +194,9 @@ std::vector<TextLine> breakLines(const std::vector<TextRun>& runs, float maxWidt
             continue;
         }
         float gap = spaces ? spaces->width : 0;
-        bool breakable = prev && (spaces || ((prev->kind == Unit::Cjk || u.kind == Unit::Cjk) && !closes(u.first) &&
-                                             !opens(prev->last)));
+        bool breakable =
+            prev &&
+            (spaces || ((prev->kind == Unit::Cjk || u.kind == Unit::Cjk) && !closes(u.first) && !opens(prev->last)));
         if (breakable && maxWidth > 0 && line.width + gap + u.width > maxWidth) {
             lines.emplace_back();
             addParts(lines.back(), u, runs);

@@ -34,7 +34,9 @@ void Text::draw(UiDrawList& out, const Rect& local) {
     float top = verticalAlign == VerticalAlign::Top      ? local.y + local.h
                 : verticalAlign == VerticalAlign::Bottom ? local.y + block
                                                          : local.y + local.h * 0.5f + block * 0.5f;
-    float x = align == TextAlign::Left ? local.x : align == TextAlign::Right ? local.x + local.w : local.x + local.w * 0.5f;
+    float x = align == TextAlign::Left    ? local.x
+              : align == TextAlign::Right ? local.x + local.w
+                                          : local.x + local.w * 0.5f;
     // The glyphs sit in the middle of their line.
     top -= (lineHeight - static_cast<float>(fontSize)) * 0.5f;
 

@@ -13,19 +13,25 @@ struct ColoredPoint {
     float r, g, b, a;
 };
 
-ColoredPoint colored(Vec2 p, Color c) { return {p, float(c.r), float(c.g), float(c.b), float(c.a)}; }
+ColoredPoint colored(Vec2 p, Color c) {
+    return {p, float(c.r), float(c.g), float(c.b), float(c.a)};
+}
 
 ColoredPoint mix(const ColoredPoint& u, const ColoredPoint& v, float t) {
     return {u.p + (v.p - u.p) * t, lerp(u.r, v.r, t), lerp(u.g, v.g, t), lerp(u.b, v.b, t), lerp(u.a, v.a, t)};
 }
 
-uint8_t channel(float v) { return static_cast<uint8_t>(std::clamp(std::lround(v), 0l, 255l)); }
+uint8_t channel(float v) {
+    return static_cast<uint8_t>(std::clamp(std::lround(v), 0l, 255l));
+}
 
 constexpr float kPi = 3.14159265358979323846f;
 
 }  // namespace
 
-float UiDrawList::pixelScale() const { return std::sqrt(std::fabs(m_.a * m_.d - m_.b * m_.c)); }
+float UiDrawList::pixelScale() const {
+    return std::sqrt(std::fabs(m_.a * m_.d - m_.b * m_.c));
+}
 
 Color UiDrawList::tinted(Color c) const {
     return {channel(c.r * tint_.r), channel(c.g * tint_.g), channel(c.b * tint_.b), channel(c.a * tint_.a)};
@@ -61,7 +67,9 @@ void UiDrawList::quad(Vec2 a, Vec2 b, Vec2 c, Vec2 d, Color col) {
     triangle(a, c, d, col);
 }
 
-void UiDrawList::rect(const Rect& r, Color col) { gradient(r, col, col, true); }
+void UiDrawList::rect(const Rect& r, Color col) {
+    gradient(r, col, col, true);
+}
 
 void UiDrawList::gradient(const Rect& r, Color from, Color to, bool vertical) {
     Vec2 bl = r.min(), br{r.x + r.w, r.y}, tr = r.max(), tl{r.x, r.y + r.h};

@@ -9,7 +9,9 @@
 
 namespace xh {
 
-Vec2 UiRect::position() const { return transform().localPosition().xy(); }
+Vec2 UiRect::position() const {
+    return transform().localPosition().xy();
+}
 
 void UiRect::setPosition(Vec2 p) {
     Vec3 lp = transform().localPosition();
@@ -23,9 +25,13 @@ UiRect& UiRect::set(Anchor a, Vec2 pos, Vec2 sz) {
     return *this;
 }
 
-UiFrame UiRect::frame() const { return layoutOf(gameObject()); }
+UiFrame UiRect::frame() const {
+    return layoutOf(gameObject());
+}
 
-Rect UiRect::canvasRect() const { return boundsOf(frame()); }
+Rect UiRect::canvasRect() const {
+    return boundsOf(frame());
+}
 
 UiFrame layoutChild(const UiFrame& parent, const GameObject& child) {
     const UiRect* r = child.getComponent<UiRect>();

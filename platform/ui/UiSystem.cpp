@@ -19,7 +19,9 @@ namespace xh {
 
 namespace {
 
-bool live(const GameObject& go) { return go.activeSelf() && !go.isDestroying(); }
+bool live(const GameObject& go) {
+    return go.activeSelf() && !go.isDestroying();
+}
 
 template <class T, class F>
 void forEach(const GameObject& go, F&& f) {
@@ -35,7 +37,9 @@ void forEachLiveChild(const GameObject& go, F&& f) {
         if (GameObject& ch = children[i]->gameObject(); live(ch)) f(ch);
 }
 
-constexpr UiFrame canvasFrame() { return {Affine{}, Canvas::referenceRect()}; }
+constexpr UiFrame canvasFrame() {
+    return {Affine{}, Canvas::referenceRect()};
+}
 
 bool hitsSelf(const GameObject& go, const UiFrame& f, Vec2 p) {
     bool target = false;
@@ -95,7 +99,9 @@ UiSystem& UiSystem::of(World& world) {
     return *world.addSystem(std::make_unique<UiSystem>());
 }
 
-void UiSystem::addCanvas(Canvas& c) { canvases_.emplace_back(&c); }
+void UiSystem::addCanvas(Canvas& c) {
+    canvases_.emplace_back(&c);
+}
 
 void UiSystem::removeCanvas(Canvas& c) {
     std::erase_if(canvases_, [&](const Ref<Canvas>& r) { return !r || r.get() == &c; });
@@ -109,7 +115,9 @@ std::vector<Canvas*> UiSystem::sorted() const {
     return out;
 }
 
-std::vector<Canvas*> UiSystem::canvases() const { return sorted(); }
+std::vector<Canvas*> UiSystem::canvases() const {
+    return sorted();
+}
 
 void UiSystem::setOutputSize(int width, int height) {
     for (Canvas* c : sorted()) c->setOutputSize(width, height);
@@ -170,10 +178,14 @@ bool UiSystem::pointerUp(float x, float y, long long pointerId) {
 
 bool UiSystem::handle(const InputEvent& e) {
     switch (e.type) {
-        case InputEvent::Type::PointerDown: return pointerDown(e.x, e.y, e.pointer);
-        case InputEvent::Type::PointerMove: return pointerMove(e.x, e.y, e.pointer);
-        case InputEvent::Type::PointerUp: return pointerUp(e.x, e.y, e.pointer);
-        default: return false;
+        case InputEvent::Type::PointerDown:
+            return pointerDown(e.x, e.y, e.pointer);
+        case InputEvent::Type::PointerMove:
+            return pointerMove(e.x, e.y, e.pointer);
+        case InputEvent::Type::PointerUp:
+            return pointerUp(e.x, e.y, e.pointer);
+        default:
+            return false;
     }
 }
 
@@ -204,7 +216,8 @@ void UiSystem::draw(Renderer& r) {
         if (!c->isActiveAndEnabled()) continue;
         Rect vp = c->viewport();
         int x0 = static_cast<int>(std::lround(vp.x)), y0 = static_cast<int>(std::lround(vp.y));
-        r.setClip(x0, y0, static_cast<int>(std::lround(vp.x + vp.w)) - x0, static_cast<int>(std::lround(vp.y + vp.h)) - y0);
+        r.setClip(x0, y0, static_cast<int>(std::lround(vp.x + vp.w)) - x0,
+                  static_cast<int>(std::lround(vp.y + vp.h)) - y0);
         drawWalk(c->gameObject(), canvasFrame(), Tint{}, out, c->canvasToWindowMatrix());
         out.flush();
         r.setClip(0, 0, -1, -1);

@@ -52,16 +52,16 @@ bool splitIndexedKey(const std::string& key, const std::string& prefix, int& ind
 }
 
 bool setProfileKey(const std::string& key, int32_t v) {
-#define XH_SET(name)          \
-    if (key == #name) {       \
-        App::name(v);         \
-        return true;          \
+#define XH_SET(name)    \
+    if (key == #name) { \
+        App::name(v);   \
+        return true;    \
     }
-    XH_SET(has_agree) XH_SET(total_money) XH_SET(is_sound) XH_SET(first_game) XH_SET(first_help)
-    XH_SET(day_time) XH_SET(has_sign_normal) XH_SET(has_sign_video) XH_SET(sign_normal_count)
-    XH_SET(sign_video_count) XH_SET(game_gk_open)
+    XH_SET(has_agree)
+    XH_SET(total_money) XH_SET(is_sound) XH_SET(first_game) XH_SET(first_help) XH_SET(day_time) XH_SET(has_sign_normal)
+        XH_SET(has_sign_video) XH_SET(sign_normal_count) XH_SET(sign_video_count) XH_SET(game_gk_open)
 #undef XH_SET
-    int i = 0;
+            int i = 0;
     if (splitIndexedKey(key, "value_game", i)) return App::setBaseValue(i, v), true;
     if (splitIndexedKey(key, "value_up_level", i)) return App::setValueUpLv(i, v), true;
     if (splitIndexedKey(key, "skill_level", i)) return App::setSkillLevel(i, v), true;
@@ -156,7 +156,8 @@ bool Automation::execute(const std::string& line, std::ostream& out, std::string
         if (!arity(2, 2)) return false;
         auto v = parseInt(w[2]);
         if (!v || *v < INT32_MIN || *v > INT32_MAX) return error = "set: bad integer '" + w[2] + "'", false;
-        if (!setProfileKey(w[1], static_cast<int32_t>(*v))) return error = "set: unknown profile key '" + w[1] + "'", false;
+        if (!setProfileKey(w[1], static_cast<int32_t>(*v)))
+            return error = "set: unknown profile key '" + w[1] + "'", false;
         return true;
     }
     if (cmd == "screenshot") {

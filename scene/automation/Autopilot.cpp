@@ -20,8 +20,8 @@
 #include "platform/input/VirtualJoystick.h"
 #include "platform/physics/Collider2D.h"
 #include "platform/physics/Rigidbody2D.h"
-#include "scene/automation/Automation.h"
 #include "scene/Game.h"
+#include "scene/automation/Automation.h"
 
 namespace xh {
 

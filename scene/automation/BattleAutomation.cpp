@@ -16,8 +16,8 @@
 #include "Scripts/SpRole.h"
 #include "Scripts/UI_Game.h"
 #include "platform/input/VirtualJoystick.h"
-#include "scene/automation/Automation.h"
 #include "scene/Game.h"
+#include "scene/automation/Automation.h"
 
 namespace xh {
 
@@ -119,7 +119,6 @@ void battleState(nlohmann::ordered_json& j) {
 }  // namespace
 
 void addBattleAutomation(Game& game, Automation& automation) {
-
     automation.addCommand("stick", [](const std::vector<std::string>& a, std::ostream&, std::string& error) {
         VirtualJoystick* stick = heroStick();
         if (!stick) return error = "stick: there is no battle stick", false;

@@ -24,8 +24,8 @@
 #include "platform/ui/Text.h"
 #include "platform/ui/UiRect.h"
 #include "platform/ui/UiSystem.h"
-#include "scene/automation/Automation.h"
 #include "scene/Game.h"
+#include "scene/automation/Automation.h"
 
 namespace xh {
 

@@ -4,14 +4,14 @@
 #include <sstream>
 
 #include "Scripts/App.h"
+#include "Scripts/SpRole.h"
 #include "Scripts/UI_End.h"
 #include "Scripts/UI_Game.h"
 #include "Scripts/UI_Relive.h"
-#include "Scripts/SpRole.h"
 #include "platform/host/NativeHost.h"
 #include "platform/prefs/PlayerPrefs.h"
-#include "scene/automation/Automation.h"
 #include "scene/Game.h"
+#include "scene/automation/Automation.h"
 
 namespace xh {
 
@@ -79,8 +79,7 @@ std::vector<SimResult> simulate(const SimOptions& o, std::ostream& out) {
         coins += r.coins;
         results.push_back(r);
     }
-    if (o.runs > 0)
-        out << "wins " << wins << "/" << o.runs << ", mean coins " << coins / o.runs << "\n";
+    if (o.runs > 0) out << "wins " << wins << "/" << o.runs << ", mean coins " << coins / o.runs << "\n";
     return results;
 }
 

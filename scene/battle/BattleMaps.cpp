@@ -35,7 +35,9 @@ Color mix(Color a, Color b, float t) {
     return {ch(a.r, b.r), ch(a.g, b.g), ch(a.b, b.b), ch(a.a, b.a)};
 }
 
-Color withAlpha(Color c, uint8_t a) { return {c.r, c.g, c.b, a}; }
+Color withAlpha(Color c, uint8_t a) {
+    return {c.r, c.g, c.b, a};
+}
 
 std::vector<Vec2> circlePoints(Vec2 c, float r, int n, float from = 0, float to = 360) {
     std::vector<Vec2> pts;
@@ -66,7 +68,8 @@ std::vector<Dot> dots(int n, Vec2 half, float rmin, float rmax, uint32_t seed, f
     std::vector<Dot> out;
     for (int i = 0; i < n; ++i)
         out.push_back({{sc.range(-half.x + margin, half.x - margin), sc.range(-half.y + margin, half.y - margin)},
-                       sc.range(rmin, rmax), sc.unit()});
+                       sc.range(rmin, rmax),
+                       sc.unit()});
     return out;
 }
 

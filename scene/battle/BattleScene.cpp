@@ -47,12 +47,12 @@ void buildDisplay(World& w, GameObject* screen, UI_Game& game, const Handlers& h
     // Life and soul power, top left.
     Text* hpTag = label(w, screen, "hp_tag", "生命", 24, kPaper, Anchor::TopLeft, {44, -34}, {70, 30});
     hpTag->outline = true;
-    game.img_hp = bar(w, screen, "img_hp", Anchor::TopLeft, {250, -34}, {320, 28}, Color::hex(0xD0443AFF),
-                      game.txt_role_hp);
+    game.img_hp =
+        bar(w, screen, "img_hp", Anchor::TopLeft, {250, -34}, {320, 28}, Color::hex(0xD0443AFF), game.txt_role_hp);
     Text* mpTag = label(w, screen, "mp_tag", "魂力", 24, kPaper, Anchor::TopLeft, {44, -70}, {70, 30});
     mpTag->outline = true;
-    game.img_mp = bar(w, screen, "img_mp", Anchor::TopLeft, {250, -70}, {320, 24}, Color::hex(0x4A8FD8FF),
-                      game.txt_role_mp);
+    game.img_mp =
+        bar(w, screen, "img_mp", Anchor::TopLeft, {250, -70}, {320, 24}, Color::hex(0x4A8FD8FF), game.txt_role_mp);
 
     // The battle timer, top centre, and the boss's bar under it.
     Image* rim = panel(w, screen, "img_time", Anchor::Top, {0, -42}, {196, 66}, kGold);
@@ -80,8 +80,8 @@ void buildDisplay(World& w, GameObject* screen, UI_Game& game, const Handlers& h
     Image* coin = menu::art(w, screen, "img_money", Anchor::TopRight, {-250, -40}, {44, 44},
                             [](UiDrawList& out, Rect r) { menu::drawCoin(out, r.center(), 18); });
     coin->raycastTarget = false;
-    Text* money = label(w, screen, "txt_get_money", "0", 34, kGold, Anchor::TopRight, {-160, -40}, {120, 44},
-                        TextAlign::Left);
+    Text* money =
+        label(w, screen, "txt_get_money", "0", 34, kGold, Anchor::TopRight, {-160, -40}, {120, 44}, TextAlign::Left);
     money->outline = true;
     game.txt_get_money = money;
     button(w, screen, "btn_pause", "暂停", h, "UI_Game.btnPause", -1, Anchor::TopRight, {-64, -40}, {100, 56}, kInk);
@@ -93,8 +93,8 @@ void buildDisplay(World& w, GameObject* screen, UI_Game& game, const Handlers& h
     Text* hint = label(w, &atk->gameObject(), "key_hint", "X", 22, kPaperDark, Anchor::Bottom, {0, 18}, {60, 26});
     hint->raycastTarget = false;
 
-    Text* warn = label(w, screen, "txt_warn", "魂力不足", 44, Color::hex(0x7FC8FFFF), Anchor::Center, {0, 150},
-                       {500, 70});
+    Text* warn =
+        label(w, screen, "txt_warn", "魂力不足", 44, Color::hex(0x7FC8FFFF), Anchor::Center, {0, 150}, {500, 70});
     warn->outline = true;
     game.txt_warn = &warn->gameObject();
     warn->gameObject().setActive(false);

@@ -28,10 +28,10 @@ struct EnemyLook {
     const char* rig;
     EnemyType type;
     int boss_index;
-    float scale;     // bosses stand three times as large
-    float radius;    // solid body, a circle around (0, radius)
-    Vec2 hit_box;    // the hit box, standing on the feet
-    float bar_y;     // life bar height
+    float scale;   // bosses stand three times as large
+    float radius;  // solid body, a circle around (0, radius)
+    Vec2 hit_box;  // the hit box, standing on the feet
+    float bar_y;   // life bar height
     float mass;
 };
 

@@ -12,16 +12,16 @@ class UI_Game;
 
 namespace layers {
 // Collision categories of the battle (bits); masks say who may touch whom.
-constexpr uint16_t kWall = 1 << 1;         // boundary walls "side"
-constexpr uint16_t kHeroBody = 1 << 2;     // hero's solid body "game_role"
-constexpr uint16_t kHeroTrigger = 1 << 3;  // hero's hit trigger "role_body"
-constexpr uint16_t kEnemyBody = 1 << 4;    // enemy solid capsule (root, "game_enemy")
-constexpr uint16_t kEnemyHitBox = 1 << 5;  // enemy hit box "enemy_body"
-constexpr uint16_t kHeroShot = 1 << 6;     // hero projectiles "bullet"
-constexpr uint16_t kEnemyShot = 1 << 7;    // enemy projectiles "bullet"
-constexpr uint16_t kHeroEffect = 1 << 8;   // bomb, slowing zone
-constexpr uint16_t kPickup = 1 << 9;       // items
-constexpr uint16_t kPickupRange = 1 << 10; // the hero's collection range
+constexpr uint16_t kWall = 1 << 1;          // boundary walls "side"
+constexpr uint16_t kHeroBody = 1 << 2;      // hero's solid body "game_role"
+constexpr uint16_t kHeroTrigger = 1 << 3;   // hero's hit trigger "role_body"
+constexpr uint16_t kEnemyBody = 1 << 4;     // enemy solid capsule (root, "game_enemy")
+constexpr uint16_t kEnemyHitBox = 1 << 5;   // enemy hit box "enemy_body"
+constexpr uint16_t kHeroShot = 1 << 6;      // hero projectiles "bullet"
+constexpr uint16_t kEnemyShot = 1 << 7;     // enemy projectiles "bullet"
+constexpr uint16_t kHeroEffect = 1 << 8;    // bomb, slowing zone
+constexpr uint16_t kPickup = 1 << 9;        // items
+constexpr uint16_t kPickupRange = 1 << 10;  // the hero's collection range
 }  // namespace layers
 
 // Sets the combat templates on the battle controller: sp_bullet_bdl/2/3, efx_daozhen, efx_bomb,

@@ -48,8 +48,8 @@ Button* button(World& w, GameObject* parent, const std::string& name, const std:
     bg->cornerRadius = size.y * 0.3f;
     Button* b = go->addComponent<Button>();
     b->bind(handler, index, handlers.bind(handler, index));
-    Text* t = label(w, go, "caption", caption, static_cast<int>(size.y * 0.45f), kPaper, Anchor::Stretch, {0, 0},
-                    {0, 0});
+    Text* t =
+        label(w, go, "caption", caption, static_cast<int>(size.y * 0.45f), kPaper, Anchor::Stretch, {0, 0}, {0, 0});
     t->shadow = true;
     return b;
 }

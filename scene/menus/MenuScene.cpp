@@ -23,11 +23,11 @@
 #include "Scripts/UI_ValueUp.h"
 #include "Scripts/UI_Video.h"
 #include "Scripts/UI_XiaShan.h"
+#include "_All/Scripts/UIGradient.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/CanvasGroup.h"
-#include "_All/Scripts/UIGradient.h"
-#include "scene/battle/BattleScene.h"
 #include "scene/Handlers.h"
+#include "scene/battle/BattleScene.h"
 #include "scene/kit/MenuKit.h"
 #include "scene/menus/MenuScreens.h"
 

@@ -18,7 +18,9 @@ using xh::test::GameFixture;
 
 namespace {
 
-bool visible(const Component* c) { return c && c->gameObject().activeInHierarchy(); }
+bool visible(const Component* c) {
+    return c && c->gameObject().activeInHierarchy();
+}
 
 int count(const std::vector<std::string>& v, const std::string& s) {
     return static_cast<int>(std::count(v.begin(), v.end(), s));
@@ -133,11 +135,10 @@ TEST_F(AppTest, DailyResetUsesMonthTimesThirtyPlusDay) {
         bool resets;
     };
     const Case cases[] = {
-        {{2026, 1, 31}, true},   // first run: day_time starts at 0
-        {{2026, 1, 31}, false},  // same day
-        {{2026, 2, 1}, false},   // 31 January and 1 February are both day 61
-        {{2026, 2, 2}, true},
-        {{2027, 2, 2}, false},   // the year plays no part
+        {{2026, 1, 31}, true},                          // first run: day_time starts at 0
+        {{2026, 1, 31}, false},                         // same day
+        {{2026, 2, 1}, false},                          // 31 January and 1 February are both day 61
+        {{2026, 2, 2}, true},   {{2027, 2, 2}, false},  // the year plays no part
     };
     for (const Case& c : cases) {
         App::has_sign_normal(1);

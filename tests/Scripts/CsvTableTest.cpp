@@ -45,7 +45,9 @@ struct FormatCase {
 };
 
 // Short listing names in test reports instead of a byte dump.
-[[maybe_unused]] void PrintTo(const FormatCase& c, std::ostream* os) { *os << c.name; }
+[[maybe_unused]] void PrintTo(const FormatCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 const FormatCase kFormatCases[] = {
     {"HeaderAndCaptionOnly", "a,b,c\r\ncaption", 3, {}},
@@ -84,7 +86,8 @@ TEST(CsvTableTest, ShortLineNamesFileLineAndColumn) {
         std::string text;
         std::string message;
     } cases[] = {
-        {"a,b,c,d,e,f\r\ncap\r\n1,2,3,4,5,6\r\n1,2,3,4,5,6\r\n1,2", "battle0.csv:5:3: line has 2 cells, the header has 6"},
+        {"a,b,c,d,e,f\r\ncap\r\n1,2,3,4,5,6\r\n1,2,3,4,5,6\r\n1,2",
+         "battle0.csv:5:3: line has 2 cells, the header has 6"},
         // A final line break on a table of two or more columns is such a line.
         {"a,b\r\ncap\r\n1,2\r\n", "battle0.csv:4:2: line has 1 cell, the header has 2"},
         {"a,b\r\ncap\r\n\r\n1,2", "battle0.csv:3:2: line has 1 cell, the header has 2"},
@@ -125,8 +128,7 @@ CsvTable oneCell(const std::string& text) {
 
 TEST(CsvNumbers, ParseWithBlanksAroundThem) {
     const std::pair<const char*, int32_t> ints[] = {
-        {"42", 42}, {" 7 ", 7}, {"\t-3\t", -3}, {"0", 0},
-        {"2147483647", 2147483647}, {"-2147483648", -2147483647 - 1},
+        {"42", 42}, {" 7 ", 7}, {"\t-3\t", -3}, {"0", 0}, {"2147483647", 2147483647}, {"-2147483648", -2147483647 - 1},
     };
     for (auto [text, value] : ints) EXPECT_EQ(cellInt(oneCell(text), 1, 1), value) << text;
 
@@ -148,8 +150,7 @@ TEST(CsvNumbers, BadCellsNameFileLineAndColumn) {
         const std::string message = errorOf([&] { cellFloat(oneCell(text), 1, 1); });
         EXPECT_EQ(message.rfind("enemy0.csv:4:2: ", 0), 0u) << text << " -> " << message;
     }
-    EXPECT_NE(errorOf([] { cellInt(oneCell("2147483648"), 1, 1); }).find("does not fit"),
-              std::string::npos);
+    EXPECT_NE(errorOf([] { cellInt(oneCell("2147483648"), 1, 1); }).find("does not fit"), std::string::npos);
 }
 
 TEST(CsvNumbers, RequireNumericReportsTheFirstBadCellOfTheFile) {
@@ -174,8 +175,7 @@ TEST(CsvFile, ReadsBytesAndNamesTheFile) {
 }
 
 TEST(CsvFile, MissingOrUnreadableFileNamesThePath) {
-    for (const std::string path : {XH_TEST_DIR "/fixtures/csv/no_such_table.csv",
-                                   XH_TEST_DIR "/fixtures/csv"}) {
+    for (const std::string path : {XH_TEST_DIR "/fixtures/csv/no_such_table.csv", XH_TEST_DIR "/fixtures/csv"}) {
         const std::string message = errorOf([&] { loadCsvFile(path); });
         EXPECT_NE(message.find(path), std::string::npos) << message;
     }
@@ -283,8 +283,8 @@ TEST(ShippedTables, ValueAndEquipmentTables) {
 
 // A stray comma in a description would silently push cells off the end of its line.
 TEST(ShippedTables, TextsAreUtf8WithoutByteOrderMarkAndEveryLineFitsTheHeader) {
-    for (const char* name : {"skill_atk.csv", "battle0.csv", "battle1.csv", "battle2.csv", "enemy0.csv",
-                             "enemy1.csv", "enemy2.csv", "equip.csv", "value.csv"}) {
+    for (const char* name : {"skill_atk.csv", "battle0.csv", "battle1.csv", "battle2.csv", "enemy0.csv", "enemy1.csv",
+                             "enemy2.csv", "equip.csv", "value.csv"}) {
         std::ifstream in(kData + name, std::ios::binary);
         const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
         ASSERT_FALSE(text.empty()) << name;

@@ -1,11 +1,12 @@
 // Running the real binary from a test: command line, exit code, captured output.
 #pragma once
+#include <sys/wait.h>
+
 #include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
-#include <sys/wait.h>
 
 #ifndef XH_BINARY
 #define XH_BINARY "xuanheng"
@@ -31,7 +32,9 @@ inline Result run(const std::string& command) {
     return r;
 }
 
-inline std::string binary() { return XH_BINARY; }
+inline std::string binary() {
+    return XH_BINARY;
+}
 
 // A fresh scratch folder per test.
 inline std::filesystem::path scratch(const std::string& name) {
@@ -41,6 +44,8 @@ inline std::filesystem::path scratch(const std::string& name) {
     return dir;
 }
 
-inline bool haveXvfb() { return std::system("command -v xvfb-run >/dev/null 2>&1") == 0; }
+inline bool haveXvfb() {
+    return std::system("command -v xvfb-run >/dev/null 2>&1") == 0;
+}
 
 }  // namespace xh::e2e

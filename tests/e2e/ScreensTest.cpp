@@ -46,7 +46,8 @@ double difference(const Picture& a, const Picture& b) {
     for (size_t i = 0; i < a.px.size(); ++i) {
         uint32_t x = a.px[i], y = b.px[i];
         int d = 0;
-        for (int k = 0; k < 3; ++k) d += std::abs(static_cast<int>((x >> (8 * k)) & 255) - static_cast<int>((y >> (8 * k)) & 255));
+        for (int k = 0; k < 3; ++k)
+            d += std::abs(static_cast<int>((x >> (8 * k)) & 255) - static_cast<int>((y >> (8 * k)) & 255));
         diff += d > 30;
     }
     return static_cast<double>(diff) / static_cast<double>(a.px.size());

@@ -22,8 +22,8 @@ std::vector<nlohmann::json> states(const std::string& out) {
 
 Result script(const std::filesystem::path& dir, const std::string& text, const std::string& extra = "") {
     std::ofstream(dir / "s.txt") << text;
-    return run(binary() + " --headless --profile " + (dir / "p.db").string() + " --script " +
-               (dir / "s.txt").string() + extra);
+    return run(binary() + " --headless --profile " + (dir / "p.db").string() + " --script " + (dir / "s.txt").string() +
+               extra);
 }
 
 }  // namespace

@@ -19,8 +19,7 @@ size_t colourCount(const std::string& png) {
     SDL_FreeSurface(raw);
     std::set<uint32_t> colours;
     for (int y = 0; y < s->h; y += 7)
-        for (int x = 0; x < s->w; x += 7)
-            colours.insert(static_cast<uint32_t*>(s->pixels)[y * (s->pitch / 4) + x]);
+        for (int x = 0; x < s->w; x += 7) colours.insert(static_cast<uint32_t*>(s->pixels)[y * (s->pitch / 4) + x]);
     SDL_FreeSurface(s);
     return colours.size();
 }

@@ -9,8 +9,8 @@
 #include "platform/core/World.h"
 #include "platform/host/NativeHost.h"
 #include "platform/prefs/PlayerPrefs.h"
-#include "scene/automation/Automation.h"
 #include "scene/Game.h"
+#include "scene/automation/Automation.h"
 
 #ifndef XH_TEST_DIR
 #define XH_TEST_DIR "tests"
@@ -18,8 +18,12 @@
 
 namespace xh::test {
 
-inline std::string dataDir() { return std::string(XH_TEST_DIR) + "/../data"; }
-inline std::string assetDir() { return std::string(XH_TEST_DIR) + "/../assets"; }
+inline std::string dataDir() {
+    return std::string(XH_TEST_DIR) + "/../data";
+}
+inline std::string assetDir() {
+    return std::string(XH_TEST_DIR) + "/../assets";
+}
 
 class GameFixture : public ::testing::Test {
 protected:

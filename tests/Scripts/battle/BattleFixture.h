@@ -80,7 +80,8 @@ protected:
     std::vector<Efx*> effects(const Ref<GameObject>& layer, const std::string& clip) {
         std::vector<Efx*> out;
         for (Transform* t : layer->transform().children())
-            if (auto* fx = t->gameObject().getComponent<Efx>(); fx && fx->str_efx == clip && !t->gameObject().isDestroying())
+            if (auto* fx = t->gameObject().getComponent<Efx>();
+                fx && fx->str_efx == clip && !t->gameObject().isDestroying())
                 out.push_back(fx);
         return out;
     }

@@ -83,9 +83,8 @@ TEST_P(BattleStartTest, ShowsTheBattlesMapTimerAndTablesAndResetsTheContext) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Battles, BattleStartTest,
-                         ::testing::Values(Start{0, 0, 18, true, 3}, Start{1, 1, 18, true, 3},
-                                           Start{2, 2, 20, true, 3}, Start{100, 2, 9999999, false, 2},
-                                           Start{101, 2, 9999999, false, 2}));
+                         ::testing::Values(Start{0, 0, 18, true, 3}, Start{1, 1, 18, true, 3}, Start{2, 2, 20, true, 3},
+                                           Start{100, 2, 9999999, false, 2}, Start{101, 2, 9999999, false, 2}));
 
 TEST_F(BattleFlowTest, TheWinIsHandedOverTwoSecondsLaterTheLossOneSecondLater) {
     struct Case {

@@ -74,16 +74,13 @@ TEST_P(ReachTest, ActsOnlyInsideItsDistance) {
         EXPECT_FLOAT_EQ(x, c.distance) << c.what;
 }
 
-INSTANTIATE_TEST_SUITE_P(Kinds, ReachTest,
-                         ::testing::Values(Reach{"shooter inside", 1, 1, 4.99f, 2, false},
-                                           Reach{"shooter at 5", 1, 1, 5.0f, 0, true},
-                                           Reach{"charger inside", 1, 0, 4.99f, 20, false},
-                                           Reach{"charger at 5", 1, 0, 5.0f, 0, true},
-                                           Reach{"boss inside", 0, 50, 6.99f, 2, false},
-                                           Reach{"boss at 7", 0, 50, 7.0f, 0, true},
-                                           Reach{"ambusher inside", 2, 0, 2.99f, 0, true},
-                                           Reach{"ambusher at 3", 2, 0, 3.0f, 0, false},
-                                           Reach{"chaser far away", 0, 0, 20.0f, 0, true}));
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, ReachTest,
+    ::testing::Values(Reach{"shooter inside", 1, 1, 4.99f, 2, false}, Reach{"shooter at 5", 1, 1, 5.0f, 0, true},
+                      Reach{"charger inside", 1, 0, 4.99f, 20, false}, Reach{"charger at 5", 1, 0, 5.0f, 0, true},
+                      Reach{"boss inside", 0, 50, 6.99f, 2, false}, Reach{"boss at 7", 0, 50, 7.0f, 0, true},
+                      Reach{"ambusher inside", 2, 0, 2.99f, 0, true}, Reach{"ambusher at 3", 2, 0, 3.0f, 0, false},
+                      Reach{"chaser far away", 0, 0, 20.0f, 0, true}));
 
 TEST_F(EnemyTest, TheAmbusherIsHiddenAndHarmlessUntilTheHeroComesWithinThree) {
     startBattle(2);
@@ -388,9 +385,8 @@ TEST_F(EnemyTest, StatusMarksRunOutOnTime) {
         bool (EnemyGame::*on)() const;
         float seconds;
     };
-    const Mark marks[] = {{"tint", &EnemyGame::hitTinted, 0.2f},
-                          {"push", &EnemyGame::pushed, 0.5f},
-                          {"slow", &EnemyGame::slowed, 1.0f}};
+    const Mark marks[] = {
+        {"tint", &EnemyGame::hitTinted, 0.2f}, {"push", &EnemyGame::pushed, 0.5f}, {"slow", &EnemyGame::slowed, 1.0f}};
     int n = 0;
     for (const Mark& m : marks) {
         const int due = stepsFor(m.seconds);

@@ -39,7 +39,8 @@ TEST_F(StoryRunTest, TheTimerRunsOutThenTheBossComesToAClearFieldAndItsDeathWins
     EnemyGame* boss = nullptr;
     for (int i = 0; i < 500 && !boss; ++i) {
         step();
-        for (Efx* fx : effects(g.hun_layer, "efx_born")) bossEffects += fx->born_index == 50 && fx->transform().localScale().x == 3;
+        for (Efx* fx : effects(g.hun_layer, "efx_born"))
+            bossEffects += fx->born_index == 50 && fx->transform().localScale().x == 3;
         for (EnemyGame* e : enemies())
             if (e->enemy_index == EnemyType::Boss) boss = e;
     }

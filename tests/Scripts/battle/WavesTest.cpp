@@ -1,11 +1,11 @@
 // The wave clocks: ticks per step, step changes, the timer, the endless formula, the strength
 // in force when an enemy is created, spawn points, templates per battle, and the boss.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <unistd.h>
 
 #include "platform/anim/SkeletonAnimation.h"
 #include "platform/ui/Text.h"
@@ -54,8 +54,7 @@ protected:
 using Kinds = std::vector<int>;
 
 TEST_F(WavesTest, EachTickStartsTheStepsEnemiesAndCountsItsSeconds) {
-    startBattle(0, /*quiet=*/false,
-                tablesWithBattle0({"a,2,1.0,1.0,1,0", "b,0,1.0,1.0,0,0", "c,1,2.0,3.0,0,2"}));
+    startBattle(0, /*quiet=*/false, tablesWithBattle0({"a,2,1.0,1.0,1,0", "b,0,1.0,1.0,0,0", "c,1,2.0,3.0,0,2"}));
     shieldHero();
     UI_Game& g = battle();
     ASSERT_EQ(g.max_step_count, 3);
@@ -142,8 +141,8 @@ TEST_F(WavesTest, EndlessStepsGrowByTheFormula) {
         float hp, atk;
         int n0, n1;
     };
-    for (Row r : {Row{0, 1, 1, 2, 1}, Row{1, 11, 2, 3, 1}, Row{2, 21, 3, 4, 1}, Row{3, 31, 4, 5, 2},
-                  Row{6, 61, 7, 8, 3}}) {
+    for (Row r :
+         {Row{0, 1, 1, 2, 1}, Row{1, 11, 2, 3, 1}, Row{2, 21, 3, 4, 1}, Row{3, 31, 4, 5, 2}, Row{6, 61, 7, 8, 3}}) {
         g.game_battle_step = r.s;
         g.counter_add_enemy = 0.5f;
         g.dealBattleData_wj(false);
@@ -262,14 +261,13 @@ TEST_P(LineupTest, SpawnKindsBringTheirTemplates) {
     EXPECT_EQ(seen, c.types);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Battles, LineupTest,
-    ::testing::Values(Lineup{0, 0, {EnemyType::Enemy0}, 0}, Lineup{0, 1, {EnemyType::Enemy3}, 0},
-                      Lineup{1, 0, {EnemyType::Enemy1}, 0}, Lineup{1, 1, {EnemyType::Enemy2}, 0},
-                      Lineup{2, 0, {EnemyType::Enemy4}, 0}, Lineup{2, 1, {EnemyType::Enemy1}, 0},
-                      Lineup{100, 0, {EnemyType::Enemy0, EnemyType::Enemy1, EnemyType::Enemy4}, 0},
-                      Lineup{101, 1, {EnemyType::Enemy1, EnemyType::Enemy2, EnemyType::Enemy3}, 0},
-                      Lineup{0, 50, {EnemyType::Boss}, 0}, Lineup{1, 51, {EnemyType::Boss}, 1},
-                      Lineup{2, 52, {EnemyType::Boss}, 2}));
+INSTANTIATE_TEST_SUITE_P(Battles, LineupTest,
+                         ::testing::Values(Lineup{0, 0, {EnemyType::Enemy0}, 0}, Lineup{0, 1, {EnemyType::Enemy3}, 0},
+                                           Lineup{1, 0, {EnemyType::Enemy1}, 0}, Lineup{1, 1, {EnemyType::Enemy2}, 0},
+                                           Lineup{2, 0, {EnemyType::Enemy4}, 0}, Lineup{2, 1, {EnemyType::Enemy1}, 0},
+                                           Lineup{100, 0, {EnemyType::Enemy0, EnemyType::Enemy1, EnemyType::Enemy4}, 0},
+                                           Lineup{101, 1, {EnemyType::Enemy1, EnemyType::Enemy2, EnemyType::Enemy3}, 0},
+                                           Lineup{0, 50, {EnemyType::Boss}, 0}, Lineup{1, 51, {EnemyType::Boss}, 1},
+                                           Lineup{2, 52, {EnemyType::Boss}, 2}));
 
 }  // namespace

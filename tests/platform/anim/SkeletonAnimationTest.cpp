@@ -2,7 +2,6 @@
 // interpolation, complete events for one-shot and looping clips, flip, tint and draw order,
 // unknown clips and listeners that change or destroy what is playing.
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <algorithm>
@@ -84,7 +83,7 @@ TEST(RigTest, ClipsInterpolateLinearlyAndHoldOutsideTheirKeys) {
         {"dj", 0.75f, 45, {0, 1}, {1, 1}, 0, Color::hex(0x00FF00FF)},
         {"gj", 0.0f, 0, {0, 1}, {1, 1}, 0, Color::hex(0x000000FF)},
         {"gj", 0.25f, 0, {0.5f, 2}, {1.5f, 0.75f}, 0, Color::hex(0x80808080)},
-        {"gj", 0.9f, 0, {1, 3}, {2, 0.5f}, 0, Color::hex(0xFFFFFF00)},  // past the end: last keys
+        {"gj", 0.9f, 0, {1, 3}, {2, 0.5f}, 0, Color::hex(0xFFFFFF00)},      // past the end: last keys
         {"efx_born", 0.05f, 0, {0, 1}, {1, 1}, 0, Color::hex(0x00FF00FF)},  // before the first key
         {"efx_born", 0.2f, 0, {0, 1}, {1, 1}, 15, Color::hex(0x00FF00FF)},  // keys were out of order
     };
@@ -118,8 +117,10 @@ TEST(RigTest, BadRigFilesAreReportedWithTheFileAndPlace) {
         {R"({"bones": [{"name": "a", "shape": "star"}]})", "/bones/0/shape: unknown shape"},
         {R"({"bones": [{"name": "a", "shape": "circle"}]})", "needs \"radius\""},
         {R"({"bones": [{"name": "a", "color": "#12345"}]})", "/bones/0/color"},
-        {R"({"bones": [{"name": "a"}], "clips": {"dj": {"tracks": {"arm": {}}}}})", "/clips/dj/tracks/arm: no bone named 'arm'"},
-        {R"({"bones": [{"name": "a"}], "clips": {"dj": {"tracks": {"a": {"rotate": [[0]]}}}}})", "/clips/dj/tracks/a/rotate/0"},
+        {R"({"bones": [{"name": "a"}], "clips": {"dj": {"tracks": {"arm": {}}}}})",
+         "/clips/dj/tracks/arm: no bone named 'arm'"},
+        {R"({"bones": [{"name": "a"}], "clips": {"dj": {"tracks": {"a": {"rotate": [[0]]}}}}})",
+         "/clips/dj/tracks/a/rotate/0"},
         {R"({"bones": [{"name": "a"}], "clips": {"dj": {"loop": 1}}})", "/clips/dj/loop"},
     };
     auto dir = std::filesystem::temp_directory_path() / ("xh_rigs_" + std::to_string(::getpid()));
@@ -178,9 +179,9 @@ TEST(SkeletonAnimationTest, LoopingClipCompletesAtEveryLoopEndHoweverTheFramesFa
         {kFrame, 59, 0, 1, 59.0f / 60},
         {kFrame, 60, 1, 1, 0},
         {kFrame, 150, 2, 3, 0.5f},
-        {1.2, 1, 1, 1, 0.2f},   // one frame over a loop end
-        {3.5, 1, 3, 4, 0.5f},   // one frame over three of them
-        {0.25, 8, 2, 2, 0},     // frames landing exactly on the ends and on the event
+        {1.2, 1, 1, 1, 0.2f},  // one frame over a loop end
+        {3.5, 1, 3, 4, 0.5f},  // one frame over three of them
+        {0.25, 8, 2, 2, 0},    // frames landing exactly on the ends and on the event
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.frames << " frames of " << c.dt);
@@ -250,8 +251,8 @@ TEST(SkeletonAnimationTest, DrawsBonesInOrderMirroredAndTinted) {
         ASSERT_EQ(v.size(), 20u * 3 + 6);  // the head's 20 triangles first, then the box
         EXPECT_EQ(v.front().color, c.head);
         EXPECT_EQ(v.back().color, c.body);
-        auto [lo, hi] = std::minmax_element(v.begin() + 60, v.end(),
-                                            [](const Vertex& a, const Vertex& b) { return a.x < b.x; });
+        auto [lo, hi] =
+            std::minmax_element(v.begin() + 60, v.end(), [](const Vertex& a, const Vertex& b) { return a.x < b.x; });
         EXPECT_NEAR(lo->x, c.minX, 1e-4);
         EXPECT_NEAR(hi->x, c.maxX, 1e-4);
         EXPECT_NEAR(v[0].x, c.headX, 1e-4);  // a circle's triangles start at its centre

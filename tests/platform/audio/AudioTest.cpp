@@ -15,7 +15,8 @@ TEST(SynthTest, EveryClipTheGameNamesIsAudibleAndBounded) {
         const char* name;
         double minSeconds, maxSeconds;
     };
-    for (const Case& c : {Case{"menu", 10, 40}, Case{"battle", 8, 30}, Case{"coin", 0.1, 0.5}, Case{"attack", 0.05, 0.3}}) {
+    for (const Case& c :
+         {Case{"menu", 10, 40}, Case{"battle", 8, 30}, Case{"coin", 0.1, 0.5}, Case{"attack", 0.05, 0.3}}) {
         SynthClip clip = synth::byName(c.name);
         EXPECT_GE(clip.seconds(), c.minSeconds) << c.name;
         EXPECT_LE(clip.seconds(), c.maxSeconds) << c.name;

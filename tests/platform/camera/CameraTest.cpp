@@ -29,7 +29,7 @@ TEST(CameraTest, ViewportScreenAndWorldConvertBothWays) {
         Vec3 viewport, world, screen;
     } cases[] = {
         {{0.5f, 0.5f, 10}, {3, -2, 0}, {400, 200, 10}},
-        {{0, 0, 10}, {-7, -7, 0}, {0, 400, 10}},       // lower-left; screen y runs down
+        {{0, 0, 10}, {-7, -7, 0}, {0, 400, 10}},  // lower-left; screen y runs down
         {{1, 1, 0}, {13, 3, -10}, {800, 0, 0}},
         {{0.25f, 0.9f, 12}, {-2, 2, 2}, {200, 40, 12}},
     };
@@ -54,12 +54,12 @@ TEST(FollowCameraTest, FollowsTheTargetAndKeepsTheViewInsideTheConfiner) {
         Vec3 target;
         Vec2 expected;
     } cases[] = {
-        {2, 400, 200, {1, -1, 7}, {1, -1}},     // view 8 x 4 well inside
-        {2, 400, 200, {20, 0, 0}, {6, 0}},      // right edge
-        {2, 400, 200, {-20, 20, 0}, {-6, 3}},   // top-left corner
+        {2, 400, 200, {1, -1, 7}, {1, -1}},    // view 8 x 4 well inside
+        {2, 400, 200, {20, 0, 0}, {6, 0}},     // right edge
+        {2, 400, 200, {-20, 20, 0}, {-6, 3}},  // top-left corner
         {2, 400, 200, {-6.5f, -3.5f, 0}, {-6, -3}},
-        {10, 400, 200, {7, 4, 0}, {0, 0}},      // view 40 x 20: bigger both ways, centred
-        {4, 800, 200, {7, 4, 0}, {0, 1}},       // view 32 x 8: centred across, clamped up and down
+        {10, 400, 200, {7, 4, 0}, {0, 0}},  // view 40 x 20: bigger both ways, centred
+        {4, 800, 200, {7, 4, 0}, {0, 1}},   // view 32 x 8: centred across, clamped up and down
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "size " << c.size << " target " << c.target.x << ", " << c.target.y);

@@ -51,9 +51,8 @@ TEST_F(WorldTest, FrameRunsPhasesInDocumentedOrder) {
     trace.clear();
     // 0.04 s of real time is exactly two fixed steps.
     world.frame(0.04, [&] { trace.push_back("render"); });
-    std::vector<std::string> want = {"input",   "a.start", "b.start", "a.fixed",  "b.fixed", "physics",
-                                     "a.fixed", "b.fixed", "physics", "a.update", "b.update", "tweens",
-                                     "render"};
+    std::vector<std::string> want = {"input",   "a.start", "b.start",  "a.fixed",  "b.fixed", "physics", "a.fixed",
+                                     "b.fixed", "physics", "a.update", "b.update", "tweens",  "render"};
     EXPECT_EQ(trace, want);
 }
 

@@ -38,7 +38,10 @@ TEST(NativeHostTest, CallbacksFromAnyThreadArriveAtTheNextFrameOnTheMainThread) 
         got.push_back(name);
         seen = std::this_thread::get_id();
     });
-    std::thread([&] { mailbox.post("showLoad"); mailbox.post("videoSuccess"); }).join();
+    std::thread([&] {
+        mailbox.post("showLoad");
+        mailbox.post("videoSuccess");
+    }).join();
     EXPECT_TRUE(got.empty());
     world.frame(1.0 / 60);
     EXPECT_EQ(got, (std::vector<std::string>{"showLoad", "videoSuccess"}));

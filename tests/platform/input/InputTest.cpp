@@ -87,7 +87,8 @@ TEST(InputTest, KeyEdgesLastTheirFrameEvenWhenDownAndUpCoincide) {
 TEST(InputTest, TracksTouchesByIdAndTheMouseByItsLeftButton) {
     World w;
     Input& in = Input::of(w);
-    frame(w, {pointer(T::PointerDown, 10, 20, 7), pointer(T::PointerDown, 30, 40, 9), pointer(T::PointerDown, 1, 1, 0, "right")});
+    frame(w, {pointer(T::PointerDown, 10, 20, 7), pointer(T::PointerDown, 30, 40, 9),
+              pointer(T::PointerDown, 1, 1, 0, "right")});
     EXPECT_TRUE(in.pointerJustPressed(7) && in.pointerJustPressed(9));
     EXPECT_FALSE(in.pointerDown(0));  // a right click is no pointer press
     frame(w, {pointer(T::PointerMove, 15, 25, 7), pointer(T::PointerUp, 31, 41, 9)});
@@ -98,7 +99,7 @@ TEST(InputTest, TracksTouchesByIdAndTheMouseByItsLeftButton) {
     EXPECT_TRUE(in.pointerJustReleased(9));
     EXPECT_EQ(in.pointerPosition(9), (Vec2{31, 41}));
     frame(w);
-    EXPECT_EQ(in.pointer(9), nullptr);  // a lifted finger leaves the frame after
+    EXPECT_EQ(in.pointer(9), nullptr);    // a lifted finger leaves the frame after
     EXPECT_EQ(in.pointers().size(), 1u);  // finger 7; the right click made no mouse entry
 }
 
@@ -107,10 +108,10 @@ TEST(InputTest, GamepadStickHasADeadZoneAndButtonsHaveEdges) {
         float x, y;  // as reported, y down
         Vec2 stick;
     } cases[] = {
-        {0.1f, 0.15f, {0, 0}},      // inside the 0.2 dead zone
+        {0.1f, 0.15f, {0, 0}},  // inside the 0.2 dead zone
         {1, 0, {1, 0}},
-        {0, -0.6f, {0, 0.5f}},      // up, rescaled from the dead zone's edge
-        {1, 1, {0.7071f, -0.7071f}}, // a corner is no longer than 1
+        {0, -0.6f, {0, 0.5f}},        // up, rescaled from the dead zone's edge
+        {1, 1, {0.7071f, -0.7071f}},  // a corner is no longer than 1
     };
     for (const Case& c : cases) {
         World w;
@@ -155,12 +156,8 @@ TEST(VirtualJoystickTest, KeysGiveUnitDirections) {
         bool dragged;
         Vec2 axes;
     } cases[] = {
-        {{}, false, {0, 0}},
-        {{"d"}, true, {1, 0}},
-        {{"left"}, true, {-1, 0}},
-        {{"w", "d"}, true, {d, d}},
-        {{"down", "a"}, true, {-d, -d}},
-        {{"up", "w", "right"}, true, {d, d}},
+        {{}, false, {0, 0}},         {{"d"}, true, {1, 0}},           {{"left"}, true, {-1, 0}},
+        {{"w", "d"}, true, {d, d}},  {{"down", "a"}, true, {-d, -d}}, {{"up", "w", "right"}, true, {d, d}},
         {{"a", "d"}, false, {0, 0}},  // cancelling keys move nothing
     };
     for (const Case& c : cases) {

@@ -45,7 +45,9 @@ GameObject* spawn(World& w, const std::string& name, Vec2 pos, GameObject* paren
     return go;
 }
 
-Rigidbody2D* bodyOn(GameObject* go, BodyType type = BodyType::Dynamic) { return go->addComponent<Rigidbody2D>(type); }
+Rigidbody2D* bodyOn(GameObject* go, BodyType type = BodyType::Dynamic) {
+    return go->addComponent<Rigidbody2D>(type);
+}
 
 CircleCollider2D* circleOn(GameObject* go, float r, bool trigger = false) {
     auto* c = go->addComponent<CircleCollider2D>(r);
@@ -63,7 +65,9 @@ int count(const std::vector<Hit>& log, const std::string& who, char kind, const 
     return n;
 }
 
-Vec2 pos(GameObject* go) { return go->transform().position().xy(); }
+Vec2 pos(GameObject* go) {
+    return go->transform().position().xy();
+}
 
 TEST(PhysicsTest, TriggerEntersOnceThenStaysOnColliderAndBodyObjects) {
     World w;
@@ -254,8 +258,12 @@ TEST(PhysicsTest, CodeMoveOfDynamicBodyEndsWhereMovedUnlessBlocked) {
 
         Vec2 to = pos(hero) + c.moveBy;
         switch (c.how) {
-            case Move: hero->transform().setPosition(to); break;
-            case Teleport: rb->teleport(to); break;
+            case Move:
+                hero->transform().setPosition(to);
+                break;
+            case Teleport:
+                rb->teleport(to);
+                break;
             case MoveWhileInactive:
                 hero->setActive(false);
                 w.fixedStepOnce();
@@ -380,11 +388,23 @@ TEST(PhysicsTest, ReshapingKeepsContactsWithoutEnteringAgain) {
         std::function<void(GameObject* zone, GameObject* shot)> change;
     };
     const Case cases[] = {
-        {"zone scaled", [](GameObject* z, GameObject*) { z->transform().setLocalScale({1.5f, 1.5f, 1}); }},
+        {"zone scaled",
+         [](GameObject* z, GameObject*) {
+             z->transform().setLocalScale({1.5f, 1.5f, 1});
+         }},
         {"zone resized", [](GameObject* z, GameObject*) { z->getComponent<CircleCollider2D>()->setRadius(0.7f); }},
-        {"zone without body moved", [](GameObject* z, GameObject*) { z->transform().setPosition({0.55f, 0}); }},
-        {"body flipped by scale", [](GameObject*, GameObject* s) { s->transform().setLocalScale({-1, 1, 1}); }},
-        {"collider offset", [](GameObject*, GameObject* s) { s->getComponent<Collider2D>()->setOffset({0.1f, 0}); }},
+        {"zone without body moved",
+         [](GameObject* z, GameObject*) {
+             z->transform().setPosition({0.55f, 0});
+         }},
+        {"body flipped by scale",
+         [](GameObject*, GameObject* s) {
+             s->transform().setLocalScale({-1, 1, 1});
+         }},
+        {"collider offset",
+         [](GameObject*, GameObject* s) {
+             s->getComponent<Collider2D>()->setOffset({0.1f, 0});
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -209,14 +209,16 @@ TEST_F(PlayerPrefsTest, RefusesWhatIsNotAStoreAndLeavesItUntouched) {
          }},
         {"another program's database",
          [](const fs::path& d) {
-             makeForeignDb(d / "profile.db", "CREATE TABLE scores(name TEXT, points INT); "
-                                             "INSERT INTO scores VALUES('ana', 9);");
+             makeForeignDb(d / "profile.db",
+                           "CREATE TABLE scores(name TEXT, points INT); "
+                           "INSERT INTO scores VALUES('ana', 9);");
              return d / "profile.db";
          }},
         {"another program's table that happens to be called prefs",
          [](const fs::path& d) {
-             makeForeignDb(d / "profile.db", "CREATE TABLE prefs(key TEXT PRIMARY KEY, value); "
-                                             "INSERT INTO prefs VALUES('theme', 'dark');");
+             makeForeignDb(d / "profile.db",
+                           "CREATE TABLE prefs(key TEXT PRIMARY KEY, value); "
+                           "INSERT INTO prefs VALUES('theme', 'dark');");
              return d / "profile.db";
          }},
         {"another program's database with its log not yet merged",
@@ -279,9 +281,7 @@ public:
     ~EnvGuard() {
         for (const auto& [n, v] : saved_) v ? setenv(n.c_str(), v->c_str(), 1) : unsetenv(n.c_str());
     }
-    static void set(const char* name, const char* value) {
-        value ? setenv(name, value, 1) : unsetenv(name);
-    }
+    static void set(const char* name, const char* value) { value ? setenv(name, value, 1) : unsetenv(name); }
 
 private:
     std::vector<std::pair<std::string, std::optional<std::string>>> saved_;

@@ -2,6 +2,7 @@
 #include <SDL_image.h>
 #include <SDL_ttf.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -12,8 +13,6 @@
 #include <memory>
 #include <optional>
 #include <string>
-
-#include <unistd.h>
 
 #include "platform/app/SdlWindow.h"
 #include "platform/render/FontLocator.h"
@@ -29,12 +28,16 @@ class ScopedEnv {
 public:
     ScopedEnv(const char* name, const std::optional<std::string>& value) : name_(name) {
         if (const char* old = std::getenv(name)) old_ = old;
-        if (value) setenv(name, value->c_str(), 1);
-        else unsetenv(name);
+        if (value)
+            setenv(name, value->c_str(), 1);
+        else
+            unsetenv(name);
     }
     ~ScopedEnv() {
-        if (old_) setenv(name_, old_->c_str(), 1);
-        else unsetenv(name_);
+        if (old_)
+            setenv(name_, old_->c_str(), 1);
+        else
+            unsetenv(name_);
     }
 
 private:
@@ -55,10 +58,8 @@ TEST(NullRenderer, MeasuresCjkFullWidthAndAsciiHalfWidth) {
         int size;
         TextSize expected;
     } cases[] = {
-        {"", 20, {0, 20}},
-        {"abc", 20, {30, 20}},
-        {"玄衡学院", 20, {80, 20}},
-        {"HP 玄", 21, {53, 21}},  // 3 half-width + 1 full-width at 21 px, rounded
+        {"", 20, {0, 20}},          {"abc", 20, {30, 20}},
+        {"玄衡学院", 20, {80, 20}}, {"HP 玄", 21, {53, 21}},  // 3 half-width + 1 full-width at 21 px, rounded
         {"abc", 0, {0, 0}},
     };
     NullRenderer r;

@@ -80,17 +80,22 @@ TEST(TweenTest, EachKindDrivesItsOwnValueAndLeavesTheRestFree) {
         std::function<void(GameObject&)> check;
     } cases[] = {
         {"moveTo is in world space",
-         [](GameObject& g) { return moveTo(&g, {3, -1, 0}, 0.5f); }, [](GameObject&) {},
+         [](GameObject& g) {
+             return moveTo(&g, {3, -1, 0}, 0.5f);
+         },
+         [](GameObject&) {},
          [](GameObject& g) {
              EXPECT_NEAR(g.transform().position().x, 3, 1e-5);
              EXPECT_NEAR(g.transform().position().y, -1, 1e-5);
          }},
-        {"moveLocalX touches local x only",
-         [](GameObject& g) { return moveLocalX(&g, 3, 0.5f); },
-         [](GameObject& g) { g.transform().setLocalPosition({g.transform().localPosition().x, 7, 0}); },
-         [](GameObject& g) { EXPECT_EQ(g.transform().localPosition(), (Vec3{3, 7, 0})); }},
-        {"moveY touches world y only",
-         [](GameObject& g) { return moveY(&g, -4, 0.5f); },
+        {"moveLocalX touches local x only", [](GameObject& g) { return moveLocalX(&g, 3, 0.5f); },
+         [](GameObject& g) {
+             g.transform().setLocalPosition({g.transform().localPosition().x, 7, 0});
+         },
+         [](GameObject& g) {
+             EXPECT_EQ(g.transform().localPosition(), (Vec3{3, 7, 0}));
+         }},
+        {"moveY touches world y only", [](GameObject& g) { return moveY(&g, -4, 0.5f); },
          [](GameObject& g) {
              Vec3 p = g.transform().position();
              g.transform().setPosition({20, p.y, 0});
@@ -100,11 +105,15 @@ TEST(TweenTest, EachKindDrivesItsOwnValueAndLeavesTheRestFree) {
              EXPECT_NEAR(g.transform().position().y, -4, 1e-5);
          }},
         {"scaleTo sets local scale",
-         [](GameObject& g) { return scaleTo(&g, {0.5f, 3, 1}, 0.5f); }, [](GameObject&) {},
-         [](GameObject& g) { EXPECT_EQ(g.transform().localScale(), (Vec3{0.5f, 3, 1})); }},
-        {"fadeTo sets alpha",
-         [](GameObject& g) { return fadeTo(g.getComponent<Group>(), 0.25f, 0.5f); }, [](GameObject&) {},
-         [](GameObject& g) { EXPECT_EQ(g.getComponent<Group>()->alpha(), 0.25f); }},
+         [](GameObject& g) {
+             return scaleTo(&g, {0.5f, 3, 1}, 0.5f);
+         },
+         [](GameObject&) {},
+         [](GameObject& g) {
+             EXPECT_EQ(g.transform().localScale(), (Vec3{0.5f, 3, 1}));
+         }},
+        {"fadeTo sets alpha", [](GameObject& g) { return fadeTo(g.getComponent<Group>(), 0.25f, 0.5f); },
+         [](GameObject&) {}, [](GameObject& g) { EXPECT_EQ(g.getComponent<Group>()->alpha(), 0.25f); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -162,8 +171,11 @@ TEST(TweenTest, SetEaseShapesTheTweenAndOutBackOvershoots) {
     struct Case {
         Ease ease;
         bool overshoots;
-    } cases[] = {{Ease::Linear, false}, {Ease::InSine, false}, {Ease::OutQuad, false},
-                 {Ease::InOutSine, false}, {Ease::OutBack, true}};
+    } cases[] = {{Ease::Linear, false},
+                 {Ease::InSine, false},
+                 {Ease::OutQuad, false},
+                 {Ease::InOutSine, false},
+                 {Ease::OutBack, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.ease));
         World world;
@@ -281,9 +293,7 @@ TEST(TweenTest, CompletionCanStartTheNextTween) {
     GameObject* go = world.createObject("go");
     int second = 0;
     TweenHandle next;
-    moveTo(go, {1, 0, 0}, 0.5f).onComplete([&] {
-        next = moveTo(go, {1, 2, 0}, 0.5f).onComplete([&] { ++second; });
-    });
+    moveTo(go, {1, 0, 0}, 0.5f).onComplete([&] { next = moveTo(go, {1, 2, 0}, 0.5f).onComplete([&] { ++second; }); });
     GameObject* bystander = world.createObject("bystander");  // later in the same update
     moveLocalX(bystander, 1, 1);
     run(world, 30);

@@ -209,7 +209,8 @@ TEST_F(UiTest, AnchorsPlaceChildrenInTheirParentsRect) {
         {Anchor::Stretch, {0.5f, 0.5f}, {30, 0}, {0, 0}, {-70, -50, 400, 200}},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "anchor " << static_cast<int>(c.anchor) << " pos " << c.pos.x << "," << c.pos.y);
+        SCOPED_TRACE(testing::Message() << "anchor " << static_cast<int>(c.anchor) << " pos " << c.pos.x << ","
+                                        << c.pos.y);
         GameObject* child = node(panel, "child", c.anchor, c.pos, c.size);
         child->getComponent<UiRect>()->pivot = c.pivot;
         expectRect(child->getComponent<UiRect>()->canvasRect(), c.want);
@@ -257,7 +258,8 @@ TEST_F(UiTest, TextWrapsAtCjkCharactersAndSpaces) {
         std::vector<std::string> lines;
     } cases[] = {
         // 20 characters fit; the comma hangs on the line it follows instead of starting one.
-        {"玄衡学院的弟子们每天清晨都要在演武场上练，然后前往藏经阁研读古籍直到夕阳西下才回到各自的住处休息", 200,
+        {"玄衡学院的弟子们每天清晨都要在演武场上练，然后前往藏经阁研读古籍直到夕阳西下才回到各自的住处休息",
+         200,
          {"玄衡学院的弟子们每天清晨都要在演武场上练，", "然后前往藏经阁研读古籍直到夕阳西下才回到", "各自的住处休息"}},
         {"the quick brown fox jumps", 100, {"the quick", "brown fox", "jumps"}},
         {"获得100金币", 50, {"获得100", "金币"}},
@@ -307,14 +309,23 @@ TEST_F(UiTest, TheTopmostButtonUnderThePointerTakesTheClick) {
         Vec2 point{0, 0};
     };
     std::vector<Case> cases = {
-        {"later sibling", [](UiScene& u) { u.button(u.root, "A", {0, 0}); u.button(u.root, "B", {50, 0}); }, "B"},
+        {"later sibling",
+         [](UiScene& u) {
+             u.button(u.root, "A", {0, 0});
+             u.button(u.root, "B", {50, 0});
+         },
+         "B"},
         {"later sibling above an earlier one's child",
          [](UiScene& u) {
              u.button(&u.button(u.root, "A", {0, 0})->gameObject(), "C", {0, 0});
              u.button(u.root, "B", {50, 0});
          },
          "B"},
-        {"child above its parent", [](UiScene& u) { u.button(&u.button(u.root, "A", {0, 0})->gameObject(), "C", {0, 0}); }, "C"},
+        {"child above its parent",
+         [](UiScene& u) {
+             u.button(&u.button(u.root, "A", {0, 0})->gameObject(), "C", {0, 0});
+         },
+         "C"},
         {"label on a button lets it through",
          [](UiScene& u) {
              Button* a = u.button(u.root, "A", {0, 0});
@@ -322,7 +333,10 @@ TEST_F(UiTest, TheTopmostButtonUnderThePointerTakesTheClick) {
          },
          "A"},
         {"icon inside a button clicks the button",
-         [](UiScene& u) { u.node(&u.button(u.root, "A", {0, 0})->gameObject(), "icon", Anchor::Center, {}, {40, 40})->addComponent<Image>(); },
+         [](UiScene& u) {
+             u.node(&u.button(u.root, "A", {0, 0})->gameObject(), "icon", Anchor::Center, {}, {40, 40})
+                 ->addComponent<Image>();
+         },
          "A"},
         {"higher sort order canvas, created first",
          [](UiScene& u) {
@@ -333,7 +347,12 @@ TEST_F(UiTest, TheTopmostButtonUnderThePointerTakesTheClick) {
              u.button(below, "T", {0, 0});
          },
          "A"},
-        {"miss", [](UiScene& u) { u.button(u.root, "A", {0, 0}); }, nullptr, {-500, -300}},
+        {"miss",
+         [](UiScene& u) {
+             u.button(u.root, "A", {0, 0});
+         },
+         nullptr,
+         {-500, -300}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -353,7 +372,8 @@ TEST_F(UiTest, AFullScreenLayerAboveBlocksTheButtonBelow) {
         {"opaque layer", [](GameObject&, Image&) {}, true},
         {"faded out but still there", [](GameObject& l, Image&) { l.addComponent<CanvasGroup>()->setAlpha(0); }, true},
         {"not a raycast target", [](GameObject&, Image& i) { i.raycastTarget = false; }, false},
-        {"group lets rays through", [](GameObject& l, Image&) { l.addComponent<CanvasGroup>()->blocksRaycasts = false; }, false},
+        {"group lets rays through",
+         [](GameObject& l, Image&) { l.addComponent<CanvasGroup>()->blocksRaycasts = false; }, false},
         {"layer hidden", [](GameObject& l, Image&) { l.setActive(false); }, false},
     };
     for (const Case& c : cases) {
@@ -487,9 +507,7 @@ TEST_F(UiTest, AClickIsDownAndUpOnTheSameButton) {
         {"down on A, up on nothing", {{Down, {-200, 0}}, {Up, {0, 300}}}, {}},
         {"slide off and back", {{Down, {-200, 0}}, {Move, {0, 0}}, {Move, {-190, 5}}, {Up, {-190, 5}}}, {"A"}},
         {"up with no down", {{Up, {-200, 0}}}, {}},
-        {"two fingers",
-         {{Down, {-200, 0}, 1}, {Down, {200, 0}, 2}, {Up, {200, 0}, 2}, {Up, {-200, 0}, 1}},
-         {"B", "A"}},
+        {"two fingers", {{Down, {-200, 0}, 1}, {Down, {200, 0}, 2}, {Up, {200, 0}, 2}, {Up, {-200, 0}, 1}}, {"B", "A"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -579,17 +597,17 @@ TEST_F(UiTest, AHandlerMayHideOrDestroyItsOwnScreen) {
         std::function<void(UiScene&, GameObject& screen, Button& b)> onClick;
     } cases[] = {
         {"hides its screen", [](UiScene&, GameObject& s, Button&) { s.setActive(false); }},
-        {"destroys its screen", [](UiScene& u, GameObject& s, Button&) {
+        {"destroys its screen",
+         [](UiScene& u, GameObject& s, Button&) {
              u.world.destroy(&s);
              u.world.flushDestroyed();
          }},
-        {"destroys the canvas", [](UiScene& u, GameObject&, Button&) {
+        {"destroys the canvas",
+         [](UiScene& u, GameObject&, Button&) {
              u.world.destroy(u.root);
              u.world.flushDestroyed();
          }},
-        {"rebinds itself", [](UiScene&, GameObject& s, Button& b) {
-             b.onClick = [&s] { s.setActive(false); };
-         }},
+        {"rebinds itself", [](UiScene&, GameObject& s, Button& b) { b.onClick = [&s] { s.setActive(false); }; }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
