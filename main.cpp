@@ -115,9 +115,16 @@ int main(int argc, char** argv) {
     simCmd->add_option("--runs", sim.runs, "How many battles")->check(CLI::Range(1, 1000));
     simCmd->add_option("--seed", sim.seed, "Seed of the first run (each run adds 1)");
     double simMinutes = 20;
-    simCmd->add_option("--minutes", simMinutes, "Give up on a battle after this many minutes of game time")
+    simCmd->add_option("--minutes", simMinutes, "Give up on a practice battle after this many minutes of game time")
         ->check(CLI::Range(0.1, 600.0));
+    simCmd
+        ->add_option("--grace", sim.graceSeconds,
+                     "Seconds a story battle may run past its timer before it counts as unfinished")
+        ->check(CLI::Range(0.0, 36000.0));
     simCmd->add_flag("!--no-revive", sim.revive, "Decline the revival offer");
+    simCmd->add_option("--jobs", sim.jobs, "Battles played at once, each in a process of its own (default: every core)")
+        ->check(CLI::Range(1, 1024));
+    simCmd->add_flag("--json", sim.json, "One JSON object per run instead of text lines");
     simCmd->add_option("--set", simSets, "Profile key before the battle, e.g. --set value_game2=40 (repeatable)");
     CLI11_PARSE(cli, argc, argv);
     opt.seeded = seed->count() > 0;
@@ -140,9 +147,12 @@ int main(int argc, char** argv) {
         sim.assetDir = opt.assets;
         try {
             auto results = xh::simulate(sim, std::cout);
-            for (const auto& r : results)
+            int code = 0;
+            for (const auto& r : results) {
                 if (r.outcome == "error") return 2;
-            return 0;
+                if (r.outcome == "unfinished") code = 3;
+            }
+            return code;
         } catch (const std::exception& e) {
             std::cerr << "xuanheng sim: " << e.what() << "\n";
             return 1;

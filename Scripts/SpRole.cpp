@@ -35,6 +35,7 @@ void SpRole::init() {
     }
     transform().setPosition({0, 0, 0});
     can_relive = 0;
+    attacks = 0;
     counter_relive = 0;
     makeEfxAct(10);
     turnLeft(false);
@@ -95,6 +96,7 @@ void SpRole::makeAttack() {
     if (decided()) return;
     UI_Game* game = UI_Game::Instance();
     if (!game) return;
+    ++attacks;
     App::can_make_skill = 0;
     App::can_make_other = 0;
     if (App::base_use_mp < App::game_use_mp)

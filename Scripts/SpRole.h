@@ -13,6 +13,7 @@ public:
     Ref<SkeletonAnimation> sp_efx;
     Ref<GameObject> img_wudi;
     int32_t can_relive = 0;
+    int32_t attacks = 0;  // attacks launched this battle
 
     void init();
     void initGameSkill();

@@ -1,9 +1,14 @@
 #include "scene/automation/Simulator.h"
 
+#include <cmath>
+#include <cstdio>
+#include <nlohmann/json.hpp>
 #include <ostream>
 #include <sstream>
 
 #include "Scripts/App.h"
+#include "Scripts/Efx.h"
+#include "Scripts/EnemyGame.h"
 #include "Scripts/SpRole.h"
 #include "Scripts/UI_End.h"
 #include "Scripts/UI_Game.h"
@@ -12,12 +17,96 @@
 #include "platform/prefs/PlayerPrefs.h"
 #include "scene/Game.h"
 #include "scene/automation/Automation.h"
+#include "scene/automation/Jobs.h"
 
 namespace xh {
 
 namespace {
 
-SimResult runOne(const SimOptions& o, unsigned seed, std::ostream& out) {
+using json = nlohmann::ordered_json;
+
+constexpr int kStoryTimer = 600;
+constexpr int kNamed = 5;  // enemies named in the text form of a stall
+
+const char* kindName(EnemyType t) {
+    switch (t) {
+        case EnemyType::Enemy0:
+            return "chaser";
+        case EnemyType::Enemy1:
+            return "charger";
+        case EnemyType::Enemy2:
+            return "shooter";
+        case EnemyType::Enemy3:
+            return "chaser";
+        case EnemyType::Enemy4:
+            return "ambusher";
+        case EnemyType::Boss:
+            return "boss";
+    }
+    return "?";
+}
+
+std::string fixed1(float v) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.1f", static_cast<double>(v));
+    return buf;
+}
+
+// What is keeping a battle from ending: the boss progress and every enemy left, where it is and
+// what it is doing.
+void describeStall(const UI_Game& g, SimResult& r) {
+    json cause;
+    cause["GameTime"] = g.GameTime;
+    cause["game_is_win"] = static_cast<int>(g.game_is_win);
+    cause["game_battle_step"] = g.game_battle_step;
+    cause["max_step_count"] = g.max_step_count;
+    cause["can_show_boss"] = g.can_show_boss;
+    cause["boss_is_dead"] = g.boss_is_dead;
+    int spawning = 0;
+    if (GameObject* l = g.hun_layer.get())
+        for (Transform* c : l->transform().children()) {
+            const Efx* fx = c->gameObject().getComponent<Efx>();
+            if (fx && !c->gameObject().isDestroying() && fx->str_efx == "efx_born") ++spawning;
+        }
+    cause["spawning"] = spawning;
+    json enemies = json::array();
+    std::ostringstream text;
+    text << "timer " << g.GameTime << ", step " << g.game_battle_step << "/" << g.max_step_count << ", boss "
+         << (g.boss_is_dead < 0    ? (g.can_show_boss ? "waiting for a clear field" : "not summoned")
+             : g.boss_is_dead == 0 ? "alive"
+                                   : "dead");
+    if (spawning) text << ", " << spawning << " spawning";
+    int left = 0;
+    if (GameObject* layer = g.sp_layer.get())
+        for (Transform* c : layer->transform().children()) {
+            const GameObject& go = c->gameObject();
+            const EnemyGame* e = go.getComponent<EnemyGame>();
+            if (!e || go.isDestroying() || !go.compareTag("game_enemy")) continue;
+            Vec3 p = go.transform().position();
+            enemies.push_back({{"kind", kindName(e->enemy_index)},
+                               {"enemy_index", static_cast<int>(e->enemy_index)},
+                               {"x", std::round(p.x * 100) / 100},
+                               {"y", std::round(p.y * 100) / 100},
+                               {"enemy_hp", e->enemy_hp},
+                               {"enemy_max_hp", e->enemy_max_hp},
+                               {"in_attack", e->in_attack_state()},
+                               {"chongji_state", e->chongji()},
+                               {"can_be_attack", e->can_be_attack}});
+            // The text names the first few; the JSON form lists them all.
+            if (left++ < kNamed)
+                text << (left > 1 ? ", " : "; left: ") << kindName(e->enemy_index) << " at (" << fixed1(p.x) << ", "
+                     << fixed1(p.y) << ") hp " << e->enemy_hp << "/" << e->enemy_max_hp << " state "
+                     << e->in_attack_state() << (e->chongji() ? " charging" : "")
+                     << (e->can_be_attack ? "" : " hidden");
+        }
+    if (!left) text << "; no enemy left";
+    if (left > kNamed) text << " and " << left - kNamed << " more (" << left << " in all)";
+    cause["enemies"] = enemies;
+    r.cause = text.str();
+    r.causeJson = cause.dump();
+}
+
+SimResult runOne(const SimOptions& o, unsigned seed) {
     World world(seed);
     auto prefs = PlayerPrefs::open(":memory:");
     ScriptedHost host;
@@ -37,13 +126,15 @@ SimResult runOne(const SimOptions& o, unsigned seed, std::ostream& out) {
     std::ostringstream sink, err;
     SimResult r;
     if (automation.run(in, sink, err) != 0) {
-        out << "sim: " << err.str();
         r.outcome = "error";
+        r.cause = err.str();
+        while (!r.cause.empty() && r.cause.back() == '\n') r.cause.pop_back();
         return r;
     }
 
     App* app = App::Instance();
-    long long frames = static_cast<long long>(o.maxSeconds * 60);
+    const double start = world.time().time();
+    const long long frames = static_cast<long long>(std::ceil(simLimitSeconds(o) * 60));
     for (long long f = 0; f < frames; ++f) {
         game.frame();
         // The revival offer: watch the video (once per battle, as the game allows) or decline.
@@ -58,28 +149,91 @@ SimResult runOne(const SimOptions& o, unsigned seed, std::ostream& out) {
     bool ended = app->ui_end && app->ui_end->gameObject().activeInHierarchy();
     r.outcome = !ended ? "unfinished" : App::game_result == App::Result_type::Win ? "win" : "lose";
     r.coins = App::game_get_money;
-    r.seconds = world.time().time();
+    r.seconds = world.time().time() - start;
     r.timerLeft = g ? g->GameTime : 0;
     r.revivals = g && g->sp_role ? g->sp_role->can_relive : 0;
+    r.attacks = g && g->sp_role ? g->sp_role->attacks : 0;
+    if (!ended && g) describeStall(*g, r);
+    return r;
+}
+
+std::string encode(const SimResult& r) {
+    json j{{"outcome", r.outcome},   {"coins", r.coins},     {"seconds", r.seconds}, {"timer", r.timerLeft},
+           {"revivals", r.revivals}, {"attacks", r.attacks}, {"cause", r.cause},     {"cause_json", r.causeJson}};
+    return j.dump();
+}
+
+SimResult decode(const std::string& text) {
+    json j = json::parse(text);
+    SimResult r;
+    r.outcome = j.at("outcome").get<std::string>();
+    r.coins = j.at("coins").get<int>();
+    r.seconds = j.at("seconds").get<double>();
+    r.timerLeft = j.at("timer").get<int>();
+    r.revivals = j.at("revivals").get<int>();
+    r.attacks = j.at("attacks").get<long long>();
+    r.cause = j.at("cause").get<std::string>();
+    r.causeJson = j.at("cause_json").get<std::string>();
     return r;
 }
 
 }  // namespace
 
+double simLimitSeconds(const SimOptions& o) {
+    return o.battle < 100 ? kStoryTimer + o.graceSeconds : o.maxSeconds;
+}
+
 std::vector<SimResult> simulate(const SimOptions& o, std::ostream& out) {
+    // Every run gets a process of its own: the battle context is process-wide, and a fresh copy
+    // of the parent per run makes each result depend on its seed alone.
+    std::vector<JobResult> jobs =
+        runJobs(o.runs, o.jobs, [&o](int i) { return encode(runOne(o, o.seed + static_cast<unsigned>(i))); });
+
     std::vector<SimResult> results;
-    int wins = 0;
+    int wins = 0, losses = 0, unfinished = 0, errors = 0;
     long long coins = 0;
-    out << "battle " << o.battle << ", " << o.runs << " runs\n";
-    for (int i = 0; i < o.runs; ++i) {
-        SimResult r = runOne(o, o.seed + static_cast<unsigned>(i), out);
-        out << "run " << i + 1 << ": " << r.outcome << ", coins " << r.coins << ", " << static_cast<int>(r.seconds)
-            << " s, timer " << r.timerLeft << ", revivals " << r.revivals << "\n";
+    if (!o.json) out << "battle " << o.battle << ", " << o.runs << " runs\n";
+    for (size_t i = 0; i < jobs.size(); ++i) {
+        SimResult r;
+        if (jobs[i].ok) {
+            try {
+                r = decode(jobs[i].text);
+            } catch (const std::exception& e) {
+                r.outcome = "error";
+                r.cause = std::string("unreadable result: ") + e.what();
+            }
+        } else {
+            r.outcome = "error";
+            r.cause = jobs[i].error;
+        }
+        const unsigned seed = o.seed + static_cast<unsigned>(i);
+        if (o.json) {
+            json j{{"run", i + 1},         {"seed", seed},           {"battle", o.battle},
+                   {"outcome", r.outcome}, {"coins", r.coins},       {"seconds", std::round(r.seconds * 100) / 100},
+                   {"timer", r.timerLeft}, {"revivals", r.revivals}, {"attacks", r.attacks}};
+            if (!r.causeJson.empty())
+                j["cause"] = json::parse(r.causeJson);
+            else if (!r.cause.empty())
+                j["cause"] = r.cause;
+            out << j.dump() << "\n";
+        } else {
+            out << "run " << i + 1 << ": " << r.outcome << ", coins " << r.coins << ", " << static_cast<int>(r.seconds)
+                << " s, timer " << r.timerLeft << ", revivals " << r.revivals;
+            if (!r.cause.empty()) out << " (" << r.cause << ")";
+            out << "\n";
+        }
         wins += r.outcome == "win";
+        losses += r.outcome == "lose";
+        unfinished += r.outcome == "unfinished";
+        errors += r.outcome == "error";
         coins += r.coins;
         results.push_back(r);
     }
-    if (o.runs > 0) out << "wins " << wins << "/" << o.runs << ", mean coins " << coins / o.runs << "\n";
+    if (!o.json && o.runs > 0) {
+        out << "wins " << wins << "/" << o.runs << ", losses " << losses << ", unfinished " << unfinished;
+        if (errors) out << ", errors " << errors;
+        out << ", mean coins " << coins / o.runs << "\n";
+    }
     return results;
 }
 
