@@ -4,7 +4,7 @@ BUILD  := $(if $(filter asan,$(PRESET)),build-asan,build)
 JOBS   ?= $(shell nproc 2>/dev/null || echo 2)
 ARGS   ?=
 
-.PHONY: deps build play test bench clean
+.PHONY: deps build play test bench fuzz clean
 
 deps:
 	@tools/install-deps
@@ -30,5 +30,19 @@ bench: build
 	  eval $$run $$b --benchmark_counters_tabular=true || exit 1; \
 	done
 
+# Each fuzz program for FUZZ_SECONDS, starting from its seeds in fuzz/corpus/NAME (new inputs go to
+# build-fuzz/corpus/NAME, crashing ones to build-fuzz/crashes/). Needs clang-14.
+FUZZ_SECONDS ?= 60
+FUZZ_NAMES   := csv_table rig script
+fuzz: deps
+	@cmake --preset fuzz >/dev/null
+	@cmake --build build-fuzz -j $(JOBS)
+	@for t in $(FUZZ_NAMES); do \
+	  mkdir -p build-fuzz/corpus/$$t build-fuzz/crashes; \
+	  echo "== fuzz_$$t for $(FUZZ_SECONDS) s"; \
+	  build-fuzz/fuzz_$$t -max_total_time=$(FUZZ_SECONDS) -timeout=10 -print_final_stats=1 \
+	    -artifact_prefix=build-fuzz/crashes/$$t- build-fuzz/corpus/$$t fuzz/corpus/$$t || exit 1; \
+	done
+
 clean:
-	rm -rf build build-asan
+	rm -rf build build-asan build-fuzz

@@ -1,12 +1,10 @@
 #include "scene/automation/Automation.h"
 
-#include <charconv>
 #include <cmath>
 #include <istream>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <ostream>
-#include <sstream>
 
 #include "Scripts/App.h"
 #include "Scripts/UI_TS.h"
@@ -14,42 +12,11 @@
 #include "platform/prefs/PlayerPrefs.h"
 #include "platform/ui/Text.h"
 #include "scene/Game.h"
+#include "scene/automation/ScriptParse.h"
 
 namespace xh {
 
 namespace {
-
-std::vector<std::string> words(const std::string& line) {
-    std::istringstream in(line);
-    std::vector<std::string> out;
-    for (std::string w; in >> w;) out.push_back(w);
-    return out;
-}
-
-std::optional<long long> parseInt(const std::string& s) {
-    long long v = 0;
-    auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
-    if (ec != std::errc() || p != s.data() + s.size()) return std::nullopt;
-    return v;
-}
-
-std::optional<double> parseNumber(const std::string& s) {
-    double v = 0;
-    auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
-    if (ec != std::errc() || p != s.data() + s.size() || !std::isfinite(v)) return std::nullopt;
-    return v;
-}
-
-// value_game6 -> ("value_game", 6)
-bool splitIndexedKey(const std::string& key, const std::string& prefix, int& index) {
-    if (key.size() <= prefix.size() || key.compare(0, prefix.size(), prefix) != 0) return false;
-    std::string digits = key.substr(prefix.size());
-    if (digits.size() > 1 && digits[0] == '0') return false;  // keys carry no leading zeros
-    auto v = parseInt(digits);
-    if (!v || *v < 0 || *v > 1000000) return false;
-    index = static_cast<int>(*v);
-    return true;
-}
 
 bool setProfileKey(const std::string& key, int32_t v) {
 #define XH_SET(name)    \
@@ -58,14 +25,16 @@ bool setProfileKey(const std::string& key, int32_t v) {
         return true;    \
     }
     XH_SET(has_agree)
-    XH_SET(total_money) XH_SET(is_sound) XH_SET(first_game) XH_SET(first_help) XH_SET(day_time) XH_SET(has_sign_normal)
+    XH_SET(total_money)
+    XH_SET(is_sound) XH_SET(first_game) XH_SET(first_help) XH_SET(day_time) XH_SET(has_sign_normal)
         XH_SET(has_sign_video) XH_SET(sign_normal_count) XH_SET(sign_video_count) XH_SET(game_gk_open)
 #undef XH_SET
-            int i = 0;
-    if (splitIndexedKey(key, "value_game", i)) return App::setBaseValue(i, v), true;
-    if (splitIndexedKey(key, "value_up_level", i)) return App::setValueUpLv(i, v), true;
-    if (splitIndexedKey(key, "skill_level", i)) return App::setSkillLevel(i, v), true;
-    if (splitIndexedKey(key, "gk_complete", i)) return App::setGkComplete(i, v), true;
+            std::optional<int>
+                i;
+    if ((i = splitIndexedKey(key, "value_game"))) return App::setBaseValue(*i, v), true;
+    if ((i = splitIndexedKey(key, "value_up_level"))) return App::setValueUpLv(*i, v), true;
+    if ((i = splitIndexedKey(key, "skill_level"))) return App::setSkillLevel(*i, v), true;
+    if ((i = splitIndexedKey(key, "gk_complete"))) return App::setGkComplete(*i, v), true;
     return false;
 }
 
@@ -104,8 +73,8 @@ bool Automation::advanceFrames(long long n, std::string& error) {
 }
 
 bool Automation::execute(const std::string& line, std::ostream& out, std::string& error) {
-    auto w = words(line);
-    if (w.empty() || w[0][0] == '#') return true;
+    auto w = scriptWords(line);
+    if (scriptLineIsEmpty(w)) return true;
     const std::string& cmd = w[0];
     auto arity = [&](size_t lo, size_t hi) {
         if (w.size() - 1 < lo || w.size() - 1 > hi) {
@@ -117,23 +86,21 @@ bool Automation::execute(const std::string& line, std::ostream& out, std::string
 
     if (cmd == "wait") {
         if (!arity(1, 1)) return false;
-        auto s = parseNumber(w[1]);
+        auto s = parseScriptNumber(w[1]);
         if (!s || *s < 0 || *s > 1e6) return error = "wait: bad number of seconds '" + w[1] + "'", false;
         return advanceFrames(std::llround(*s * 60.0), error);
     }
     if (cmd == "frames") {
         if (!arity(1, 1)) return false;
-        auto n = parseInt(w[1]);
+        auto n = parseScriptInt(w[1]);
         if (!n || *n < 0 || *n > 100000000) return error = "frames: bad frame count '" + w[1] + "'", false;
         return advanceFrames(*n, error);
     }
     if (cmd == "date") {
         if (!arity(1, 1)) return false;
-        int y = 0, m = 0, d = 0;
-        char tail = 0;
-        if (std::sscanf(w[1].c_str(), "%4d-%2d-%2d%c", &y, &m, &d, &tail) != 3 || m < 1 || m > 12 || d < 1 || d > 31)
-            return error = "date: expected YYYY-MM-DD, got '" + w[1] + "'", false;
-        game_.world().clock().setToday({y, m, d});
+        auto d = parseScriptDate(w[1]);
+        if (!d) return error = "date: expected YYYY-MM-DD, got '" + w[1] + "'", false;
+        game_.world().clock().setToday({d->year, d->month, d->day});
         return true;
     }
     if (cmd == "video") {
@@ -146,7 +113,7 @@ bool Automation::execute(const std::string& line, std::ostream& out, std::string
         if (!arity(1, 2)) return false;
         std::optional<int> index;
         if (w.size() == 3) {
-            auto v = parseInt(w[2]);
+            auto v = parseScriptInt(w[2]);
             if (!v || *v < INT32_MIN || *v > INT32_MAX) return error = "call: bad integer '" + w[2] + "'", false;
             index = static_cast<int>(*v);
         }
@@ -154,7 +121,7 @@ bool Automation::execute(const std::string& line, std::ostream& out, std::string
     }
     if (cmd == "set") {
         if (!arity(2, 2)) return false;
-        auto v = parseInt(w[2]);
+        auto v = parseScriptInt(w[2]);
         if (!v || *v < INT32_MIN || *v > INT32_MAX) return error = "set: bad integer '" + w[2] + "'", false;
         if (!setProfileKey(w[1], static_cast<int32_t>(*v)))
             return error = "set: unknown profile key '" + w[1] + "'", false;
