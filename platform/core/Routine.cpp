@@ -9,18 +9,35 @@
 
 namespace xh {
 
-RoutineScheduler::~RoutineScheduler() {
-    clear();
-}
+namespace {
+
+// Marks the scheduler busy while game code (a condition, a routine body) may call back into it.
+class Busy {
+public:
+    explicit Busy(int& depth) : depth_(depth) { ++depth_; }
+    ~Busy() { --depth_; }
+    Busy(const Busy&) = delete;
+    Busy& operator=(const Busy&) = delete;
+
+private:
+    int& depth_;
+};
+
+}  // namespace
+
+RoutineScheduler::~RoutineScheduler() = default;
 
 void RoutineScheduler::clear() {
-    for (Entry* e : entries_) delete e;
+    if (busy_ > 0) {  // called from a routine or a condition: free them once they are off the stack
+        for (auto& e : entries_) e->stopped = true;
+        return;
+    }
     entries_.clear();
 }
 
 size_t RoutineScheduler::count() const {
     return static_cast<size_t>(std::count_if(entries_.begin(), entries_.end(),
-                                             [](const Entry* e) { return !e->stopped && !e->routine.done(); }));
+                                             [](const auto& e) { return !e->stopped && !e->routine.done(); }));
 }
 
 bool RoutineScheduler::ownerGone(const Entry& e) const {
@@ -31,8 +48,8 @@ bool RoutineScheduler::ownerGone(const Entry& e) const {
 
 void RoutineScheduler::start(Component* owner, const std::string& name, Routine routine) {
     if (!owner || routine.done()) return;
-    auto* e = new Entry{owner, owner->lifeline(), name, std::move(routine)};
-    entries_.push_back(e);
+    entries_.push_back(std::make_unique<Entry>(Entry{owner, owner->lifeline(), name, std::move(routine)}));
+    Entry* e = entries_.back().get();
     if (ownerGone(*e)) {
         e->stopped = true;
     } else {
@@ -42,13 +59,13 @@ void RoutineScheduler::start(Component* owner, const std::string& name, Routine 
 }
 
 void RoutineScheduler::stop(const Component* owner, const std::string* name) {
-    for (Entry* e : entries_)
+    for (auto& e : entries_)
         if (e->owner == owner && (!name || e->name == *name)) e->stopped = true;
     collect();
 }
 
 bool RoutineScheduler::isRunning(const Component* owner, const std::string& name) const {
-    for (const Entry* e : entries_)
+    for (const auto& e : entries_)
         if (e->owner == owner && e->name == name && !e->stopped && !e->routine.done()) return true;
     return false;
 }
@@ -63,20 +80,21 @@ void RoutineScheduler::arm(Entry& e, long long frame) {
 }
 
 void RoutineScheduler::resume(Entry& e, long long frame) {
-    e.running = true;
-    ++depth_;
-    e.routine.handle().resume();
-    --depth_;
-    e.running = false;
+    {
+        Busy busy(busy_);
+        e.running = true;
+        e.routine.handle().resume();
+        e.running = false;
+    }
     auto& p = e.routine.handle().promise();
     if (p.error) {
         e.stopped = true;
         std::rethrow_exception(std::exchange(p.error, nullptr));
     }
-    if (!e.routine.done()) arm(e, frame);
+    if (!e.stopped && !e.routine.done()) arm(e, frame);
 }
 
-bool RoutineScheduler::ready(Entry& e, long long frame, bool endOfFrame) const {
+bool RoutineScheduler::ready(Entry& e, long long frame, bool endOfFrame) {
     auto& p = e.routine.handle().promise();
     if (endOfFrame) return p.kind == Routine::WaitKind::EndOfFrame;
     switch (p.kind) {
@@ -90,23 +108,32 @@ bool RoutineScheduler::ready(Entry& e, long long frame, bool endOfFrame) const {
             return time_.time() + 1e-6 >= p.until;
         case Routine::WaitKind::SecondsRealtime:
             return time_.unscaledTime() + 1e-6 >= p.until;
-        case Routine::WaitKind::Until:
-            return !p.condition || p.condition();
+        case Routine::WaitKind::Until: {
+            if (!p.condition) return true;
+            Busy busy(busy_);
+            // The condition may stop this very routine (or destroy its object): it then stays asleep.
+            return p.condition() && !e.stopped;
+        }
     }
     return false;
 }
 
 void RoutineScheduler::runPhase(long long frame, bool endOfFrame) {
-    // Index loop over the routines present now: those started meanwhile wait for the next pass.
-    size_t n = entries_.size();
-    for (size_t i = 0; i < n; ++i) {
-        Entry& e = *entries_[i];
-        if (e.stopped || e.running || e.routine.done()) continue;
-        if (ownerGone(e)) {
-            e.stopped = true;
-            continue;
+    {
+        // Index loop over the routines present now: those started meanwhile wait for the next pass.
+        // Nothing is freed until the pass is over, so the entry in hand stays valid whatever the
+        // conditions and bodies start or stop.
+        Busy busy(busy_);
+        const size_t n = entries_.size();
+        for (size_t i = 0; i < n; ++i) {
+            Entry* e = entries_[i].get();
+            if (e->stopped || e->running || e->routine.done()) continue;
+            if (ownerGone(*e)) {
+                e->stopped = true;
+                continue;
+            }
+            if (ready(*e, frame, endOfFrame) && !e->stopped && !ownerGone(*e)) resume(*e, frame);
         }
-        if (ready(e, frame, endOfFrame)) resume(e, frame);
     }
     collect();
 }
@@ -120,21 +147,14 @@ void RoutineScheduler::runEndOfFrame(long long frame) {
 }
 
 void RoutineScheduler::prune() {
-    for (Entry* e : entries_)
+    for (auto& e : entries_)
         if (!e->stopped && ownerGone(*e)) e->stopped = true;
     collect();
 }
 
 void RoutineScheduler::collect() {
-    if (depth_ > 0) return;  // a routine is on the stack; its frame must outlive this call
-    size_t kept = 0;
-    for (Entry* e : entries_) {
-        if (!e->running && (e->stopped || e->routine.done()))
-            delete e;
-        else
-            entries_[kept++] = e;
-    }
-    entries_.resize(kept);
+    if (busy_ > 0) return;  // a pass, a condition or a routine is on the stack
+    std::erase_if(entries_, [](const auto& e) { return e->stopped || e->routine.done(); });
 }
 
 }  // namespace xh

@@ -123,15 +123,18 @@ private:
         bool running = false;
     };
     void resume(Entry& e, long long frame);
-    bool ready(Entry& e, long long frame, bool endOfFrame) const;
+    bool ready(Entry& e, long long frame, bool endOfFrame);
     void runPhase(long long frame, bool endOfFrame);
     void arm(Entry& e, long long frame);
     bool ownerGone(const Entry& e) const;
     void collect();
 
     const Time& time_;
-    std::vector<Entry*> entries_;
-    int depth_ = 0;
+    // Heap entries so that a start during a pass (which may grow the vector) leaves the entry being
+    // run where it is. Entries are only marked stopped while a pass, a condition or a routine body
+    // is on the stack (busy_ > 0); they are freed once nothing of theirs can still be running.
+    std::vector<std::unique_ptr<Entry>> entries_;
+    int busy_ = 0;
 };
 
 }  // namespace xh

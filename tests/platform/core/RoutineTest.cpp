@@ -90,3 +90,112 @@ TEST(RoutineTest, RoutinesEndWithTheirObject) {
     world.frame(1.0 / 60);
     EXPECT_EQ(world.routines().count(), 0u);
 }
+
+namespace {
+
+// Conditions and bodies that start or stop routines while the scheduler walks its list.
+struct Meddler : Component {
+    std::vector<std::string> seen;
+    int polls = 0;
+    Routine idle() {
+        for (;;) co_await WaitForNextFrame{};
+    }
+    Routine stopsItself() {
+        co_await WaitUntil{[this] {
+            ++polls;
+            stopRoutine("self");
+            return false;
+        }};
+        seen.push_back("self resumed");
+    }
+    Routine stopsOthers() {
+        co_await WaitUntil{[this] {
+            stopRoutine("idle");
+            stopRoutine("late");
+            return true;
+        }};
+        seen.push_back("stopper");
+    }
+    Routine startsMany() {
+        co_await WaitUntil{[this] {
+            for (int i = 0; i < 64; ++i) startRoutine("spawned", idle());
+            return true;
+        }};
+        seen.push_back("starter");
+    }
+    Routine bodyStopsAndStarts() {
+        co_await WaitForNextFrame{};
+        stopRoutine("idle");
+        startRoutine("idle", idle());
+        seen.push_back("body");
+    }
+    Routine destroysItsObject() {
+        co_await WaitUntil{[this] {
+            stopAllRoutines();
+            world().destroy(&gameObject());
+            return true;
+        }};
+    }
+    Routine marker(std::string name) {
+        co_await WaitForNextFrame{};
+        seen.push_back(name);
+    }
+};
+
+}  // namespace
+
+TEST(RoutineTest, ConditionsAndBodiesMayStartAndStopRoutinesDuringThePass) {
+    struct Case {
+        const char* what;
+        std::function<void(Meddler&)> begin;
+        std::vector<std::string> seenAfterTwoFrames;
+        size_t runningAfter;
+    };
+    const std::vector<Case> cases = {
+        {"a condition stops its own routine", [](Meddler& m) { m.startRoutine("self", m.stopsItself()); }, {}, 0},
+        {"a condition stops routines before and after it",
+         [](Meddler& m) {
+             m.startRoutine("idle", m.idle());
+             m.startRoutine("stopper", m.stopsOthers());
+             m.startRoutine("late", m.marker("late"));
+         },
+         {"stopper"},
+         0},
+        {"a condition starts enough routines to grow the list",
+         [](Meddler& m) {
+             m.startRoutine("starter", m.startsMany());
+             m.startRoutine("after", m.marker("after"));
+         },
+         {"starter", "after"},
+         64},
+        {"a body stops and restarts a routine",
+         [](Meddler& m) {
+             m.startRoutine("idle", m.idle());
+             m.startRoutine("body", m.bodyStopsAndStarts());
+             m.startRoutine("after", m.marker("after"));
+         },
+         {"body", "after"},
+         1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        World world;
+        auto* m = world.createObject("m")->addComponent<Meddler>();
+        c.begin(*m);
+        world.frame(1.0 / 60);
+        world.frame(1.0 / 60);
+        EXPECT_EQ(m->seen, c.seenAfterTwoFrames);
+        EXPECT_EQ(world.routines().count(), c.runningAfter);
+    }
+}
+
+TEST(RoutineTest, AConditionThatDestroysItsObjectEndsTheRoutineSafely) {
+    World world;
+    GameObject* go = world.createObject("m");
+    auto* m = go->addComponent<Meddler>();
+    m->startRoutine("idle", m->idle());
+    m->startRoutine("gone", m->destroysItsObject());
+    world.frame(1.0 / 60);
+    world.frame(1.0 / 60);
+    EXPECT_EQ(world.routines().count(), 0u);
+}
