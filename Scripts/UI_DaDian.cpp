@@ -70,7 +70,7 @@ void UI_DaDian::dealTalk() {
         else if (stage != 3 || complete(2))
             line = "要想成为玄衡王者，你要刻苦练习。";
         else
-            line = "听说你战胜了万能灵兽，一位老前辈前来挑战。";
+            line = "听说你战胜了万年灵兽，一位老前辈前来挑战。";
     } else if (talk_index == 1) {
         showHead(0);
         line = stage >= 1 && stage <= 3 ? "弟子遵命！" : "弟子明白！";

@@ -79,8 +79,12 @@ void UI_Equip::btnUp(int index) {
 }
 
 void UI_Equip::makeUpSuccess(int t_add) {
-    App::setBaseValue(value_index, std::min(max_value, App::getBaseValue(value_index) + t_add));
-    notice(App::getValueName(value_index) + " +" + std::to_string(t_add));
+    // The notice tells what was gained: a gain cut by the cap is shown cut, and a value already
+    // over its cap (raised elsewhere) is never lowered by an upgrade.
+    const int32_t before = App::getBaseValue(value_index);
+    const int32_t after = std::max(before, std::min(max_value, before + t_add));
+    App::setBaseValue(value_index, after);
+    notice(App::getValueName(value_index) + " +" + std::to_string(after - before));
     dealEquip();
 }
 

@@ -51,6 +51,9 @@ void UI_Main::btnSet(int index) {
 void UI_Main::dealNewPoint() {
     if (!img_sign_new) return;
     img_sign_new->setActive(false);
+    // The marker leads to the sign-in screen; without one there is nothing to claim, so it
+    // stays hidden whatever the sign-in keys say.
+    if (!sign_in_screen) return;
     bool normal = App::has_sign_normal() == 0 && App::sign_normal_count() < App::SIGN_MAX;
     bool video = App::has_sign_video() == 0 && App::sign_video_count() < App::SIGN_MAX;
     if (normal || video) img_sign_new->setActive(true);
@@ -76,7 +79,7 @@ void UI_Main::btnMain(int index) {
             if (App::getBaseValue(6) > 40) {
                 if (app->ui_skill) app->ui_skill->show();
             } else if (app->ui_ts) {
-                app->ui_ts->show("速度不足，无法进入。请在<color=#FFFF00FF>魂技所</color>提升速度。");
+                app->ui_ts->show("速度不足，无法进入。请在<color=#B8322AFF>装备</color>提升速度。");
             }
             break;
         case 10:

@@ -12,6 +12,8 @@ public:
     Ref<GameObject> btn_set_on;
     Ref<GameObject> btn_set_off;
     Ref<GameObject> img_sign_new;
+    // Where the sign-in marker leads; none in this game, so the marker never shows.
+    Ref<GameObject> sign_in_screen;
 
     // is_sound: true when coming back from a battle (switches the music back).
     void show(bool is_sound);

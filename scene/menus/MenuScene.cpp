@@ -292,7 +292,7 @@ GameObject* buildMenuScene(World& w, Handlers& h) {
                                            h, "UI_Teach.btnClose", "开始战斗");
     app->ui_help = buildOverlay<UI_Help>(
         w, canvas, "ui_help", "入门须知",
-        "· 在<color=#FFFF00FF>魂技所</color>做杂务提升属性。\n· 用元宝升级装备，速度超过 40 后可去学习招式。\n"
+        "· 在<color=#B8322AFF>魂技所</color>做杂务提升属性。\n· 用元宝升级装备，速度超过 40 后可去学习招式。\n"
         "· 下山打听消息，再去大殿听师父吩咐、挑战关卡。\n· 练功房可无限练习，赚取元宝。",
         h, "UI_Help.btnClose", "知道了");
     app->ui_video = buildVideo(w, canvas, h);

@@ -81,7 +81,7 @@ TEST_F(EquipTest, TheMarkFollowsTheSelectionAndAnUnknownUpgradeDoesNothing) {
     EXPECT_FALSE(shown(equip().info_layer));
 }
 
-TEST_F(EquipTest, AVideoUpgradeStopsAtTheCapButTheNoticeTellsTheFullGain) {
+TEST_F(EquipTest, AVideoUpgradeStopsAtTheCapAndTheNoticeTellsTheGainMade) {
     bootToHub();
     // The boots: speed, capped by column 2, raised by column 4 per video.
     const int cap = cellInt(table(), 2, 2), gain = cellInt(table(), 4, 2);
@@ -90,7 +90,7 @@ TEST_F(EquipTest, AVideoUpgradeStopsAtTheCapButTheNoticeTellsTheFullGain) {
     run("click UI_Main.btnMain 2\nclick UI_Equip.btnEquip 2\nclick UI_Equip.btnUp 1\nclick UI_Video.btnVideo 1\n");
     finishVideo(true);
     EXPECT_EQ(App::getBaseValue(6), cap);
-    EXPECT_EQ(notice(), "速度 +" + std::to_string(gain));
+    EXPECT_EQ(notice(), "速度 +1");
     EXPECT_EQ(text(equip().txt_info), table().cell(7, 2));
     EXPECT_FALSE(shown(equip().btn_up[0]));
     EXPECT_FALSE(shown(equip().btn_up[1]));

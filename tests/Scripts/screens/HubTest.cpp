@@ -28,7 +28,7 @@ TEST_F(HubTest, SkillsOpenOnlyAboveSpeedForty) {
         App::setBaseValue(6, c.speed);
         run("click UI_Main.btnMain 4\n");
         EXPECT_EQ(shown(app().ui_skill.get()), c.opens) << c.speed;
-        EXPECT_EQ(notice(), c.opens ? "" : "速度不足，无法进入。请在<color=#FFFF00FF>魂技所</color>提升速度。")
+        EXPECT_EQ(notice(), c.opens ? "" : "速度不足，无法进入。请在<color=#B8322AFF>装备</color>提升速度。")
             << c.speed;
         EXPECT_TRUE(shown(app().ui_main.get()));
         if (!c.opens) closeNotice();
@@ -161,27 +161,41 @@ TEST_F(HubTest, StatusSheetShowsTheValuesAsStored) {
     EXPECT_EQ(text(role.txt_mp), "60");
 }
 
-TEST_F(HubTest, SignInMarkerShowsWhileADailyRewardWaits) {
+TEST_F(HubTest, SignInMarkerShowsOnlyWhenItLeadsSomewhere) {
     struct Case {
         int signed_normal, normal_count, signed_video, video_count;
-        bool marked;
+        bool waiting;
     };
     const Case cases[] = {
         {0, 0, 1, 0, true}, {1, 0, 0, 4, true}, {1, 0, 1, 0, false}, {0, 5, 1, 0, false}, {1, 0, 0, 5, false},
     };
     bootToHub();
+    UI_Main& hub = *app().ui_main;
+    // The game has no sign-in screen: a waiting reward shows no marker and the keys stay.
     for (const Case& c : cases) {
         // Same day as the launch, so opening the hub does not clear the flags.
         App::has_sign_normal(c.signed_normal);
         App::sign_normal_count(c.normal_count);
         App::has_sign_video(c.signed_video);
         App::sign_video_count(c.video_count);
-        app().ui_main->show(false);
-        EXPECT_EQ(app().ui_main->img_sign_new->activeSelf(), c.marked)
+        hub.show(false);
+        EXPECT_FALSE(hub.img_sign_new->activeSelf());
+        EXPECT_EQ(App::sign_normal_count(), c.normal_count);
+        EXPECT_EQ(App::has_sign_video(), c.signed_video);
+    }
+    // With a place to claim it, the marker follows the waiting rule.
+    hub.sign_in_screen = world.createObject("sign_in");
+    for (const Case& c : cases) {
+        App::has_sign_normal(c.signed_normal);
+        App::sign_normal_count(c.normal_count);
+        App::has_sign_video(c.signed_video);
+        App::sign_video_count(c.video_count);
+        hub.show(false);
+        EXPECT_EQ(hub.img_sign_new->activeSelf(), c.waiting)
             << c.signed_normal << c.normal_count << c.signed_video << c.video_count;
     }
     // A new day clears today's flags, so the marker comes back.
     world.clock().setToday({2030, 6, 1});
-    app().ui_main->show(false);
-    EXPECT_TRUE(app().ui_main->img_sign_new->activeSelf());
+    hub.show(false);
+    EXPECT_TRUE(hub.img_sign_new->activeSelf());
 }

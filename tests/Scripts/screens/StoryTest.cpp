@@ -86,11 +86,11 @@ TEST_F(StoryTest, NewsDependOnTheStageAndTheLevelsCompleted) {
     };
     const Case cases[] = {
         {0, false, false, false, "学院的入门考试就要开始了，快去吧。", 1},
-        {1, false, false, false, "十万火急，快去<color=#FFFF00FF>学院</color>参加入门考试吧。", 1},
+        {1, false, false, false, "十万火急，快去<color=#B8322AFF>学院</color>参加入门考试吧。", 1},
         {1, true, false, false, "附近有万年灵兽的气息，很多魂师都赶过去了，快去学院看看吧。", 2},
-        {2, true, false, false, "十万火急，快去<color=#FFFF00FF>学院</color>汇报万年灵兽的事情吧。", 2},
-        {2, true, true, false, "听说你战胜了万能灵兽，一位老前辈前来挑战。", 3},
-        {3, true, true, false, "十万火急，快去<color=#FFFF00FF>大殿</color>去学院吧，有人再等你！", 3},
+        {2, true, false, false, "十万火急，快去<color=#B8322AFF>学院</color>汇报万年灵兽的事情吧。", 2},
+        {2, true, true, false, "听说你战胜了万年灵兽，一位老前辈前来挑战。", 3},
+        {3, true, true, false, "十万火急，快去<color=#B8322AFF>大殿</color>去学院吧，有人在等你！", 3},
         {3, true, true, true, "大陆一切太平，没有什么新消息。", 3},
         {5, false, false, false, "大陆一切太平，没有什么新消息。", 5},
         {-1, true, true, true, "大陆一切太平，没有什么新消息。", -1},
@@ -120,7 +120,7 @@ TEST_F(StoryTest, TheMasterSpeaksOfTheStageAndTheDiscipleAnswers) {
         {1, true, false, false, practise, "弟子遵命！"},
         {2, true, false, false, "附近有万年灵兽的气息，很多魂师都赶过去了，快去学院看看吧。", "弟子遵命！"},
         {2, true, true, false, practise, "弟子遵命！"},
-        {3, true, true, false, "听说你战胜了万能灵兽，一位老前辈前来挑战。", "弟子遵命！"},
+        {3, true, true, false, "听说你战胜了万年灵兽，一位老前辈前来挑战。", "弟子遵命！"},
         {3, true, true, true, practise, "弟子遵命！"},
         {5, false, false, false, practise, "弟子明白！"},
     };
