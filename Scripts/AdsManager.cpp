@@ -35,10 +35,15 @@ void AdsManager::showInser() {
 
 void AdsManager::ShowRewardVideo(int32_t index) {
     video_index = index;
+    video_requested = true;
     if (NativeHost* host = App::host()) host->showRewardVideoAD(index);
 }
 
 void AdsManager::videoSuccess() {
+    // One reward per request: an advertising SDK may report a success twice, and a success
+    // nobody asked for grants nothing. Either would otherwise run the stored reward again.
+    if (!video_requested) return;
+    video_requested = false;
     App* app = App::Instance();
     if (!app) return;
     if (video_index == 11) {

@@ -23,6 +23,11 @@ public:
     void hideLoad();
     // Delivers a host callback by its name; unknown names are ignored.
     void receive(const std::string& callback);
+    // A rewarded video was asked for and its success has not been granted yet.
+    bool videoRequested() const { return video_requested; }
+
+private:
+    bool video_requested = false;
 };
 
 }  // namespace xh

@@ -17,7 +17,7 @@ void BtnValueUp::dealUI() {
     const int32_t level = App::getValueUpLv(btn_index);
     need_time = 10 * (level + 1);
     current_time = need_time;
-    counter_time = 0;
+    counter_steps = 0;
     const std::string name = App::getValueName(btn_index);
     if (txt_add) txt_add->text = name + "+1";
     if (txt_time) txt_time->text = "耗时" + std::to_string(need_time) + "秒";
@@ -39,10 +39,11 @@ void BtnValueUp::btnPress() {
 
 void BtnValueUp::fixedUpdate() {
     if (level_up_state != 1) return;
-    counter_time += world().time().fixedDeltaTime();
-    if (counter_time < 1.0f) return;
+    // Whole steps are counted: fifty 0.02 s steps summed as floats fall just short of 1.0,
+    // which would make every second of the chore last 51 steps.
+    if (++counter_steps < kStepsPerSecond) return;
     current_time -= 1;
-    counter_time = 0;
+    counter_steps = 0;
     dealTime();
     if (current_time <= 0)
         if (App* app = App::Instance(); app && app->ui_value_up) app->ui_value_up->makeOver();
@@ -52,7 +53,7 @@ void BtnValueUp::upOver() {
     if (img_lan) img_lan->setActive(false);
     level_up_state = 0;
     current_time = 0;
-    counter_time = 0;
+    counter_steps = 0;
 }
 
 }  // namespace xh

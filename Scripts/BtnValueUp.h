@@ -1,6 +1,7 @@
 // One chore of the training screen: its duration, the value it raises and its countdown.
 #pragma once
 #include "platform/core/GameObject.h"
+#include "platform/core/Time.h"
 
 namespace xh {
 
@@ -9,6 +10,8 @@ class Text;
 
 class BtnValueUp : public Component {
 public:
+    static constexpr int32_t kStepsPerSecond = static_cast<int32_t>(1.0f / Time::kFixedDeltaTime + 0.5f);
+
     int32_t btn_index = 0;  // the chore's position, also the value index it raises
     Ref<GameObject> img_lan;
     Ref<Text> txt_value;
@@ -30,7 +33,8 @@ public:
 private:
     int32_t need_time = 10;
     int32_t current_time = 10;
-    float counter_time = 0;
+    // Fixed steps counted towards the next second of the countdown.
+    int32_t counter_steps = 0;
 };
 
 }  // namespace xh

@@ -21,7 +21,7 @@ void UI_XiaShan::show() {
 
 void UI_XiaShan::btnPress(int index) {
     if (index == 0) {
-        counter_ts = 0;
+        counter_steps = 0;
         if (ts_layer) ts_layer->setActive(true);
     } else if (index == 1) {
         notice("看来你的实力还要继续练，才能加入我们学院。");
@@ -30,10 +30,11 @@ void UI_XiaShan::btnPress(int index) {
 
 void UI_XiaShan::fixedUpdate() {
     if (!ts_layer || !ts_layer->activeSelf()) return;
-    counter_ts += world().time().fixedDeltaTime();
-    if (counter_ts < 2.0f) return;
+    // Whole steps are counted, so the trip lasts exactly its two seconds of steps (summing
+    // 0.02 s as floats would take a step longer).
+    if (++counter_steps < kTripSteps) return;
     ts_layer->setActive(false);
-    counter_ts = 0;
+    counter_steps = 0;
     makeMessage();
 }
 

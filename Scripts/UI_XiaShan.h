@@ -1,6 +1,7 @@
 // Down the mountain: a two-second trip that brings the news, and the news move the story on.
 #pragma once
 #include "platform/core/GameObject.h"
+#include "platform/core/Time.h"
 
 namespace xh {
 
@@ -16,10 +17,12 @@ public:
     void makeMessage();
     void btnClose();
 
-    float counterTs() const { return counter_ts; }
+    // Time the waiting layer has been shown, in seconds.
+    float counterTs() const { return static_cast<float>(counter_steps) * Time::kFixedDeltaTime; }
 
 private:
-    float counter_ts = 0;
+    static constexpr int32_t kTripSteps = static_cast<int32_t>(2.0f / Time::kFixedDeltaTime + 0.5f);
+    int32_t counter_steps = 0;
 };
 
 }  // namespace xh

@@ -156,6 +156,7 @@ void Game::buildAdOverlay() {
     button(world_, &video->gameObject(), "btn_skip", "跳过", handlers_, "VideoOverlay.btnSkip", -1, Anchor::BottomRight,
            {-110, 50}, {160, 56}, kInk);
     overlay->video_panel = &video->gameObject();
+    video->gameObject().setActive(false);
 
     Image* ad = panel(world_, root, "ad_panel", Anchor::Center, {0, 0}, {720, 420}, kPaper);
     label(world_, &ad->gameObject(), "txt_ad", "广告", 60, kCinnabar, Anchor::Center, {0, 40}, {600, 100});

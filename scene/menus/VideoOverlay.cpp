@@ -47,6 +47,9 @@ void VideoOverlay::finish(bool watched) {
 
 void VideoOverlay::showInterstitial() {
     gameObject().setActive(true);
+    // The advertisement shows only its own panel: the video's skip control does nothing
+    // unless a video plays.
+    if (video_panel && !playing_) video_panel->setActive(false);
     if (ad_panel) ad_panel->setActive(true);
     if (btn_ad_close) btn_ad_close->setActive(false);
     stopRoutine("Ad");

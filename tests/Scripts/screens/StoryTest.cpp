@@ -77,6 +77,18 @@ TEST_F(StoryTest, ANewPlayerHearsTheMasterThenTheFirstTripOpensTheFirstLevel) {
     EXPECT_TRUE(shown(hall().img_gk[0].get()));
 }
 
+TEST_F(StoryTest, TheTripBringsItsNewsAfterExactlyOneHundredSteps) {
+    bootToHub();
+    run("click UI_Main.btnMain 12\nclick UI_XiaShan.btnPress 0\n");
+    int arrived = 0;
+    for (int step = 1; step <= 150 && arrived == 0; ++step) {
+        world.fixedStepOnce();
+        if (!shown(trip().ts_layer)) arrived = step;
+    }
+    EXPECT_EQ(arrived, 100);
+    EXPECT_EQ(notice(), "学院的入门考试就要开始了，快去吧。");
+}
+
 TEST_F(StoryTest, NewsDependOnTheStageAndTheLevelsCompleted) {
     struct Case {
         int stage;

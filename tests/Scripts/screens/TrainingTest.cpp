@@ -50,11 +50,12 @@ TEST_F(TrainingTest, AFreshChoreTakesTenSecondsAndTheNextOneTwenty) {
     EXPECT_EQ(text(chore(1).txt_time), "耗时10秒");
 }
 
-TEST_F(TrainingTest, EachSecondCountsOnlyOnceAWholeSecondHasGathered) {
+TEST_F(TrainingTest, EachSecondIsFiftyStepsSoATenSecondChoreEndsAfterFiveHundred) {
     bootToHub();
     openAndStart(0);
     std::vector<int> ticks;  // fixed steps at which a second was counted
     int last = chore(0).currentTime();
+    int ended = 0;
     for (int step = 1; step <= 600 && !shown(training().end_layer); ++step) {
         world.fixedStepOnce();
         if (chore(0).currentTime() != last) {
@@ -64,16 +65,15 @@ TEST_F(TrainingTest, EachSecondCountsOnlyOnceAWholeSecondHasGathered) {
                 EXPECT_FLOAT_EQ(chore(0).img_time->fillAmount, static_cast<float>(last) / 10);
             }
         }
+        if (shown(training().end_layer)) ended = step;
     }
     ASSERT_EQ(ticks.size(), 10u);
     int previous = 0;
     for (int t : ticks) {
-        // 50 steps of 0.02 s make a second; the rounding of the step can ask for one more.
-        EXPECT_GE(t - previous, 50);
-        EXPECT_LE(t - previous, 51);
+        EXPECT_EQ(t - previous, 50) << "a second of the countdown is 50 steps of 0.02 s, no more";
         previous = t;
     }
-    EXPECT_TRUE(shown(training().end_layer));
+    EXPECT_EQ(ended, 500);
 }
 
 class TrainingPayTest : public TrainingTest, public ::testing::WithParamInterface<int> {};

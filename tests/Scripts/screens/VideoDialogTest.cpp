@@ -65,7 +65,7 @@ TEST_F(VideoDialogTest, AKindWithoutMessageKeepsTheLastText) {
     EXPECT_EQ(dialog().video_index, 7);
 }
 
-TEST_F(VideoDialogTest, ClosingBeforeTheEndKeepsTheRewardAndARepeatedSuccessGrantsItAgain) {
+TEST_F(VideoDialogTest, ClosingBeforeTheEndKeepsTheRewardAndARepeatedSuccessGrantsNothing) {
     bootToHub();
     // The boots raise speed by 3 per video.
     run("click UI_Main.btnMain 2\nclick UI_Equip.btnEquip 2\nclick UI_Equip.btnUp 1\nclick UI_Video.btnVideo 1\n"
@@ -73,17 +73,58 @@ TEST_F(VideoDialogTest, ClosingBeforeTheEndKeepsTheRewardAndARepeatedSuccessGran
     finishVideo(true);
     EXPECT_EQ(App::getBaseValue(6), 33);
     AdsManager::Instance()->videoSuccess();
-    EXPECT_EQ(App::getBaseValue(6), 36);
+    EXPECT_EQ(App::getBaseValue(6), 33);
     EXPECT_FALSE(shown(&dialog()));
 }
 
-TEST_F(VideoDialogTest, SuccessWithNothingRequestedOnlyHidesTheDialog) {
+TEST_F(VideoDialogTest, SuccessWithNothingRequestedChangesNothing) {
     bootToHub();
+    dialog().show(102, [] { ADD_FAILURE() << "a reward nobody asked for"; });
     auto before = state()["profile"];
-    dialog().gameObject().setActive(true);
     AdsManager::Instance()->videoSuccess();
-    EXPECT_FALSE(shown(&dialog()));
+    EXPECT_TRUE(shown(&dialog())) << "the open dialog waits for its own video";
     EXPECT_EQ(state()["profile"], before);
+}
+
+TEST_F(VideoDialogTest, EveryKindGrantsItsRewardOncePerRequest) {
+    bootToHub();
+    App::setBaseValue(6, 41);
+    App::total_money(10000);
+    struct Case {
+        int kind;
+        const char* request;  // opens the requester and its dialog
+        const char* settle;   // what the player does with the reward before the duplicate comes
+    };
+    const Case cases[] = {
+        // A second "finish now" would reopen the result of a chore already collected.
+        {100, "click UI_Main.btnMain 0\nclick BtnValueUp[0].btnPress\nclick UI_ValueUp.btnMake 1\n",
+         "click UI_ValueUp.btnEnd 0\n"},
+        {101,
+         "click UI_Main.btnMain 0\nclick BtnValueUp[1].btnPress\nclick UI_ValueUp.btnMake 0\nclick UI_ValueUp.btnEnd "
+         "1\n",
+         ""},
+        {102, "click UI_Main.btnMain 2\nclick UI_Equip.btnEquip 2\nclick UI_Equip.btnUp 1\n", "click UI_TS.btnClose\n"},
+        // A second battle start would throw the player back into the practice room's battle.
+        {103, "click UI_Main.btnMain 1\nclick UI_Lian.btnPress 1\n", "call UI_Pause.btnExit\n"},
+        {104, "click UI_Main.btnMain 4\nclick ImgSkill[0].btnOpen\n", "click UI_TS.btnClose\n"},
+    };
+    auto snapshot = [&] {
+        auto j = state();
+        return nlohmann::json{j["screens"], j["notice"], j["profile"], j["log"], j["screens_detail"], j["time_scale"]};
+    };
+    for (const Case& c : cases) {
+        run(c.request);
+        run("click UI_Video.btnVideo 1\n");
+        finishVideo(true);
+        EXPECT_FALSE(AdsManager::Instance()->videoRequested()) << c.kind;
+        run(c.settle);
+        auto before = snapshot();
+        // The advertising SDK reports the same success again.
+        AdsManager::Instance()->receive("videoSuccess");
+        EXPECT_EQ(snapshot(), before) << c.kind;
+        for (auto& [name, obj] : game->screenObjects())
+            if (name != "ui_main" && obj) obj->setActive(false);
+    }
 }
 
 TEST_F(VideoDialogTest, ResultVideoBypassesTheDialogAndKeepsItsCallback) {
@@ -100,7 +141,7 @@ TEST_F(VideoDialogTest, ResultVideoBypassesTheDialogAndKeepsItsCallback) {
     EXPECT_EQ(granted, 0);
     EXPECT_EQ(app().ui_end->endTotal(), 20);
     // The dialog's callback is still there for its own kind.
-    AdsManager::video_index = 102;
-    AdsManager::Instance()->videoSuccess();
+    AdsManager::Instance()->ShowRewardVideo(102);
+    finishVideo(true);
     EXPECT_EQ(granted, 1);
 }
