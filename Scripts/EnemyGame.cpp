@@ -13,6 +13,7 @@
 #include "platform/anim/SkeletonAnimation.h"
 #include "platform/core/World.h"
 #include "platform/physics/Collider2D.h"
+#include "platform/physics/Rigidbody2D.h"
 #include "platform/ui/Image.h"
 
 namespace xh {
@@ -102,140 +103,15 @@ void EnemyGame::fixedUpdate() {
         return;
     }
     const float dt = world().time().fixedDeltaTime();
-
-    if (is_atking) {
-        counter_atking += dt;
-        if (counter_atking >= atking_delay) {
-            counter_atking = 0;
-            is_atking = false;
-        }
-    }
-    if (is_fire) {
-        fire_time += dt;
-        if (fire_time >= 0.5f) {
-            is_fire = false;
-            fire_time = 0;
-        }
-    }
-    if (is_area) {
-        area_time += dt;
-        if (area_time >= 1) {
-            is_area = false;
-            area_time = 0;
-        }
-    }
-    if (is_be_hit) {
-        hit_time += dt;
-        if (hit_time >= 0.2f) {
-            is_be_hit = false;
-            hit_time = 0;
-            dealColor(kWhite);
-        }
-    }
-    if (push_index == 1) {
-        push_time -= dt;
-        if (push_time <= 0) {
-            push_index = 0;
-            push_time = 0;
-        }
-    }
-    if (atk3_state == 1) {
-        atk3_roation += 3;
-        if (atk3_roation >= 360) atk3_roation = 0;
-        if (GameObject* layer = atk_layer.get()) layer->transform().setLocalRotation(atk3_roation);
-        atk3_time -= dt;
-        if (atk3_time <= 0) {
-            atk3_state = 0;
-            atk3_roation = 0;
-            atk3_time = 0;
-            setShown(atk_layer, false);
-        }
-    }
+    runMarks(dt);
+    spinAttackLayer(dt);
+    keepOnField(*game);
 
     // Enemies live in sp_layer, which sits at the origin unturned and unscaled: their local
     // placement is their world placement (a crowd of them walks this every step).
-    Transform& self = transform();
-    const Vec3 e = self.localPosition();
+    const Vec3 e = transform().localPosition();
     const Vec3 h = game->sp_role ? game->sp_role->transform().position() : Vec3{};
-    const float d = Vec2::distance(e.xy(), h.xy());
-    auto faceHero = [&] { turnLeft(e.x < h.x); };
-
-    if (in_attack == 0) {
-        bool chase = true;
-        switch (enemy_index) {
-            case EnemyType::Enemy1:
-                if (d < 5) {
-                    makeEfxAct(0);
-                    chongjiDir = {h.x - e.x, h.y - e.y, 0};
-                    chongji_state = 1;
-                    chongji_time = 0;
-                    in_attack = 20;
-                    faceHero();
-                    if (GameObject* marker = en_toawrd.get()) {
-                        marker->setActive(true);
-                        marker->transform().setPosition(e);
-                        const Vec2 dir = chongjiDir.xy();
-                        const float len = dir.length();
-                        const float theta =
-                            len < 1e-15f ? 0 : std::acos(std::clamp(dir.y / len, -1.0f, 1.0f)) * kRadToDeg;
-                        marker->transform().setRotation(e.x < h.x ? -theta : theta);
-                    }
-                    chase = false;
-                }
-                break;
-            case EnemyType::Enemy2:
-                if (d < 5) {
-                    game->EnemyAddBullet(*this);
-                    makeEfxAct(10);
-                    counter_delay = 2;
-                    faceHero();
-                    chase = false;
-                }
-                break;
-            case EnemyType::Enemy4:
-                if (d < 3) {
-                    enable<CapsuleCollider2D>(&gameObject(), true);
-                    enable<BoxCollider2D>(en_body.get(), true);
-                    setShown(en_canvas, true);
-                    can_be_attack = true;
-                } else {
-                    enable<CapsuleCollider2D>(&gameObject(), false);
-                    enable<BoxCollider2D>(en_body.get(), false);
-                    setShown(en_canvas, false);
-                    makeEfxAct(0);
-                    can_be_attack = false;
-                    chase = false;
-                }
-                break;
-            case EnemyType::Boss:
-                if (d < 7 && boss_index >= 0 && boss_index <= 2) {
-                    const bool rage = baozou_state == 1;
-                    counter_delay = rage ? 1.0f : 2.0f;
-                    if (boss_index == 0)
-                        game->BossAddBullet0(*this, rage ? 12 : 6);
-                    else if (boss_index == 1)
-                        game->BossAddBullet1(*this, rage ? 20 : 15);
-                    else
-                        game->BossAddBullet2(*this, rage ? 12 : 6, rage ? 20 : 10);
-                    makeEfxAct(10);
-                    faceHero();
-                    chase = false;
-                }
-                break;
-            default:
-                break;
-        }
-        if (chase) {
-            makeEfxAct(1);
-            float s = move_speed;
-            if (is_area) s *= 0.5f;
-            const Vec2 u = unitOrZero((h - e).xy());
-            const Vec2 move = push_index == 1 ? u * (-2 * s * dt) : u * (s * dt);
-            if (move.x != 0 || move.y != 0) self.setLocalPosition(e + Vec3(move));
-            faceHero();
-        }
-    }
-
+    if (in_attack == 0 && !act(*game, e, h)) chase(e, h, dt);
     if (in_attack == 2) {
         counter_delay -= dt;
         if (counter_delay <= 0) {
@@ -244,31 +120,203 @@ void EnemyGame::fixedUpdate() {
             return;
         }
     }
+    if (in_attack == 20) charge(*game, dt);
+}
 
-    if (in_attack == 20) {
-        if (chongji_state == 1) {
-            chongji_time += dt;
-            if (chongji_time >= 2) {
-                chongji_state = 2;
-                chongji_time = 0;
-                makeEfxAct(20);
-                setShown(en_toawrd, false);
-                enable<CapsuleCollider2D>(&gameObject(), false);
-            }
-        }
-        if (chongji_state == 2) {
-            chongji_time += dt;
-            if (chongji_time >= 1) {
-                chongji_state = 0;
-                chongji_time = 0;
-                in_attack = 0;
-                makeEfxAct(0);
-                enable<CapsuleCollider2D>(&gameObject(), true);
-            }
-            const Vec2 u = unitOrZero(chongjiDir.xy());
-            if (u.x != 0 || u.y != 0) self.setLocalPosition(self.localPosition() + Vec3(u * (10 * dt)));
+namespace {
+
+// A mark that lasts `length` seconds: true in the step it runs out (and is cleared).
+bool runOut(bool& on, float& elapsed, float length, float dt) {
+    if (!on) return false;
+    elapsed += dt;
+    if (elapsed < length) return false;
+    on = false;
+    elapsed = 0;
+    return true;
+}
+
+}  // namespace
+
+void EnemyGame::runMarks(float dt) {
+    runOut(is_atking, counter_atking, atking_delay, dt);
+    runOut(is_fire, fire_time, 0.5f, dt);
+    runOut(is_area, area_time, 1, dt);
+    if (runOut(is_be_hit, hit_time, 0.2f, dt)) dealColor(kWhite);
+    if (push_index == 1) {
+        push_time -= dt;
+        if (push_time <= 0) {
+            push_index = 0;
+            push_time = 0;
         }
     }
+}
+
+void EnemyGame::spinAttackLayer(float dt) {
+    if (atk3_state != 1) return;
+    atk3_roation += 3;  // per step, not per second
+    if (atk3_roation >= 360) atk3_roation = 0;
+    if (GameObject* layer = atk_layer.get()) layer->transform().setLocalRotation(atk3_roation);
+    atk3_time -= dt;
+    if (atk3_time <= 0) {
+        atk3_state = 0;
+        atk3_roation = 0;
+        atk3_time = 0;
+        setShown(atk_layer, false);
+    }
+}
+
+bool EnemyGame::act(UI_Game& game, Vec3 e, Vec3 h) {
+    const float d = Vec2::distance(e.xy(), h.xy());
+    switch (enemy_index) {
+        case EnemyType::Enemy1:
+            if (d >= 5) return false;
+            startCharge(game, e, h);
+            return true;
+        case EnemyType::Enemy2:
+            if (d >= 5) return false;
+            game.EnemyAddBullet(*this);
+            makeEfxAct(10);
+            counter_delay = 2;
+            turnLeft(e.x < h.x);
+            return true;
+        case EnemyType::Enemy4:
+            if (d < 3) {
+                enable<CapsuleCollider2D>(&gameObject(), true);
+                enable<BoxCollider2D>(en_body.get(), true);
+                setShown(en_canvas, true);
+                can_be_attack = true;
+                return false;
+            }
+            enable<CapsuleCollider2D>(&gameObject(), false);
+            enable<BoxCollider2D>(en_body.get(), false);
+            setShown(en_canvas, false);
+            makeEfxAct(0);
+            can_be_attack = false;
+            return true;
+        case EnemyType::Boss: {
+            if (d >= 7 || boss_index < 0 || boss_index > 2) return false;
+            const bool rage = baozou_state == 1;
+            counter_delay = rage ? 1.0f : 2.0f;
+            if (boss_index == 0)
+                game.BossAddBullet0(*this, rage ? 12 : 6);
+            else if (boss_index == 1)
+                game.BossAddBullet1(*this, rage ? 20 : 15);
+            else
+                game.BossAddBullet2(*this, rage ? 12 : 6, rage ? 20 : 10);
+            makeEfxAct(10);
+            turnLeft(e.x < h.x);
+            return true;
+        }
+        default:
+            return false;
+    }
+}
+
+void EnemyGame::chase(Vec3 e, Vec3 h, float dt) {
+    makeEfxAct(1);
+    float s = move_speed;
+    if (is_area) s *= 0.5f;
+    const Vec2 u = unitOrZero((h - e).xy());
+    const Vec2 move = push_index == 1 ? u * (-2 * s * dt) : u * (s * dt);
+    if (move.x != 0 || move.y != 0) transform().setLocalPosition(e + Vec3(move));
+    turnLeft(e.x < h.x);
+}
+
+void EnemyGame::startCharge(UI_Game&, Vec3 e, Vec3 h) {
+    makeEfxAct(0);
+    chongjiDir = {h.x - e.x, h.y - e.y, 0};
+    chongji_state = 1;
+    chongji_time = 0;
+    in_attack = 20;
+    turnLeft(e.x < h.x);
+    if (GameObject* marker = en_toawrd.get()) {
+        marker->setActive(true);
+        marker->transform().setPosition(e);
+        const Vec2 dir = chongjiDir.xy();
+        const float len = dir.length();
+        const float theta = len < 1e-15f ? 0 : std::acos(std::clamp(dir.y / len, -1.0f, 1.0f)) * kRadToDeg;
+        marker->transform().setRotation(e.x < h.x ? -theta : theta);
+    }
+}
+
+void EnemyGame::charge(UI_Game& game, float dt) {
+    if (chongji_state == 1) {
+        chongji_time += dt;
+        if (chongji_time >= 2) {
+            chongji_state = 2;
+            chongji_time = 0;
+            makeEfxAct(20);
+            setShown(en_toawrd, false);
+            enable<CapsuleCollider2D>(&gameObject(), false);
+        }
+    }
+    if (chongji_state != 2) return;
+    chongji_time += dt;
+    bool over = chongji_time >= 1;
+    const Vec2 u = unitOrZero(chongjiDir.xy());
+    if (u.x != 0 || u.y != 0) {
+        // With its body off nothing would stop it: the dash ends where the body meets the fence.
+        const Vec3 from = transform().localPosition();
+        const Vec3 to = from + Vec3(u * (10 * dt));
+        const Vec3 kept = clampToField(game, to);
+        if (kept.x != to.x || kept.y != to.y) over = true;
+        transform().setLocalPosition(kept);
+    }
+    if (over) endCharge();
+}
+
+void EnemyGame::endCharge() {
+    chongji_state = 0;
+    chongji_time = 0;
+    in_attack = 0;
+    makeEfxAct(0);
+    enable<CapsuleCollider2D>(&gameObject(), true);
+}
+
+void EnemyGame::bodyExtent(Vec2& lo, Vec2& hi) const {
+    lo = hi = {};
+    const CapsuleCollider2D* body = getComponent<CapsuleCollider2D>();
+    if (!body) return;
+    const Vec3 scale = transform().localScale();
+    const Vec2 k{std::abs(scale.x), std::abs(scale.y)};
+    const Vec2 c{body->offset().x * scale.x, body->offset().y * scale.y};
+    const Vec2 half{body->size().x * k.x / 2, body->size().y * k.y / 2};
+    lo = c - half;
+    hi = c + half;
+}
+
+Vec3 EnemyGame::clampToField(const UI_Game& game, Vec3 p) const {
+    if (!game.hasArena()) return p;
+    Vec2 lo, hi;
+    bodyExtent(lo, hi);
+    const Vec2 a = game.arenaMin(), b = game.arenaMax();
+    p.x = std::clamp(p.x, a.x - lo.x, std::max(a.x - lo.x, b.x - hi.x));
+    p.y = std::clamp(p.y, a.y - lo.y, std::max(a.y - lo.y, b.y - hi.y));
+    return p;
+}
+
+void EnemyGame::keepOnField(UI_Game& game) {
+    if (!game.hasArena()) return;
+    // A crowd presses bodies a little into the fence; only one clearly beyond its inner face has
+    // been carried through, and it could never come back by itself.
+    constexpr float kTolerance = 0.5f;
+    const Vec3 p = transform().localPosition();
+    const Vec3 kept = clampToField(game, p);
+    if (std::abs(kept.x - p.x) <= kTolerance && std::abs(kept.y - p.y) <= kTolerance) return;
+    const Vec3 back = game.getRandomPosition();
+    if (in_attack == 20) {
+        if (chongji_state == 2) endCharge();
+        in_attack = 0;
+        chongji_state = 0;
+        chongji_time = 0;
+        setShown(en_toawrd, false);
+    }
+    // A placement, not a walk: the fence must not stop it on the way.
+    if (auto* rb = getComponent<Rigidbody2D>()) {
+        rb->teleport(back.xy());
+        rb->setVelocity({0, 0});
+    }
+    transform().setLocalPosition(back);
 }
 
 void EnemyGame::makeEfxAct(int32_t index) {

@@ -11,6 +11,7 @@ namespace xh {
 class Image;
 class SkeletonAnimation;
 class Collider2D;
+class UI_Game;
 
 enum class EnemyType : int32_t { Enemy0 = 0, Enemy1 = 1, Enemy2 = 2, Enemy3 = 3, Enemy4 = 4, Boss = 5 };
 
@@ -65,6 +66,20 @@ public:
 private:
     // Death: boss flags, death effect and drop, then the object goes.
     void dead();
+    // The parts of one step: status marks, the boss's spinning layer, staying on the field, the
+    // kind's own move when free (false: it chases instead), the chase, the charge.
+    void runMarks(float dt);
+    void spinAttackLayer(float dt);
+    void keepOnField(UI_Game& game);
+    bool act(UI_Game& game, Vec3 e, Vec3 h);
+    void chase(Vec3 e, Vec3 h, float dt);
+    void startCharge(UI_Game& game, Vec3 e, Vec3 h);
+    void charge(UI_Game& game, float dt);
+    void endCharge();
+    // The solid body's box relative to the enemy's position, and a position moved just enough
+    // for that box to stay inside the fence.
+    void bodyExtent(Vec2& lo, Vec2& hi) const;
+    Vec3 clampToField(const UI_Game& game, Vec3 p) const;
 
     Ref<GameObject> en_toawrd;
     int32_t act_index = -1;

@@ -2,7 +2,9 @@
 // wave clocks of story and practice battles, spawning and the boss.
 #include "Scripts/UI_Game.h"
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "Scripts/App.h"
 #include "Scripts/CsvManager.h"
@@ -92,6 +94,7 @@ void UI_Game::show() {
         }
         app->cConfiner = map;
     }
+    setArena(map);
     if (map_index > 0) setShown(sp_map, true);
 
     if (SkillManager* skills = SkillManager::Instance()) skills->initGame();
@@ -351,6 +354,22 @@ void UI_Game::addGameEnemy(int32_t index, Vec3 pos) {
         enemy->enemy_data_index = data_index;
         enemy->init();
     }
+}
+
+void UI_Game::setArena(GameObject* map) {
+    has_arena = false;
+    auto* shape = map ? map->getComponent<PolygonCollider2D>() : nullptr;
+    if (!shape) return;
+    std::vector<Vec2> pts = shape->worldPoints();
+    if (pts.empty()) return;
+    arena_min = arena_max = pts[0];
+    for (Vec2 p : pts) {
+        arena_min = {std::min(arena_min.x, p.x), std::min(arena_min.y, p.y)};
+        arena_max = {std::max(arena_max.x, p.x), std::max(arena_max.y, p.y)};
+    }
+    arena_min = arena_min + Vec2{fence_inset, fence_inset};
+    arena_max = arena_max - Vec2{fence_inset, fence_inset};
+    has_arena = arena_min.x < arena_max.x && arena_min.y < arena_max.y;
 }
 
 int UI_Game::liveEnemyCount() const {

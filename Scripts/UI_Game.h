@@ -57,6 +57,8 @@ public:
     Ref<GameObject> txt_warn;
     // The battle's world objects (maps, containers, hero, camera): shown and hidden with the screen.
     Ref<GameObject> game_world;
+    // How far inside each map's bounds the inner face of its fence lies.
+    float fence_inset = 0;
 
     // Battle state.
     WinType game_is_win = WinType::None;
@@ -126,7 +128,13 @@ public:
     // Children of sp_layer tagged "game_enemy".
     int liveEnemyCount() const;
 
+    // The field inside the shown map's fence, where every enemy must stay (none without a map).
+    bool hasArena() const { return has_arena; }
+    Vec2 arenaMin() const { return arena_min; }
+    Vec2 arenaMax() const { return arena_max; }
+
 private:
+    void setArena(GameObject* map);
     void endlessWaves();
     void waveTick();
     // Creates a template copy at a world position under a container (containers sit at the origin).
@@ -137,6 +145,8 @@ private:
     Vec3 firingPoint() const;
 
     long long press_frame = -1;  // frame of the last key press taken
+    bool has_arena = false;
+    Vec2 arena_min{}, arena_max{};
 };
 
 }  // namespace xh

@@ -240,13 +240,18 @@ ShapeArt::Paint motes() {
     };
 }
 
-// A solid wall of the map's fence; everything stays inside, and shots that reach it go.
+// The fence's inner face lies this far inside the map's edge, where the art draws it.
+constexpr float kFenceInset = 0.8f;
+
+// A solid wall of the map's fence; bodies stay inside, and enemy shots that reach it go. The
+// hero's shots pass over it and go at the view's edge: a hero with its back to the fence fires
+// from a point a shot's width from it, and the fence must not take those shots at their start.
 void fenceWall(World& w, GameObject* map, Vec2 center, Vec2 size) {
     GameObject* go = w.createObject("side", map);
     go->setTag("side");
     go->transform().setLocalPosition({center.x, center.y, 0});
     auto* box = go->addComponent<BoxCollider2D>(size);
-    box->setLayer(layers::kWall, layers::kHeroBody | layers::kEnemyBody | layers::kHeroShot | layers::kEnemyShot);
+    box->setLayer(layers::kWall, layers::kHeroBody | layers::kEnemyBody | layers::kEnemyShot);
 }
 
 }  // namespace
@@ -266,7 +271,7 @@ void buildMaps(World& w, GameObject* root, UI_Game& game) {
         bounds->setTrigger(true);
         bounds->setEnabled(false);
         // The fence's inner face is 0.8 inside the edge, where the art draws it.
-        const float t = 4, in = 0.8f;
+        const float t = 4, in = kFenceInset;
         fenceWall(w, map, {0, half.y - in + t / 2}, {half.x * 2 + 2 * t, t});
         fenceWall(w, map, {0, -half.y + in - t / 2}, {half.x * 2 + 2 * t, t});
         fenceWall(w, map, {half.x - in + t / 2, 0}, {t, half.y * 2});
@@ -274,6 +279,7 @@ void buildMaps(World& w, GameObject* root, UI_Game& game) {
         map->setActive(false);
         game.game_map[static_cast<size_t>(i)] = map;
     }
+    game.fence_inset = kFenceInset;
     GameObject* dressing = w.createObject("sp_map", root);
     auto* art = dressing->addComponent<ShapeArt>();
     art->sortingLayer = kAtmosphere;
