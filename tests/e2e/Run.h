@@ -1,6 +1,7 @@
 // Running the real binary from a test: command line, exit code, captured output.
 #pragma once
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <array>
 #include <cstdio>
@@ -36,9 +37,10 @@ inline std::string binary() {
     return XH_BINARY;
 }
 
-// A fresh scratch folder per test.
+// A fresh scratch folder per test, unique to this process so that parallel runs from other checkouts
+// never share one.
 inline std::filesystem::path scratch(const std::string& name) {
-    auto dir = std::filesystem::temp_directory_path() / ("xh_e2e_" + name);
+    auto dir = std::filesystem::temp_directory_path() / ("xh_e2e_" + name + "_" + std::to_string(::getpid()));
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     return dir;
