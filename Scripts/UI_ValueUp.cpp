@@ -111,10 +111,20 @@ void UI_ValueUp::btnTS(int index) {
 }
 
 void UI_ValueUp::btnClose() {
-    if (shown(make_layer))
-        setShown(ts_layer, true);
-    else
+    if (shown(make_layer)) {
+        ask("杂务尚未完成，现在离开将前功尽弃。\n确定要离开吗？", "继续修炼");
+    } else if (shown(end_layer)) {
+        // Leaving over the result forfeits the reward, so one tap on its close control asks.
+        ask("奖励尚未领取，现在离开将失去奖励。\n确定要离开吗？", "返回");
+    } else {
         gameObject().setActive(false);
+    }
+}
+
+void UI_ValueUp::ask(const char* question, const char* stay) {
+    if (txt_ts) txt_ts->text = question;
+    if (txt_ts_stay) txt_ts_stay->text = stay;
+    setShown(ts_layer, true);
 }
 
 }  // namespace xh

@@ -19,7 +19,9 @@ public:
     std::array<Ref<Text>, 2> txt_end;  // 0 the chore, 1 the reward
     Ref<GameObject> btn_end_video;
     Ref<GameObject> img_end;
-    Ref<GameObject> ts_layer;  // "leave during a chore?"
+    Ref<GameObject> ts_layer;  // "leave during a chore?", or "leave without the reward?"
+    Ref<Text> txt_ts;          // that question
+    Ref<Text> txt_ts_stay;     // the caption of its stay answer
 
     void show();
     void makeUp();
@@ -31,6 +33,7 @@ public:
     void btnEnd(int index);
     // 1 stays, 0 leaves.
     void btnTS(int index);
+    // Leaving asks first while a chore runs or its reward waits uncollected.
     void btnClose();
 
     int32_t makeUpIndex() const { return make_up_index; }
@@ -38,6 +41,7 @@ public:
 
 private:
     void dealEndValue();
+    void ask(const char* question, const char* stay);
 
     std::array<std::string, 4> str_make_name{"洗衣", "做饭", "砍柴", "挑水"};
     int32_t make_up_index = 0;

@@ -48,6 +48,7 @@
 #include "scene/automation/ScreenAutomation.h"
 #include "scene/battle/BattleRigs.h"
 #include "scene/kit/UiKit.h"
+#include "scene/menus/BackKey.h"
 #include "scene/menus/MenuScene.h"
 #include "scene/menus/VideoOverlay.h"
 
@@ -161,9 +162,11 @@ void Game::buildAdOverlay() {
     Image* ad = panel(world_, root, "ad_panel", Anchor::Center, {0, 0}, {720, 420}, kPaper);
     label(world_, &ad->gameObject(), "txt_ad", "广告", 60, kCinnabar, Anchor::Center, {0, 40}, {600, 100});
     label(world_, &ad->gameObject(), "txt_ad_sub", "感谢您的支持", 30, kInk, Anchor::Center, {0, -40}, {600, 50});
-    overlay->btn_ad_close = &button(world_, &ad->gameObject(), "btn_close", "关闭", handlers_,
-                                    "VideoOverlay.btnAdClose", -1, Anchor::TopRight, {-70, -40}, {120, 50}, kInk)
-                                 ->gameObject();
+    Button* adClose = button(world_, &ad->gameObject(), "btn_close", "关闭", handlers_, "VideoOverlay.btnAdClose", -1,
+                             Anchor::TopRight, {-70, -40}, {120, 50}, kInk);
+    overlay->btn_ad_close = &adClose->gameObject();
+    // Back closes the advertisement once it can be closed; a playing video has no way back.
+    goesBackBy(&ad->gameObject(), adClose);
     overlay->ad_panel = &ad->gameObject();
     root->setActive(false);
     overlay_ = overlay;
@@ -293,23 +296,7 @@ void Game::handleShortcut(const InputEvent& e) {
         handlers_.call("UI_Game.btnPause", std::nullopt, error);
         return;
     }
-    // Back: the close control of the topmost open screen, if it has one.
-    const auto& order = canvas_->transform().children();
-    for (auto it = order.rbegin(); it != order.rend(); ++it) {
-        GameObject& s = (*it)->gameObject();
-        if (!s.activeSelf()) continue;
-        std::vector<Button*> buttons;
-        s.getComponentsInChildren(buttons);
-        for (Button* b : buttons) {
-            const std::string& h = b->handler;
-            bool closes = h.size() > 9 && h.compare(h.size() - 9, 9, ".btnClose") == 0;
-            if (closes && b->gameObject().activeInHierarchy() && b->isInteractable()) {
-                UiSystem::of(world_).click(*b);
-                return;
-            }
-        }
-        return;  // the topmost screen has no way back (the hub, a battle decision)
-    }
+    if (canvas_) pressBack(*canvas_);
 }
 
 bool Game::screenshot(const std::string& path, std::string& error) {

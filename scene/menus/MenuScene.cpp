@@ -29,6 +29,7 @@
 #include "scene/Handlers.h"
 #include "scene/battle/BattleScene.h"
 #include "scene/kit/MenuKit.h"
+#include "scene/menus/BackKey.h"
 #include "scene/menus/MenuScreens.h"
 
 namespace xh {
@@ -214,7 +215,7 @@ UI_TS* buildNotice(World& w, GameObject* canvas, const Handlers& h) {
     GameObject* frame = sheet(w, s, "提示", h, "", {720, 360});
     auto* ts = s->addComponent<UI_TS>();
     ts->txt_ts = label(w, frame, "txt_ts", "", 30, kInk, Anchor::Center, {0, 10}, {620, 160});
-    button(w, frame, "btn_ok", "确定", h, "UI_TS.btnClose", -1, Anchor::Bottom, {0, 56}, {200, 64});
+    goesBackBy(s, button(w, frame, "btn_ok", "确定", h, "UI_TS.btnClose", -1, Anchor::Bottom, {0, 56}, {200, 64}));
     return ts;
 }
 
@@ -233,13 +234,14 @@ T* buildOverlay(World& w, GameObject* canvas, const char* name, const char* titl
     GameObject* frame = sheet(w, s, title, h, "", {960, 600});
     Text* t = label(w, frame, "body", body, 28, kInk, Anchor::Center, {0, 10}, {840, 360}, TextAlign::Left);
     t->verticalAlign = VerticalAlign::Top;
-    button(w, frame, "btn_close", closeCaption, h, close, -1, Anchor::Bottom, {0, 56}, {220, 64});
+    goesBackBy(s, button(w, frame, "btn_close", closeCaption, h, close, -1, Anchor::Bottom, {0, 56}, {220, 64}));
     return s->addComponent<T>();
 }
 
 UI_Role* buildRole(World& w, GameObject* canvas, const Handlers& h) {
     GameObject* s = screen(w, canvas, "ui_role", kShade);
     GameObject* frame = sheet(w, s, "弟子属性", h, "UI_Role.btnClose", {900, 600});
+    goesBackBy(s, frame, "btn_close");
     auto* r = s->addComponent<UI_Role>();
     label(w, frame, "hp_tag", "生命", 28, kCinnabar, Anchor::TopLeft, {120, -130}, {120, 40});
     r->txt_hp = label(w, frame, "txt_hp", "", 28, kInk, Anchor::TopLeft, {260, -130}, {160, 40}, TextAlign::Left);
@@ -260,7 +262,8 @@ UI_Video* buildVideo(World& w, GameObject* canvas, const Handlers& h) {
     auto* v = s->addComponent<UI_Video>();
     v->txt_video = label(w, frame, "txt_video", "", 30, kInk, Anchor::Center, {0, 10}, {660, 160});
     button(w, frame, "btn_watch", "观看", h, "UI_Video.btnVideo", 1, Anchor::Bottom, {150, 56}, {220, 64}, kJade);
-    button(w, frame, "btn_close", "关闭", h, "UI_Video.btnVideo", 0, Anchor::Bottom, {-150, 56}, {220, 64}, kInk);
+    goesBackBy(s, button(w, frame, "btn_close", "关闭", h, "UI_Video.btnVideo", 0, Anchor::Bottom, {-150, 56},
+                         {220, 64}, kInk));
     return v;
 }
 

@@ -3,6 +3,7 @@
 #include "Scripts/UI_Pause.h"
 #include "Scripts/UI_Relive.h"
 #include "scene/kit/MenuKit.h"
+#include "scene/menus/BackKey.h"
 #include "scene/menus/MenuScreens.h"
 
 namespace xh {
@@ -90,7 +91,9 @@ UI_Pause* buildPause(World& w, GameObject* canvas, Handlers& h) {
     label(w, f, "hint", "中途退出，本场收获将不会带走。", 26, Color::hex(0x6B5A3AFF), Anchor::Center, {0, 30},
           {520, 50});
     button(w, f, "btn_exit", "退出战斗", h, "UI_Pause.btnExit", -1, Anchor::Bottom, {-130, 80}, {220, 70}, kInk);
-    button(w, f, "btn_continue", "继续战斗", h, "UI_Pause.btnContinue", -1, Anchor::Bottom, {130, 80}, {220, 70});
+    // Back on the pause screen resumes; leaving the battle takes its own control.
+    goesBackBy(s, button(w, f, "btn_continue", "继续战斗", h, "UI_Pause.btnContinue", -1, Anchor::Bottom, {130, 80},
+                         {220, 70}));
     handler(h, "UI_Pause.btnContinue", pause, &UI_Pause::btnContinue);
     handler(h, "UI_Pause.btnExit", pause, &UI_Pause::btnExit);
     return pause;

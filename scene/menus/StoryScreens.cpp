@@ -7,6 +7,7 @@
 #include "Scripts/UI_Lian.h"
 #include "Scripts/UI_XiaShan.h"
 #include "scene/kit/MenuKit.h"
+#include "scene/menus/BackKey.h"
 #include "scene/menus/MenuScreens.h"
 
 namespace xh {
@@ -89,7 +90,8 @@ UI_XiaShan* buildXiaShan(World& w, GameObject* canvas, Handlers& h) {
     label(w, s, "hint", "下山走走，打听江湖上的消息。", 30, kInk, Anchor::Top, {0, -170}, {800, 50});
     button(w, s, "btn_go", "下山打听", h, "UI_XiaShan.btnPress", 0, Anchor::Center, {-180, -60}, {300, 96});
     button(w, s, "btn_join", "报名入学", h, "UI_XiaShan.btnPress", 1, Anchor::Center, {180, -60}, {300, 96}, kWine);
-    button(w, s, "btn_close", "返回", h, "UI_XiaShan.btnClose", -1, Anchor::BottomLeft, {130, 60}, {200, 64}, kInk);
+    goesBackBy(s, button(w, s, "btn_close", "返回", h, "UI_XiaShan.btnClose", -1, Anchor::BottomLeft, {130, 60},
+                         {200, 64}, kInk));
 
     GameObject* wait = screen(w, s, "ts_layer", kShade);
     Image* box = panel(w, wait, "box", Anchor::Center, {0, 0}, {560, 300}, kPaper);
@@ -111,7 +113,8 @@ UI_XiaShan* buildXiaShan(World& w, GameObject* canvas, Handlers& h) {
         if (t > 0) out.roundedRect({r.x, r.y, r.w * t, r.h}, 9, kCinnabar);
     };
     // Turning back stays possible on the way; the trip then brings nothing.
-    button(w, wait, "btn_close", "返回", h, "UI_XiaShan.btnClose", -1, Anchor::BottomLeft, {130, 60}, {200, 64}, kInk);
+    goesBackBy(wait, button(w, wait, "btn_close", "返回", h, "UI_XiaShan.btnClose", -1, Anchor::BottomLeft, {130, 60},
+                            {200, 64}, kInk));
     xs->ts_layer = wait;
 
     handler(h, "UI_XiaShan.btnPress", xs, &UI_XiaShan::btnPress);
@@ -141,9 +144,11 @@ UI_DaDian* buildDaDian(World& w, GameObject* canvas, Handlers& h) {
     };
     hall->sp_role = role;
 
-    hall->btn_close = &button(w, s, "btn_close", "离开大殿", h, "UI_DaDian.btnClose", -1, Anchor::BottomLeft, {150, 60},
-                              {240, 70}, kInk)
-                           ->gameObject();
+    Button* leave = button(w, s, "btn_close", "离开大殿", h, "UI_DaDian.btnClose", -1, Anchor::BottomLeft, {150, 60},
+                           {240, 70}, kInk);
+    hall->btn_close = &leave->gameObject();
+    // The hall can be left by key only once its own leave control is offered.
+    goesBackBy(s, leave);
     hall->btn_info =
         &button(w, s, "btn_info", "挑战关卡", h, "UI_DaDian.btnInfo", -1, Anchor::BottomRight, {-150, 60}, {240, 70})
              ->gameObject();
@@ -166,6 +171,7 @@ UI_DaDian* buildDaDian(World& w, GameObject* canvas, Handlers& h) {
     // The level list.
     GameObject* info = screen(w, s, "info_layer", kShade);
     GameObject* f = sheet(w, info, "挑战关卡", h, "UI_DaDian.btnInfo_close", {960, 560});
+    goesBackBy(info, f, "btn_close");
     const char* numbers[] = {"第一关", "第二关", "第三关"};
     const char* names[] = {"入门考试", "万年灵兽", "老前辈的挑战"};
     for (int i = 0; i < 3; ++i) {
@@ -211,6 +217,7 @@ UI_Lian* buildLian(World& w, GameObject* canvas, Handlers& h) {
     GameObject* s = screen(w, canvas, "ui_lian", kShade);
     auto* room = s->addComponent<UI_Lian>();
     GameObject* f = sheet(w, s, "练功房", h, "UI_Lian.btnClose", {980, 580});
+    goesBackBy(s, f, "btn_close");
     struct Card {
         const char* title;
         const char* text;

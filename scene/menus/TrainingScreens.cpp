@@ -8,6 +8,7 @@
 #include "Scripts/UI_Skill.h"
 #include "Scripts/UI_ValueUp.h"
 #include "scene/kit/MenuKit.h"
+#include "scene/menus/BackKey.h"
 #include "scene/menus/MenuScreens.h"
 
 namespace xh {
@@ -265,6 +266,7 @@ UI_ValueUp* buildValueUp(World& w, GameObject* canvas, Handlers& h) {
     GameObject* s = screen(w, canvas, "ui_value_up", kShade);
     auto* vu = s->addComponent<UI_ValueUp>();
     GameObject* f = sheet(w, s, "魂技所", h, "UI_ValueUp.btnClose", {1120, 620});
+    goesBackBy(s, f, "btn_close");
     moneyChip(w, f, Anchor::TopRight, {-190, -40});
     label(w, f, "hint", "做杂务，练根基。每完成一次，下一次更费时。", 22, Color::hex(0x6B5A3AFF), Anchor::Top, {0, -92},
           {800, 32});
@@ -319,12 +321,14 @@ UI_ValueUp* buildValueUp(World& w, GameObject* canvas, Handlers& h) {
     art(w, &pay->gameObject(), "coin", Anchor::Left, {34, 0}, {40, 40},
         [](UiDrawList& out, Rect r) { drawCoin(out, r.center(), 16); });
     videoButton(w, mb, "btn_make_video", "看视频", h, "UI_ValueUp.btnMake", 1, Anchor::Center, {225, 0}, {200, 60});
-    button(w, mb, "btn_close", "离开", h, "UI_ValueUp.btnClose", -1, Anchor::Right, {-80, 0}, {130, 60}, kWine);
+    goesBackBy(make, button(w, mb, "btn_close", "离开", h, "UI_ValueUp.btnClose", -1, Anchor::Right, {-80, 0},
+                            {130, 60}, kWine));
     vu->make_layer = make;
 
     GameObject* end = screen(w, s, "end_layer", kShade);
     GameObject* ef = sheet(w, end, "修炼完成", h, "", {660, 460});
-    button(w, ef, "btn_forfeit", "×", h, "UI_ValueUp.btnClose", -1, Anchor::TopRight, {-20, -20}, {56, 56}, kInk);
+    goesBackBy(end, button(w, ef, "btn_forfeit", "×", h, "UI_ValueUp.btnClose", -1, Anchor::TopRight, {-20, -20},
+                           {56, 56}, kInk));
     Image* seal = art(w, ef, "img_end", Anchor::Center, {0, 66}, {150, 150}, [](UiDrawList& out, Rect r) {
         Vec2 c = r.center();
         for (int i = 0; i < 12; ++i)
@@ -344,10 +348,14 @@ UI_ValueUp* buildValueUp(World& w, GameObject* canvas, Handlers& h) {
 
     GameObject* ts = screen(w, s, "ts_layer", kShade);
     GameObject* tf = sheet(w, ts, "提示", h, "", {640, 340});
-    label(w, tf, "text", "杂务尚未完成，现在离开将前功尽弃。\n确定要离开吗？", 28, kInk, Anchor::Center, {0, 14},
-          {560, 100});
+    vu->txt_ts = label(w, tf, "txt_ts", "杂务尚未完成，现在离开将前功尽弃。\n确定要离开吗？", 28, kInk, Anchor::Center,
+                       {0, 14}, {560, 100});
     button(w, tf, "btn_leave", "离开", h, "UI_ValueUp.btnTS", 0, Anchor::Bottom, {-130, 56}, {200, 64}, kInk);
-    button(w, tf, "btn_stay", "继续修炼", h, "UI_ValueUp.btnTS", 1, Anchor::Bottom, {130, 56}, {200, 64});
+    // Back on the question is its answer "stay", never "leave".
+    Button* stay =
+        button(w, tf, "btn_stay", "继续修炼", h, "UI_ValueUp.btnTS", 1, Anchor::Bottom, {130, 56}, {200, 64});
+    if (GameObject* cap = stay->gameObject().findChild("caption")) vu->txt_ts_stay = cap->getComponent<Text>();
+    goesBackBy(ts, stay);
     vu->ts_layer = ts;
 
     handler(h, "UI_ValueUp.btnMake", vu, &UI_ValueUp::btnMake);
@@ -361,6 +369,7 @@ UI_Equip* buildEquip(World& w, GameObject* canvas, Handlers& h) {
     GameObject* s = screen(w, canvas, "ui_equip", kShade);
     auto* eq = s->addComponent<UI_Equip>();
     GameObject* f = sheet(w, s, "装备", h, "UI_Equip.btnClose", {1120, 620});
+    goesBackBy(s, f, "btn_close");
     moneyChip(w, f, Anchor::TopRight, {-190, -40});
     for (int i = 0; i < 4; ++i) {
         Vec2 pos{-400.0f + 230.0f * static_cast<float>(i % 2), 110.0f - 230.0f * static_cast<float>(i / 2)};
@@ -422,8 +431,8 @@ UI_Skill* buildSkill(World& w, GameObject* canvas, Handlers& h) {
     label(w, &bar->gameObject(), "title", "招 式", 38, kGold, Anchor::Center, {0, 0}, {300, 56});
     label(w, &bar->gameObject(), "hint", "观看视频，依次领悟每一层。", 20, kPaperDark, Anchor::Right, {-200, 0},
           {360, 30}, TextAlign::Right);
-    button(w, &bar->gameObject(), "btn_close", "返回", h, "UI_Skill.btnClose", -1, Anchor::Left, {90, 0}, {140, 52},
-           kWine);
+    goesBackBy(s, button(w, &bar->gameObject(), "btn_close", "返回", h, "UI_Skill.btnClose", -1, Anchor::Left, {90, 0},
+                         {140, 52}, kWine));
 
     // One card behind each skill's four rows (not under the content: its children are the rows).
     art(w, s, "cards", Anchor::Stretch, {0, 0}, {0, 0}, [](UiDrawList& out, Rect r) {

@@ -63,16 +63,25 @@ TEST(ScreensTest, EveryScreenIsDrawnAndDistinct) {
     s += "call Logo.btnPress 1\nwait 0.3\n" + shot("title");
     s += "set value_game6 41\nset first_game 1\nset value_game2 30\n";
     s += "click UI_Cover.btnStart\nwait 1.5\nclick UI_Help.btnClose\nwait 0.3\n" + shot("hub");
+    // Too slow for the skills: the notice sends the player to the equipment.
+    s += "set value_game6 40\nclick UI_Main.btnMain 4\nwait 0.3\n" + shot("skills_gate");
+    s += "click UI_TS.btnClose\nset value_game6 41\n";
     const std::pair<const char*, int> menus[] = {{"training", 0}, {"practice", 1}, {"equipment", 2},
                                                  {"status", 3},   {"skills", 4},   {"hall", 10}};
-    std::vector<std::string> names = {"title", "hub"};
+    std::vector<std::string> names = {"title", "hub", "skills_gate"};
     for (const auto& [name, index] : menus) {
         s += "click UI_Main.btnMain " + std::to_string(index) + "\nwait 1.2\n" + shot(name);
         names.push_back(name);
         s += "key down escape\nwait 0.1\nkey up escape\nwait 0.3\n";
     }
     s += "battle 0\nwait 0.5\nstick 1 0.3\nwait 8\nbot on\nwait 12\n" + shot("battle");
-    names.push_back("battle");
+    s += "bot off\nstick off\nkey down escape\nwait 0.1\nkey up escape\nwait 0.3\n" + shot("pause");
+    // A battle lost with one point of life: the refused revival brings the interstitial, which
+    // shows its own panel only (no video panel behind it).
+    s += "click UI_Pause.btnExit\nwait 0.5\nset value_game0 1\nbattle 0\nwait 20\nclick UI_Relive.btnNo\nwait 1.2\n" +
+         shot("interstitial");
+    s += "click VideoOverlay.btnAdClose\nwait 0.3\n" + shot("result_lost");
+    for (const char* n : {"battle", "pause", "interstitial", "result_lost"}) names.push_back(n);
     std::ofstream(dir / "tour.txt") << s;
 
     Result r = run("xvfb-run -a -s '-screen 0 1280x720x24' " + binary() + " --seed 7 --profile " +

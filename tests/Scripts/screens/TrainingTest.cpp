@@ -157,11 +157,26 @@ TEST_F(TrainingTest, LeavingDuringAChoreAsksFirstAndThrowsTheChoreAway) {
     EXPECT_EQ(App::getValueUpLv(0), 0);
 }
 
-TEST_F(TrainingTest, ClosingOverTheResultForfeitsIt) {
+TEST_F(TrainingTest, ClosingOverTheResultAsksBeforeItForfeits) {
     bootToHub();
     openAndStart(1);
     run("click UI_ValueUp.btnMake 0\nclick UI_ValueUp.btnClose\n");
+    EXPECT_TRUE(shown(&training()));
+    EXPECT_TRUE(shown(training().ts_layer));
+    EXPECT_EQ(text(training().txt_ts), "奖励尚未领取，现在离开将失去奖励。\n确定要离开吗？");
+    EXPECT_EQ(text(training().txt_ts_stay), "返回");
+    run("click UI_ValueUp.btnTS 1\n");
+    EXPECT_FALSE(shown(training().ts_layer));
+    EXPECT_TRUE(shown(training().end_layer)) << "staying keeps the result";
+
+    run("click UI_ValueUp.btnClose\nclick UI_ValueUp.btnTS 0\n");
     EXPECT_FALSE(shown(&training()));
     EXPECT_EQ(App::getBaseValue(1), 50);
     EXPECT_EQ(App::getValueUpLv(1), 0);
+
+    // The question over a running chore keeps its own words.
+    openAndStart(0);
+    run("click UI_ValueUp.btnClose\n");
+    EXPECT_EQ(text(training().txt_ts), "杂务尚未完成，现在离开将前功尽弃。\n确定要离开吗？");
+    EXPECT_EQ(text(training().txt_ts_stay), "继续修炼");
 }
