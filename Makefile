@@ -34,7 +34,8 @@ bench: build
 # build-fuzz/corpus/NAME, crashing ones to build-fuzz/crashes/). Needs clang-14.
 FUZZ_SECONDS ?= 60
 FUZZ_NAMES   := csv_table rig script
-fuzz: deps
+fuzz:
+	@tools/install-deps fuzz
 	@cmake --preset fuzz >/dev/null
 	@cmake --build build-fuzz -j $(JOBS)
 	@for t in $(FUZZ_NAMES); do \

@@ -51,13 +51,20 @@ public:
 
     // Names of the calls made so far, in order (the automation interface reports them).
     const std::vector<std::string>& calls() const { return calls_; }
-    void setMailbox(HostMailbox* m) { mailbox_ = m; }
+    // Where callbacks go; null drops them. Safe against send() on other threads: once this
+    // returns, no callback reaches the previous mailbox.
+    void setMailbox(HostMailbox* m) {
+        std::lock_guard<std::mutex> lock(mailboxMutex_);
+        mailbox_ = m;
+    }
 
 protected:
     virtual void doInitGameSDK() = 0;
     virtual void doShowInterstitialAD() = 0;
     virtual void doShowRewardVideoAD(int videoIndex) = 0;
+    // Any thread.
     void send(const std::string& callback) {
+        std::lock_guard<std::mutex> lock(mailboxMutex_);
         if (mailbox_) mailbox_->post(callback);
     }
 
@@ -71,6 +78,7 @@ private:
         }
     }
     std::vector<std::string> calls_;
+    std::mutex mailboxMutex_;
     HostMailbox* mailbox_ = nullptr;
 };
 
