@@ -28,13 +28,6 @@
 
 namespace xh {
 
-namespace {
-template <class T>
-void hide(const Ref<T>& screen) {
-    if (T* s = screen.get()) s->gameObject().setActive(false);
-}
-}  // namespace
-
 void App::resetBattleContext() {
     game_battle_index = 0;
     game_del_hp = game_get_money = 0;
@@ -56,27 +49,10 @@ void App::start() {
 }
 
 void App::init() {
-    hide(ui_main);
-    hide(ui_cover);
-    hide(ui_role);
-    hide(ui_value_up);
-    hide(ui_equip);
-    hide(ui_xiashan);
-    hide(ui_dadian);
-    hide(ui_video);
-    hide(ui_ts);
-    hide(ui_lian);
-    hide(ui_skill);
-    hide(ui_game);
-    hide(ui_change);
-    hide(ui_end);
-    hide(ui_relive);
-    hide(ui_pause);
-    hide(ui_teach);
-    hide(ui_help);
+    // Every layer starts hidden; then the title, and over it the agreement on a first run.
+    for (const auto& [name, screen] : screens())
+        if (screen) screen->setActive(false);
     if (ui_cover) ui_cover->show();
-    hide(ui_logo);
-    if (ui_load) ui_load->setActive(false);
     if (has_agree() == 0) {
         if (ui_logo) ui_logo->gameObject().setActive(true);
         return;
@@ -84,13 +60,22 @@ void App::init() {
     callInitGameSDK();
 }
 
+std::vector<std::pair<std::string, GameObject*>> App::screens() const {
+    std::vector<std::pair<std::string, GameObject*>> out;
+#define XH_LIST_SCREEN(T, field) out.emplace_back(#field, field ? &field->gameObject() : nullptr);
+    XH_APP_SCREENS(XH_LIST_SCREEN)
+#undef XH_LIST_SCREEN
+    out.emplace_back("ui_load", ui_load.get());
+    return out;
+}
+
 void App::callInitGameSDK() {
     if (host_) host_->initGameSDK();
 }
 
 void App::startGame() {
-    hide(ui_main);
-    hide(ui_dadian);
+    if (ui_main) ui_main->gameObject().setActive(false);
+    if (ui_dadian) ui_dadian->gameObject().setActive(false);
     if (ui_game) ui_game->show();
 }
 
@@ -100,7 +85,9 @@ void App::resultGame(Result_type index) {
 }
 
 void App::AddMoney(int32_t num, const std::function<void()>& action) {
-    total_money(total_money() + num);
+    // Summed wide: the setter keeps the balance in its range whatever was stored.
+    total_money(static_cast<int32_t>(
+        plainRange("total_money").clamp(static_cast<int64_t>(total_money()) + static_cast<int64_t>(num))));
     if (action) action();
 }
 
@@ -114,72 +101,149 @@ void App::resetDay() {
     has_sign_video(0);
 }
 
-int32_t App::readKey(const std::string& key, int32_t def) {
-    return prefs_ ? prefs_->getInt(key, def) : def;
+namespace {
+
+constexpr Range kValueRanges[App::kValueCount] = {
+    {1, 1000000},  // life: a hero with none would fall at the first touch
+    {0, 1000000},  // soul power
+    {0, 1000000},  // attack (doubled by a critical hit)
+    {0, 1000000},  // defence
+    {0, 100},      // dodge, percent
+    {0, 100},      // critical, percent
+    {0, 1000},     // speed (movement stops growing at 60)
+    {0, 1000000},  // soul power regained per second
+};
+constexpr Range kTrainingLevels{0, 100000};  // a chore lasts 10 s per level
+constexpr Range kSkillLevels{0, 4};          // levels learnt; four are offered
+constexpr Range kFlag{0, 1};
+
+const std::vector<ProfileFamily> kFamilies = {
+    {"value_game", App::kValueCount},
+    {"value_up_level", App::kValueCount},
+    {"skill_level", 9},
+    {"gk_complete", 3},
+};
+
+std::string indexed(const char* prefix, int32_t index) {
+    return prefix + std::to_string(index);
 }
 
-void App::writeKey(const std::string& key, int32_t v) {
-    if (!prefs_) return;
-    prefs_->setInt(key, v);
-    prefs_->save();
+}  // namespace
+
+Range App::valueRange(int32_t index) {
+    return index >= 0 && index < kValueCount ? kValueRanges[index] : Range{INT32_MIN, INT32_MAX};
 }
 
-const std::vector<std::pair<const char*, int32_t>>& App::plainKeys() {
-    static const std::vector<std::pair<const char*, int32_t>> keys = {
-        {"has_agree", 0},         {"total_money", 200},    {"is_sound", 1},        {"first_game", 0},
-        {"first_help", 0},        {"day_time", 0},         {"has_sign_normal", 0}, {"has_sign_video", 0},
-        {"sign_normal_count", 0}, {"sign_video_count", 0}, {"game_gk_open", 0},
+const std::vector<ProfileKey>& App::plainKeys() {
+    static const std::vector<ProfileKey> keys = {
+#define XH_PLAIN_ROW(name, def, lo, hi) {#name, def, {lo, hi}},
+        XH_PLAIN_KEYS(XH_PLAIN_ROW)
+#undef XH_PLAIN_ROW
     };
     return keys;
 }
 
-#define XH_PLAIN_KEY(name, def)     \
-    int32_t App::name() {           \
-        return readKey(#name, def); \
-    }                               \
-    void App::name(int32_t v) {     \
-        writeKey(#name, v);         \
+const std::vector<ProfileFamily>& App::profileFamilies() {
+    return kFamilies;
+}
+
+Range App::plainRange(const char* key) {
+    for (const ProfileKey& k : plainKeys())
+        if (k.key == key) return k.range;
+    return {INT32_MIN, INT32_MAX};
+}
+
+std::optional<ProfileKey> App::profileKey(const std::string& key) {
+    for (const ProfileKey& k : plainKeys())
+        if (k.key == key) return k;
+    for (const ProfileFamily& f : kFamilies) {
+        const std::string prefix = f.prefix;
+        if (key.size() <= prefix.size() || key.compare(0, prefix.size(), prefix) != 0) continue;
+        const std::string digits = key.substr(prefix.size());
+        // The index in decimal without leading zeros: value_game06 is not value_game6.
+        if (digits.size() > 2 || (digits.size() > 1 && digits[0] == '0') ||
+            digits.find_first_not_of("0123456789") != std::string::npos)
+            continue;
+        const int32_t i = std::stoi(digits);
+        if (i >= f.count) continue;
+        if (prefix == "value_game") return ProfileKey{key, startValue(i), kValueRanges[i]};
+        if (prefix == "value_up_level") return ProfileKey{key, 0, kTrainingLevels};
+        if (prefix == "skill_level") return ProfileKey{key, 0, kSkillLevels};
+        return ProfileKey{key, 0, kFlag};
     }
-XH_PLAIN_KEY(has_agree, 0)
-XH_PLAIN_KEY(total_money, 200)
-XH_PLAIN_KEY(is_sound, 1)
-XH_PLAIN_KEY(first_game, 0)
-XH_PLAIN_KEY(first_help, 0)
-XH_PLAIN_KEY(day_time, 0)
-XH_PLAIN_KEY(has_sign_normal, 0)
-XH_PLAIN_KEY(has_sign_video, 0)
-XH_PLAIN_KEY(sign_normal_count, 0)
-XH_PLAIN_KEY(sign_video_count, 0)
-XH_PLAIN_KEY(game_gk_open, 0)
-#undef XH_PLAIN_KEY
+    return std::nullopt;
+}
+
+int32_t App::readProfile(const ProfileKey& key) {
+    return readKey(key.key, key.def, key.range);
+}
+
+void App::writeProfile(const ProfileKey& key, int32_t v) {
+    writeKey(key.key, v, key.range);
+}
+
+int32_t App::readKey(const std::string& key, int32_t def, Range range) {
+    const int32_t stored = prefs_ ? prefs_->getInt(key, def) : def;
+    if (range.contains(stored)) return stored;
+    // An old or edited profile: play on with the nearest sound value, and say so once.
+    const int32_t v = range.clamp(stored);
+    App* app = Instance();
+    if (!app) return v;
+    auto [seen, added] = app->reportedKeys_.try_emplace(key, stored);
+    if (added || seen->second != stored) {
+        seen->second = stored;
+        app->world().log().info("profile: " + key + " = " + std::to_string(stored) + " is outside " +
+                                std::to_string(range.lo) + ".." + std::to_string(range.hi) + ", read as " +
+                                std::to_string(v));
+    }
+    return v;
+}
+
+void App::writeKey(const std::string& key, int32_t v, Range range) {
+    if (!prefs_) return;
+    prefs_->setInt(key, range.clamp(v));
+    prefs_->save();
+}
+
+int32_t App::startValue(int32_t index) {
+    CsvManager* csv = CsvManager::Instance();
+    if (!csv || index < 0 || index >= csv->value_data.rows()) return valueRange(index).clamp(0);
+    return cellInt(csv->value_data, 1, index);
+}
+
+#define XH_PLAIN_DEFINE(name, def, lo, hi)    \
+    int32_t App::name() {                     \
+        return readKey(#name, def, {lo, hi}); \
+    }                                         \
+    void App::name(int32_t v) {               \
+        writeKey(#name, v, {lo, hi});         \
+    }
+XH_PLAIN_KEYS(XH_PLAIN_DEFINE)
+#undef XH_PLAIN_DEFINE
 
 int32_t App::getBaseValue(int32_t index) {
-    std::string key = "value_game" + std::to_string(index);
-    if (prefs_ && prefs_->hasKey(key)) return prefs_->getInt(key, 0);
-    CsvManager* csv = CsvManager::Instance();
-    return csv ? cellInt(csv->value_data, 1, index) : 0;
+    return readKey(indexed("value_game", index), startValue(index), valueRange(index));
 }
-
 void App::setBaseValue(int32_t index, int32_t value) {
-    writeKey("value_game" + std::to_string(index), value);
+    writeKey(indexed("value_game", index), value, valueRange(index));
 }
 int32_t App::getValueUpLv(int32_t index) {
-    return readKey("value_up_level" + std::to_string(index), 0);
+    return readKey(indexed("value_up_level", index), 0, kTrainingLevels);
 }
 void App::setValueUpLv(int32_t index, int32_t t_level) {
-    writeKey("value_up_level" + std::to_string(index), t_level);
+    writeKey(indexed("value_up_level", index), t_level, kTrainingLevels);
 }
 int32_t App::getSkillLevel(int32_t index) {
-    return readKey("skill_level" + std::to_string(index), 0);
+    return readKey(indexed("skill_level", index), 0, kSkillLevels);
 }
 void App::setSkillLevel(int32_t index, int32_t value) {
-    writeKey("skill_level" + std::to_string(index), value);
+    writeKey(indexed("skill_level", index), value, kSkillLevels);
 }
 int32_t App::getGkComplete(int32_t index) {
-    return readKey("gk_complete" + std::to_string(index), 0);
+    return readKey(indexed("gk_complete", index), 0, kFlag);
 }
 void App::setGkComplete(int32_t index, int32_t value) {
-    writeKey("gk_complete" + std::to_string(index), value);
+    writeKey(indexed("gk_complete", index), value, kFlag);
 }
 
 std::string App::getValueName(int32_t index) {

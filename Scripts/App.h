@@ -3,6 +3,8 @@
 #pragma once
 #include <cstdint>
 #include <functional>
+#include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,25 +17,69 @@ class PlayerPrefs;
 class NativeHost;
 class AudioSource;
 class FollowCamera;
-class UI_Cover;
-class UI_Main;
-class UI_Role;
-class UI_ValueUp;
-class UI_Equip;
-class UI_XiaShan;
-class UI_DaDian;
-class UI_Video;
-class UI_TS;
-class UI_Lian;
-class UI_Skill;
-class UI_Game;
-class UI_Change;
-class UI_End;
-class UI_Relive;
-class UI_Pause;
-class UI_Teach;
-class UI_Help;
-class Logo;
+
+// The full-screen layers, in the order of App's fields: class, field. The registry proper runs
+// from ui_main to ui_help; with the title, the agreement screen and the loading overlay (a bare
+// object, below) they are every full-screen layer. Everything that lists screens reads this.
+#define XH_APP_SCREENS(X)      \
+    X(UI_Cover, ui_cover)      \
+    X(UI_Main, ui_main)        \
+    X(UI_Role, ui_role)        \
+    X(UI_ValueUp, ui_value_up) \
+    X(UI_Equip, ui_equip)      \
+    X(UI_XiaShan, ui_xiashan)  \
+    X(UI_DaDian, ui_dadian)    \
+    X(UI_Video, ui_video)      \
+    X(UI_TS, ui_ts)            \
+    X(UI_Lian, ui_lian)        \
+    X(UI_Skill, ui_skill)      \
+    X(UI_Game, ui_game)        \
+    X(UI_Change, ui_change)    \
+    X(UI_End, ui_end)          \
+    X(UI_Relive, ui_relive)    \
+    X(UI_Pause, ui_pause)      \
+    X(UI_Teach, ui_teach)      \
+    X(UI_Help, ui_help)        \
+    X(Logo, ui_logo)
+
+// The plain profile keys: key (also the accessor's name), default, lowest and highest value a
+// read gives. A stored value outside is read as the nearest limit (logged once per key).
+#define XH_PLAIN_KEYS(X)                         \
+    X(has_agree, 0, 0, 1)                        \
+    X(total_money, 200, -1000000000, 1000000000) \
+    X(is_sound, 1, 0, 1)                         \
+    X(first_game, 0, 0, 1)                       \
+    X(first_help, 0, 0, 1)                       \
+    X(day_time, 0, 0, 12 * 30 + 31)              \
+    X(has_sign_normal, 0, 0, 1)                  \
+    X(has_sign_video, 0, 0, 1)                   \
+    X(sign_normal_count, 0, 0, 1000000)          \
+    X(sign_video_count, 0, 0, 1000000)           \
+    X(game_gk_open, 0, 0, 3)
+
+#define XH_DECLARE_CLASS(T, field) class T;
+XH_APP_SCREENS(XH_DECLARE_CLASS)
+#undef XH_DECLARE_CLASS
+
+// Both ends included.
+struct Range {
+    int32_t lo = 0, hi = 0;
+    bool contains(int64_t v) const { return v >= lo && v <= hi; }
+    int32_t clamp(int64_t v) const { return static_cast<int32_t>(v < lo ? lo : v > hi ? hi : v); }
+};
+
+// One profile key with its default and range.
+struct ProfileKey {
+    std::string key;
+    int32_t def = 0;
+    Range range;
+};
+
+// An indexed key family: prefix + index in decimal (skill_level2), indexes 0 to count - 1.
+struct ProfileFamily {
+    const char* prefix;
+    int32_t count;
+};
 
 class App : public SingletonBehaviour<App> {
 public:
@@ -42,25 +88,9 @@ public:
 
     // Set in the scene.
     bool is_debug = false;
-    Ref<UI_Cover> ui_cover;
-    Ref<UI_Main> ui_main;
-    Ref<UI_Role> ui_role;
-    Ref<UI_ValueUp> ui_value_up;
-    Ref<UI_Equip> ui_equip;
-    Ref<UI_XiaShan> ui_xiashan;
-    Ref<UI_DaDian> ui_dadian;
-    Ref<UI_Video> ui_video;
-    Ref<UI_TS> ui_ts;
-    Ref<UI_Lian> ui_lian;
-    Ref<UI_Skill> ui_skill;
-    Ref<UI_Game> ui_game;
-    Ref<UI_Change> ui_change;
-    Ref<UI_End> ui_end;
-    Ref<UI_Relive> ui_relive;
-    Ref<UI_Pause> ui_pause;
-    Ref<UI_Teach> ui_teach;
-    Ref<UI_Help> ui_help;
-    Ref<Logo> ui_logo;
+#define XH_SCREEN_FIELD(T, field) Ref<T> field;
+    XH_APP_SCREENS(XH_SCREEN_FIELD)
+#undef XH_SCREEN_FIELD
     Ref<GameObject> ui_load;
     Ref<AudioSource> as_main;
     Ref<AudioSource> as_battle;
@@ -99,29 +129,12 @@ public:
     void AddMoney(int32_t num, const std::function<void()>& action = {});
     void resetDay();
 
-    // Profile: one property per key; each setter writes through at once.
-    static int32_t has_agree();
-    static void has_agree(int32_t v);
-    static int32_t total_money();
-    static void total_money(int32_t v);
-    static int32_t is_sound();
-    static void is_sound(int32_t v);
-    static int32_t first_game();
-    static void first_game(int32_t v);
-    static int32_t first_help();
-    static void first_help(int32_t v);
-    static int32_t day_time();
-    static void day_time(int32_t v);
-    static int32_t has_sign_normal();
-    static void has_sign_normal(int32_t v);
-    static int32_t has_sign_video();
-    static void has_sign_video(int32_t v);
-    static int32_t sign_normal_count();
-    static void sign_normal_count(int32_t v);
-    static int32_t sign_video_count();
-    static void sign_video_count(int32_t v);
-    static int32_t game_gk_open();
-    static void game_gk_open(int32_t v);
+    // Profile: one property per plain key; each setter writes through at once.
+#define XH_PLAIN_ACCESSORS(name, def, lo, hi) \
+    static int32_t name();                    \
+    static void name(int32_t v);
+    XH_PLAIN_KEYS(XH_PLAIN_ACCESSORS)
+#undef XH_PLAIN_ACCESSORS
 
     static int32_t getBaseValue(int32_t index);
     static void setBaseValue(int32_t index, int32_t value);
@@ -147,19 +160,47 @@ public:
     }
 
     // The store and the host the profile and start-up use (set by the scene before start).
-    static void usePrefs(PlayerPrefs* prefs) { prefs_ = prefs; }
-    static PlayerPrefs* prefs() { return prefs_; }
-    static void useHost(NativeHost* host) { host_ = host; }
-    static NativeHost* host() { return host_; }
+    static void usePrefs(PlayerPrefs* prefs) {
+        prefs_ = prefs;
+    }
+    static PlayerPrefs* prefs() {
+        return prefs_;
+    }
+    static void useHost(NativeHost* host) {
+        host_ = host;
+    }
+    static NativeHost* host() {
+        return host_;
+    }
     // Asks the host to start its advertising SDK; failures are the host's to swallow.
     static void callInitGameSDK();
-    // The plain keys with their defaults, in table order (the automation interface lists them).
-    static const std::vector<std::pair<const char*, int32_t>>& plainKeys();
+
+    // Every full-screen layer by field name, in field order, ui_load last.
+    std::vector<std::pair<std::string, GameObject*>> screens() const;
+
+    // The hero's values (value indexes 0 to 7) and the range each is read in.
+    static constexpr int32_t kValueCount = 8;
+    static Range valueRange(int32_t index);
+    // The plain keys, in table order.
+    static const std::vector<ProfileKey>& plainKeys();
+    // The indexed families: value_game, value_up_level, skill_level, gk_complete.
+    static const std::vector<ProfileFamily>& profileFamilies();
+    // Any profile key, plain or indexed, with its default (value_game's from the value table)
+    // and range; none for a key the profile does not have.
+    static std::optional<ProfileKey> profileKey(const std::string& key);
+    // Reads or writes any key profileKey knows, through the same checks as the accessors.
+    static int32_t readProfile(const ProfileKey& key);
+    static void writeProfile(const ProfileKey& key, int32_t v);
 
 private:
-    static int32_t readKey(const std::string& key, int32_t def);
-    static void writeKey(const std::string& key, int32_t v);
+    static int32_t readKey(const std::string& key, int32_t def, Range range);
+    static void writeKey(const std::string& key, int32_t v, Range range);
     static uint32_t shuffleSeed();
+    static Range plainRange(const char* key);
+    // The value table's starting amount of value `index`.
+    static int32_t startValue(int32_t index);
+    // Keys whose stored value was out of range, with the value last logged for each.
+    std::map<std::string, int32_t> reportedKeys_;
     static inline PlayerPrefs* prefs_ = nullptr;
     static inline NativeHost* host_ = nullptr;
 };

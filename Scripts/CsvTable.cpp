@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -50,6 +51,11 @@ std::string_view trimBlanks(std::string_view s) {
 template <class T>
 std::errc parseNumber(std::string_view s, T& out) {
     s = trimBlanks(s);
+    // from_chars takes a minus sign only; the tables may write a plus sign too, but one sign.
+    if (!s.empty() && s.front() == '+') {
+        s.remove_prefix(1);
+        if (!s.empty() && (s.front() == '-' || s.front() == '+')) return std::errc::invalid_argument;
+    }
     if (s.empty()) return std::errc::invalid_argument;
     const char* end = s.data() + s.size();
     const auto [ptr, ec] = std::from_chars(s.data(), end, out);
@@ -140,6 +146,58 @@ void requireNumeric(const CsvTable& table, std::initializer_list<int> intCols, s
                 cellInt(table, col, row);
             else
                 cellFloat(table, col, row);
+        }
+}
+
+namespace {
+// A limit as the tables would write it: "1000000", "0.1".
+std::string limitText(double v) {
+    char buf[48];
+    if (v == std::trunc(v) && std::fabs(v) < 1e15)
+        std::snprintf(buf, sizeof buf, "%.0f", v);
+    else
+        std::snprintf(buf, sizeof buf, "%g", v);
+    return buf;
+}
+
+[[noreturn]] void outOfRange(const CsvTable& table, int col, int row, const char* name, double lo, double hi) {
+    const std::string text(trimBlanks(table.cell(col, row)));
+    throw DataError(where(table.file, CsvTable::lineOf(row), col + 1) + text + " is outside " + limitText(lo) + ".." +
+                    limitText(hi) + " for " + name);
+}
+}  // namespace
+
+void checkRange(const CsvTable& table, int col, int row, const char* name, double value, double lo, double hi) {
+    if (!(value >= lo && value <= hi)) outOfRange(table, col, row, name, lo, hi);
+}
+
+void checkTable(const CsvTable& table, const CsvSchema& schema) {
+    int widest = -1;
+    const CsvColumn* widestColumn = nullptr;
+    for (const CsvColumn& c : schema.columns)
+        if (c.col > widest) widest = c.col, widestColumn = &c;
+    if (widestColumn && widest >= table.columnCount())
+        throw DataError(where(table.file, 1, table.columnCount() + 1) + "the header has " +
+                        cellCount(table.columns.size()) + ", the game reads " + widestColumn->name + " in column " +
+                        std::to_string(widest + 1));
+    if (table.rows() < schema.minRows)
+        throw DataError(where(table.file, CsvTable::lineOf(table.rows()), 1) + "the table has " +
+                        std::to_string(table.rows()) + " data rows, the game needs " + std::to_string(schema.minRows) +
+                        " (" + schema.rowsFor + ")");
+    std::vector<const CsvColumn*> numbers;
+    for (const CsvColumn& c : schema.columns)
+        if (c.kind != CsvColumn::Kind::Text) numbers.push_back(&c);
+    std::sort(numbers.begin(), numbers.end(), [](const CsvColumn* a, const CsvColumn* b) { return a->col < b->col; });
+    for (int row = 0; row < table.rows(); ++row)
+        for (const CsvColumn* c : numbers) {
+            if (c->kind == CsvColumn::Kind::Int) {
+                checkRange(table, c->col, row, c->name, cellInt(table, c->col, row), c->lo, c->hi);
+                continue;
+            }
+            // Compared in float, as read, so a limit of 1.6 admits the cell "1.6".
+            const float v = cellFloat(table, c->col, row);
+            if (v < static_cast<float>(c->lo) || v > static_cast<float>(c->hi))
+                outOfRange(table, c->col, row, c->name, c->lo, c->hi);
         }
 }
 

@@ -46,9 +46,9 @@ void loadCsv(CsvTable& target, std::string_view text, const std::string& fileNam
 // file name without its folders. A file that cannot be read throws DataError naming `path`.
 CsvTable loadCsvFile(const std::string& path);
 
-// Numbers in cells: "." as the decimal point whatever the locale, blanks (spaces, tabs) allowed
-// around the number. A cell that is not a number of the kind, or does not fit it, throws
-// DataError with the cell's location. Floats must be finite.
+// Numbers in cells: "." as the decimal point whatever the locale, an optional sign ("+30" reads
+// as 30), blanks (spaces, tabs) allowed around the number. A cell that is not a number of the
+// kind, or does not fit it, throws DataError with the cell's location. Floats must be finite.
 int32_t cellInt(const CsvTable& table, int col, int row);
 float cellFloat(const CsvTable& table, int col, int row);
 
@@ -56,5 +56,30 @@ float cellFloat(const CsvTable& table, int col, int row);
 // to right, so the first bad cell of the file is the one reported. A named column missing from
 // the table is an error too.
 void requireNumeric(const CsvTable& table, std::initializer_list<int> intCols, std::initializer_list<int> floatCols);
+
+// One column a consumer reads: its name for messages, its kind and, for numbers, the values
+// the game can take (both ends included).
+struct CsvColumn {
+    enum class Kind { Text, Int, Float };
+    int col = 0;
+    const char* name = "";
+    Kind kind = Kind::Text;
+    double lo = 0, hi = 0;
+};
+
+// What the game indexes in one table: the columns it reads and the rows it needs at least
+// (`rowsFor` says what needs them, for the message).
+struct CsvSchema {
+    std::vector<CsvColumn> columns;
+    int minRows = 0;
+    const char* rowsFor = "";
+};
+
+// Checks a loaded table against its schema: the header has every column, there are enough
+// rows, and every number cell parses and lies in its column's range, checked in file order.
+// A number out of range reads "file:line:column: <value> is outside <lo>..<hi> for <name>".
+void checkTable(const CsvTable& table, const CsvSchema& schema);
+// The same check for one cell, for rules that depend on other cells or tables.
+void checkRange(const CsvTable& table, int col, int row, const char* name, double value, double lo, double hi);
 
 }  // namespace xh

@@ -318,29 +318,8 @@ bool Game::answerVideo(bool success) {
 
 std::vector<std::pair<std::string, Ref<GameObject>>> Game::screenObjects() const {
     std::vector<std::pair<std::string, Ref<GameObject>>> out;
-    App* app = App::Instance();
-    if (!app) return out;
-    auto add = [&](const char* name, Component* c) { out.emplace_back(name, c ? &c->gameObject() : nullptr); };
-    add("ui_cover", app->ui_cover.get());
-    add("ui_main", app->ui_main.get());
-    add("ui_role", app->ui_role.get());
-    add("ui_value_up", app->ui_value_up.get());
-    add("ui_equip", app->ui_equip.get());
-    add("ui_xiashan", app->ui_xiashan.get());
-    add("ui_dadian", app->ui_dadian.get());
-    add("ui_video", app->ui_video.get());
-    add("ui_ts", app->ui_ts.get());
-    add("ui_lian", app->ui_lian.get());
-    add("ui_skill", app->ui_skill.get());
-    add("ui_game", app->ui_game.get());
-    add("ui_change", app->ui_change.get());
-    add("ui_end", app->ui_end.get());
-    add("ui_relive", app->ui_relive.get());
-    add("ui_pause", app->ui_pause.get());
-    add("ui_teach", app->ui_teach.get());
-    add("ui_help", app->ui_help.get());
-    add("ui_logo", app->ui_logo.get());
-    out.emplace_back("ui_load", app->ui_load);
+    if (App* app = App::Instance())
+        for (const auto& [name, obj] : app->screens()) out.emplace_back(name, obj);
     return out;
 }
 

@@ -16,11 +16,18 @@ bool Handlers::call(const std::string& name, std::optional<int> index, std::stri
         error = name + " takes no argument";
         return false;
     }
+    if (auto b = bound_.find(name); index && b != bound_.end() && !b->second.count(*index)) {
+        error = name + " takes";
+        for (int i : b->second) error += (i == *b->second.begin() ? " " : ", ") + std::to_string(i);
+        error += ", not " + std::to_string(*index);
+        return false;
+    }
     it->second.fn(index.value_or(0));
     return true;
 }
 
 std::function<void()> Handlers::bind(const std::string& name, int index) const {
+    bound_[name].insert(index);
     return [this, name, index] {
         std::string ignored;
         call(name, takesIndex(name) ? std::optional<int>(index) : std::nullopt, ignored);

@@ -4,6 +4,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 
 namespace xh {
@@ -18,9 +19,10 @@ public:
         auto it = table_.find(name);
         return it != table_.end() && it->second.takesIndex;
     }
-    // Calls a handler; returns false with a reason when the name or argument does not fit.
+    // Calls a handler; returns false with a reason when the name or argument does not fit. A
+    // handler that controls are bound to accepts only the indexes those controls pass.
     bool call(const std::string& name, std::optional<int> index, std::string& error) const;
-    // A button's click: the handler with the button's own index.
+    // A button's click: the handler with the button's own index (which the handler then accepts).
     std::function<void()> bind(const std::string& name, int index) const;
 
 private:
@@ -29,6 +31,7 @@ private:
         Fn fn;
     };
     std::map<std::string, Entry> table_;
+    mutable std::map<std::string, std::set<int>> bound_;  // indexes the scene's controls pass
 };
 
 }  // namespace xh

@@ -16,35 +16,6 @@
 
 namespace xh {
 
-namespace {
-
-bool setProfileKey(const std::string& key, int32_t v) {
-#define XH_SET(name)    \
-    if (key == #name) { \
-        App::name(v);   \
-        return true;    \
-    }
-    XH_SET(has_agree)
-    XH_SET(total_money)
-    XH_SET(is_sound) XH_SET(first_game) XH_SET(first_help) XH_SET(day_time) XH_SET(has_sign_normal)
-        XH_SET(has_sign_video) XH_SET(sign_normal_count) XH_SET(sign_video_count) XH_SET(game_gk_open)
-#undef XH_SET
-            std::optional<int>
-                i;
-    if ((i = splitIndexedKey(key, "value_game"))) return App::setBaseValue(*i, v), true;
-    if ((i = splitIndexedKey(key, "value_up_level"))) return App::setValueUpLv(*i, v), true;
-    if ((i = splitIndexedKey(key, "skill_level"))) return App::setSkillLevel(*i, v), true;
-    if ((i = splitIndexedKey(key, "gk_complete"))) return App::setGkComplete(*i, v), true;
-    return false;
-}
-
-int32_t readPlainKey(const std::string& key, int32_t def) {
-    PlayerPrefs* p = App::prefs();
-    return p ? p->getInt(key, def) : def;
-}
-
-}  // namespace
-
 int Automation::run(std::istream& script, std::ostream& out, std::ostream& err) {
     std::string line;
     int number = 0;
@@ -122,9 +93,14 @@ bool Automation::execute(const std::string& line, std::ostream& out, std::string
     if (cmd == "set") {
         if (!arity(2, 2)) return false;
         auto v = parseScriptInt(w[2]);
-        if (!v || *v < INT32_MIN || *v > INT32_MAX) return error = "set: bad integer '" + w[2] + "'", false;
-        if (!setProfileKey(w[1], static_cast<int32_t>(*v)))
-            return error = "set: unknown profile key '" + w[1] + "'", false;
+        if (!v) return error = "set: bad integer '" + w[2] + "'", false;
+        const std::optional<ProfileKey> key = App::profileKey(w[1]);
+        if (!key) return error = "set: unknown profile key '" + w[1] + "'", false;
+        if (!key->range.contains(*v))
+            return error = "set: " + w[2] + " is outside " + std::to_string(key->range.lo) + ".." +
+                           std::to_string(key->range.hi) + " for " + w[1],
+                   false;
+        App::writeProfile(*key, static_cast<int32_t>(*v));
         return true;
     }
     if (cmd == "screenshot") {
@@ -160,16 +136,13 @@ std::string Automation::stateJson() const {
         j["notice"] = nullptr;
 
     json profile;
-    for (const auto& [key, def] : App::plainKeys()) profile[key] = readPlainKey(key, def);
-    auto array = [](int n, auto get) {
-        json a = json::array();
-        for (int i = 0; i < n; ++i) a.push_back(get(i));
-        return a;
-    };
-    profile["value_game"] = array(8, App::getBaseValue);
-    profile["value_up_level"] = array(8, App::getValueUpLv);
-    profile["skill_level"] = array(9, App::getSkillLevel);
-    profile["gk_complete"] = array(3, App::getGkComplete);
+    for (const ProfileKey& key : App::plainKeys()) profile[key.key] = App::readProfile(key);
+    for (const ProfileFamily& family : App::profileFamilies()) {
+        json values = json::array();
+        for (int32_t i = 0; i < family.count; ++i)
+            values.push_back(App::readProfile(*App::profileKey(family.prefix + std::to_string(i))));
+        profile[family.prefix] = values;
+    }
     j["profile"] = profile;
 
     json calls = json::array();

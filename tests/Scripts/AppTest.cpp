@@ -1,16 +1,22 @@
 // Start-up, the battle context hand-over, the profile rules and the table loader at start-up.
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
+#include <set>
 
 #include "Scripts/App.h"
 #include "Scripts/CsvManager.h"
 #include "Scripts/Logo.h"
 #include "Scripts/UI_Cover.h"
 #include "Scripts/UI_End.h"
+#include "Scripts/UI_Game.h"
 #include "Scripts/UI_Main.h"
+#include "Scripts/UI_Relive.h"
 #include "tests/support/GameFixture.h"
 
 using namespace xh;
@@ -92,13 +98,17 @@ TEST_F(AppTest, ResultIsStoredBeforeTheResultScreenOpens) {
 
 TEST_F(AppTest, FreshProfileReadsItsDefaults) {
     boot();
+    // The profile as a new installation has it, written out here rather than taken from the table.
+    const std::map<std::string, int32_t> expected = {
+        {"has_agree", 0},         {"total_money", 200},    {"is_sound", 1},        {"first_game", 0},
+        {"first_help", 0},        {"day_time", 0},         {"has_sign_normal", 0}, {"has_sign_video", 0},
+        {"sign_normal_count", 0}, {"sign_video_count", 0}, {"game_gk_open", 0},
+    };
+    std::map<std::string, int32_t> seen;
+    for (const ProfileKey& key : App::plainKeys()) seen[key.key] = App::readProfile(key);
+    EXPECT_EQ(seen, expected);
     EXPECT_EQ(App::total_money(), 200);
     EXPECT_EQ(App::is_sound(), 1);
-    for (const auto& [key, def] : App::plainKeys()) {
-        if (std::string(key) != "total_money" && std::string(key) != "is_sound") {
-            EXPECT_EQ(def, 0) << key;
-        }
-    }
     const CsvTable& values = CsvManager::Instance()->value_data;
     for (int i = 0; i < 8; ++i) EXPECT_EQ(App::getBaseValue(i), cellInt(values, 1, i)) << i;
     EXPECT_EQ(App::getSkillLevel(3), 0);
@@ -173,6 +183,123 @@ TEST_F(AppTest, RandomSortListKeepsElementsAndIsUniform) {
     for (const auto& [order, n] : seen) EXPECT_NEAR(n, 1000, 150);
 }
 
+TEST_F(AppTest, StoredValuesOutsideTheirRangeAreReadAsTheNearestLimitWithOneLogLine) {
+    struct Case {
+        const char* key;
+        int32_t stored;
+        int32_t reads;
+    };
+    const Case cases[] = {
+        {"skill_level8", 7, 4},
+        {"skill_level0", -3, 0},
+        {"value_game0", 0, 1},
+        {"value_game4", INT32_MAX, 100},
+        {"value_game2", INT32_MIN, 0},
+        {"value_game6", 5000, 1000},
+        {"value_up_level1", INT32_MAX, 100000},
+        {"total_money", INT32_MAX, 1000000000},
+        {"total_money", INT32_MIN, -1000000000},
+        {"game_gk_open", 9, 3},
+        {"is_sound", 5, 1},
+        {"gk_complete0", 2, 1},
+        {"day_time", -1, 0},
+        {"sign_video_count", -4, 0},
+    };
+    for (const Case& c : cases) prefs->setInt(c.key, c.stored);
+    boot();
+    for (const Case& c : cases) {
+        prefs->setInt(c.key, c.stored);
+        const auto key = App::profileKey(c.key);
+        ASSERT_TRUE(key) << c.key;
+        EXPECT_EQ(App::readProfile(*key), c.reads) << c.key << " = " << c.stored;
+        EXPECT_EQ(App::readProfile(*key), c.reads) << c.key << " = " << c.stored;
+        const std::string line = std::string("profile: ") + c.key + " = " + std::to_string(c.stored);
+        int logged = 0;
+        for (const std::string& l : world.log().lines()) logged += l.rfind(line, 0) == 0;
+        EXPECT_EQ(logged, 1) << line << "\n" << testing::PrintToString(world.log().lines());
+    }
+    EXPECT_EQ(App::getSkillLevel(8), 4);
+    EXPECT_EQ(App::getBaseValue(4), 100);
+    // The accessors write in range too: an upgrade past the top stays at the top.
+    App::setBaseValue(4, App::getBaseValue(4) + 5);
+    EXPECT_EQ(prefs->getInt("value_game4"), 100);
+    prefs->setInt("total_money", INT32_MAX);
+    App::Instance()->AddMoney(INT32_MAX);
+    EXPECT_EQ(App::total_money(), 1000000000);
+}
+
+// An edited profile with the extreme of an int in every key still starts and plays a story and
+// a practice battle (under UBSan: with no overflow on the way).
+class ExtremeProfileTest : public GameFixture, public testing::WithParamInterface<int32_t> {};
+
+TEST_P(ExtremeProfileTest, StillPlaysABattle) {
+    for (const ProfileKey& k : App::plainKeys()) prefs->setInt(k.key, GetParam());
+    for (const ProfileFamily& f : App::profileFamilies())
+        for (int i = 0; i < f.count; ++i) prefs->setInt(f.prefix + std::to_string(i), GetParam());
+    // Past the agreement and the tutorials, which would hold the game still.
+    for (const char* seen : {"has_agree", "first_game", "first_help"}) prefs->setInt(seen, 1);
+    boot();
+    App* app = App::Instance();
+    for (int b : {0, 101}) {
+        const double before = world.time().time();
+        run("battle " + std::to_string(b) + "\nbot on\nwait 8\nbot off\n");
+        // Still fighting after 8 s, or fallen (a hero of life 1) and offered the revival.
+        const bool fighting = visible(app->ui_game.get()) && world.time().time() > before + 7;
+        EXPECT_TRUE(fighting || visible(app->ui_relive.get()) || visible(app->ui_end.get())) << b;
+        for (auto& [name, obj] : game->screenObjects())
+            if (obj) obj->setActive(false);
+        world.time().setTimeScale(1);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(IntLimits, ExtremeProfileTest, testing::Values(INT32_MAX, INT32_MIN));
+
+// Every key the profile has, found by name with its default and range; a name the profile does
+// not have is not found.
+TEST_F(AppTest, EveryProfileKeyIsKnownByName) {
+    boot();
+    std::vector<std::string> names;
+    for (const ProfileKey& k : App::plainKeys()) names.push_back(k.key);
+    for (const ProfileFamily& f : App::profileFamilies())
+        for (int i = 0; i < f.count; ++i) names.push_back(f.prefix + std::to_string(i));
+    EXPECT_EQ(names.size(), 11u + 8 + 8 + 9 + 3);
+    for (const std::string& name : names) {
+        const auto key = App::profileKey(name);
+        ASSERT_TRUE(key) << name;
+        EXPECT_EQ(key->key, name);
+        EXPECT_TRUE(key->range.contains(key->def)) << name;
+        App::writeProfile(*key, key->range.hi);
+        EXPECT_EQ(prefs->getInt(name, -12345), key->range.hi) << name;
+        EXPECT_EQ(App::readProfile(*key), key->range.hi) << name;
+    }
+    EXPECT_EQ(App::profileKey("value_game0")->def, cellInt(CsvManager::Instance()->value_data, 1, 0));
+    for (const char* stranger : {"skill_level9", "value_game8", "value_game06", "skill_level", "gk_complete-1",
+                                 "Total_money", "value_game+1", ""})
+        EXPECT_FALSE(App::profileKey(stranger)) << stranger;
+}
+
+// The screen list is the one source for hiding at start-up and for naming screens.
+TEST_F(AppTest, EveryScreenIsListedOnceAndStartsHidden) {
+    prefs->setInt("has_agree", 1);
+    boot();
+    const auto screens = App::Instance()->screens();
+    const std::vector<std::string> expected = {"ui_cover",   "ui_main",   "ui_role",   "ui_value_up", "ui_equip",
+                                               "ui_xiashan", "ui_dadian", "ui_video",  "ui_ts",       "ui_lian",
+                                               "ui_skill",   "ui_game",   "ui_change", "ui_end",      "ui_relive",
+                                               "ui_pause",   "ui_teach",  "ui_help",   "ui_logo",     "ui_load"};
+    std::vector<std::string> names;
+    std::set<GameObject*> objects;
+    for (const auto& [name, obj] : screens) {
+        names.push_back(name);
+        ASSERT_NE(obj, nullptr) << name;
+        objects.insert(obj);
+        EXPECT_EQ(obj->activeSelf(), name == "ui_cover") << name;
+    }
+    EXPECT_EQ(names, expected);
+    EXPECT_EQ(objects.size(), screens.size()) << "two names for one screen";
+    EXPECT_EQ(game->screenObjects().size(), screens.size());
+}
+
 namespace {
 
 // A copy of the shipped tables in a temp folder, one of which the test then breaks.
@@ -190,6 +317,28 @@ std::string brokenData(const std::string& file, const std::string& text) {
     return dir.string();
 }
 
+std::string shipped(const std::string& file) {
+    std::ifstream in(xh::test::dataDir() + "/" + file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+// Start-up with one table broken; the message it stops with, or "" when it starts.
+std::string startUpError(const std::string& dataDir) {
+    GameOptions o;
+    o.dataDir = dataDir;
+    o.assetDir = xh::test::assetDir();
+    World w;
+    ScriptedHost h;
+    auto store = PlayerPrefs::open(":memory:");
+    try {
+        Game g(w, *store, h, o);
+        g.launch();
+    } catch (const DataError& e) {
+        return e.what();
+    }
+    return "";
+}
+
 }  // namespace
 
 TEST(AppStartTest, BrokenTablesStopStartUpNamingTheirPlace) {
@@ -204,17 +353,58 @@ TEST(AppStartTest, BrokenTablesStopStartUpNamingTheirPlace) {
         {"value.csv", "", "value.csv"},
     };
     for (const Case& c : cases) {
-        GameOptions o;
-        o.dataDir = brokenData(c.file, c.text);
-        World w;
-        ScriptedHost h;
-        auto store = PlayerPrefs::open(":memory:");
-        try {
-            Game g(w, *store, h, o);
-            g.launch();
-            ADD_FAILURE() << c.file << " was accepted";
-        } catch (const DataError& e) {
-            EXPECT_NE(std::string(e.what()).find(c.expect), std::string::npos) << e.what();
-        }
+        const std::string message = startUpError(brokenData(c.file, c.text));
+        EXPECT_NE(message.find(c.expect), std::string::npos) << c.file << ": " << message;
+    }
+}
+
+// One cell or line of a shipped table changed; start-up stops with exactly this message.
+TEST(AppStartTest, ValuesOutsideTheirRangeAndMissingRowsStopStartUp) {
+    struct Case {
+        const char* file;
+        const char* from;
+        const char* to;
+        const char* message;
+        bool cutToEnd = false;  // drop everything from `from` on
+    };
+    const Case cases[] = {
+        {"battle0.csv", "初入考场,40,1.00,1.00,1,0", "初入考场,40,1.00,1.00,1000000,0",
+         "battle0.csv:3:5: 1000000 is outside 0..20 for add_num0"},
+        {"battle1.csv", "灵狼探路,40,", "灵狼探路,-5,", "battle1.csv:3:2: -5 is outside 0..600 for step_time"},
+        {"battle2.csv", "影卫试探,40,1.00,", "影卫试探,40,-1.00,",
+         "battle2.csv:3:3: -1.00 is outside 0.1..100 for hp_bs"},
+        {"battle2.csv", "影卫试探,40,1.00,1.00,", "影卫试探,40,1.00,0,",
+         "battle2.csv:3:4: 0 is outside 0.1..100 for atk_bs"},
+        {"battle0.csv", "石傀将至,60,", "石傀将至,70,",
+         "battle0.csv:20:2: 70 is outside 0..60 for step_time (the steps so far would outlast the 600 s timer)"},
+        {"battle0.csv", "初入考场,40,1.00,1.00,1,0\r\n调息,15,1.00,1.00,0,0",
+         "初入考场,40,1.00,1.00,20,20\r\n调息,15,1.00,1.00,20,20",
+         "battle0.csv:4:5: the steps so far start 2200 enemies, more than the 2000 one battle may hold"},
+        {"enemy0.csv", "试炼木偶,8,", "试炼木偶,-8,", "enemy0.csv:3:2: -8 is outside 1..1000000 for en_hp"},
+        {"enemy1.csv", "幽冥狼,12,8,1.6", "幽冥狼,12,8,1e9", "enemy1.csv:3:4: 1e9 is outside 0..20 for speed"},
+        {"enemy2.csv", "玄冥老人,5000,24,", "玄冥老人,5000,-24,",
+         "enemy2.csv:5:3: -24 is outside 0..100000 for en_atk"},
+        {"skill_atk.csv", "分影,普攻同时射向最近的2个敌人,2,", "分影,普攻同时射向最近的2个敌人,-2,",
+         "skill_atk.csv:3:3: -2 is outside 0..200 for skill_value0"},
+        {"equip.csv", ",40,80,2,4,", ",40,-80,2,4,", "equip.csv:3:4: -80 is outside 0..1000000 for need_money"},
+        {"equip.csv", ",40,80,2,4,", ",40,80,2,9,", "equip.csv:3:6: 9 is outside 0..7 for value_index"},
+        {"equip.csv", ",40,80,2,4,", ",140,80,2,4,", "equip.csv:3:3: 140 is outside 0..100 for max_value of 闪避"},
+        {"value.csv", "生命,200", "生命,0", "value.csv:3:2: 0 is outside 1..1000000 for start_value of 生命"},
+        {"value.csv", "闪避,5", "闪避,+500", "value.csv:7:2: +500 is outside 0..100 for start_value of 闪避"},
+        // Rows and columns the screens and battles index.
+        {"equip.csv", "\r\n魂力恢复,", "",
+         "equip.csv:6:1: the table has 3 data rows, the game needs 4 (the pieces of the equipment screen)", true},
+        {"value.csv", "\r\n魂力恢复,2", "",
+         "value.csv:10:1: the table has 7 data rows, the game needs 8 (the hero's eight values)", true},
+        {"equip.csv", ",info,info_max", "",
+         "equip.csv:1:7: the header has 6 cells, the game reads info_max in column 8"},
+    };
+    EXPECT_EQ(startUpError(xh::test::dataDir()), "");
+    for (const Case& c : cases) {
+        std::string text = shipped(c.file);
+        const size_t at = text.find(c.from);
+        ASSERT_NE(at, std::string::npos) << c.file << ": " << c.from;
+        text.replace(at, c.cutToEnd ? std::string::npos : std::strlen(c.from), c.to);
+        EXPECT_EQ(startUpError(brokenData(c.file, text)), c.message) << c.file << ": " << c.to;
     }
 }

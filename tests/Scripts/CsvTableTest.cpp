@@ -128,24 +128,34 @@ CsvTable oneCell(const std::string& text) {
 
 TEST(CsvNumbers, ParseWithBlanksAroundThem) {
     const std::pair<const char*, int32_t> ints[] = {
-        {"42", 42}, {" 7 ", 7}, {"\t-3\t", -3}, {"0", 0}, {"2147483647", 2147483647}, {"-2147483648", -2147483647 - 1},
+        {"42", 42},
+        {" 7 ", 7},
+        {"\t-3\t", -3},
+        {"0", 0},
+        {"2147483647", 2147483647},
+        {"-2147483648", -2147483647 - 1},
+        {"+30", 30},
+        {" +0 ", 0},
+        {"+2147483647", 2147483647},
     };
     for (auto [text, value] : ints) EXPECT_EQ(cellInt(oneCell(text), 1, 1), value) << text;
 
     const std::pair<const char*, float> floats[] = {
-        {"1.5", 1.5f}, {" 0.25 ", 0.25f}, {"3", 3.0f}, {"-2.5", -2.5f}, {"1e3", 1000.0f}, {".5", 0.5f},
+        {"1.5", 1.5f}, {" 0.25 ", 0.25f}, {"3", 3.0f},      {"-2.5", -2.5f}, {"1e3", 1000.0f},
+        {".5", 0.5f},  {"+30", 30.0f},    {"+1.25", 1.25f}, {"+.5", 0.5f},
     };
     for (auto [text, value] : floats) EXPECT_FLOAT_EQ(cellFloat(oneCell(text), 1, 1), value) << text;
 }
 
 TEST(CsvNumbers, BadCellsNameFileLineAndColumn) {
     // Row 1 of the table is text line 4; column 1 is the second cell.
-    const char* notInts[] = {"", "  ", "abc", "1.5", "12a", "1 2", "2147483648", "-2147483649", "99999999999"};
+    const char* notInts[] = {"",  "  ",  "abc", "1.5", "12a", "1 2",        "2147483648", "-2147483649", "99999999999",
+                             "+", "++3", "+-3", "-+3", "+ 3", "+2147483648"};
     for (const char* text : notInts) {
         const std::string message = errorOf([&] { cellInt(oneCell(text), 1, 1); });
         EXPECT_EQ(message.rfind("enemy0.csv:4:2: ", 0), 0u) << text << " -> " << message;
     }
-    const char* notFloats[] = {"", "abc", "1.5.2", "1.5x", "nan", "inf", "-inf", "1e60"};
+    const char* notFloats[] = {"", "abc", "1.5.2", "1.5x", "nan", "inf", "-inf", "1e60", "+", "++1.5", "+-1.5", "+inf"};
     for (const char* text : notFloats) {
         const std::string message = errorOf([&] { cellFloat(oneCell(text), 1, 1); });
         EXPECT_EQ(message.rfind("enemy0.csv:4:2: ", 0), 0u) << text << " -> " << message;

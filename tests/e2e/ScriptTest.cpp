@@ -59,6 +59,11 @@ TEST(ScriptTest, BadLinesStopWithTheirNumberAndCodeTwo) {
         {"call Nobody.btnPress 1", "line 2: unknown handler"},
         {"call Logo.btnPress", "line 2: Logo.btnPress needs an integer"},
         {"set no_such_key 1", "line 2: set: unknown profile key"},
+        {"set skill_level9 1", "line 2: set: unknown profile key 'skill_level9'"},
+        {"set skill_level8 7", "line 2: set: 7 is outside 0..4 for skill_level8"},
+        {"set total_money 99999999999", "line 2: set: 99999999999 is outside -1000000000..1000000000 for total_money"},
+        {"call UI_Equip.btnEquip 100", "line 2: UI_Equip.btnEquip takes 0, 1, 2, 3, not 100"},
+        {"click UI_Equip.btnEquip 100", "line 2: no visible control for UI_Equip.btnEquip 100"},
         {"video success", "line 2: video: no rewarded video is waiting"},
         {"date 2026-13-01", "line 2: date: expected YYYY-MM-DD"},
     };

@@ -104,8 +104,9 @@ TEST_F(StoryTest, NewsDependOnTheStageAndTheLevelsCompleted) {
         {2, true, true, false, "听说你战胜了万年灵兽，一位老前辈前来挑战。", 3},
         {3, true, true, false, "十万火急，快去<color=#B8322AFF>大殿</color>去学院吧，有人在等你！", 3},
         {3, true, true, true, "大陆一切太平，没有什么新消息。", 3},
-        {5, false, false, false, "大陆一切太平，没有什么新消息。", 5},
-        {-1, true, true, true, "大陆一切太平，没有什么新消息。", -1},
+        // Stored stages outside 0..3 are read as the nearest one.
+        {5, true, true, true, "大陆一切太平，没有什么新消息。", 3},
+        {-1, false, false, false, "学院的入门考试就要开始了，快去吧。", 1},
     };
     bootToHub();
     run("click UI_Main.btnMain 12\n");
@@ -134,7 +135,7 @@ TEST_F(StoryTest, TheMasterSpeaksOfTheStageAndTheDiscipleAnswers) {
         {2, true, true, false, practise, "弟子遵命！"},
         {3, true, true, false, "听说你战胜了万年灵兽，一位老前辈前来挑战。", "弟子遵命！"},
         {3, true, true, true, practise, "弟子遵命！"},
-        {5, false, false, false, practise, "弟子明白！"},
+        {5, true, true, true, practise, "弟子遵命！"},  // read as stage 3
     };
     bootToHub();
     for (const Case& c : cases) {
