@@ -22,11 +22,13 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <memory>
 #include <vector>
 
 #include "Scripts/App.h"
 #include "Scripts/BulletGame.h"
+#include "Scripts/EnemyGame.h"
 #include "Scripts/SkillManager.h"
 #include "Scripts/SpRole.h"
 #include "Scripts/UI_Game.h"
@@ -184,6 +186,240 @@ BENCHMARK(BM_Battle)
     ->Args({1000, 400, 0})
     ->Args({500, 200, 1})
     ->Args({1000, 400, 1})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+
+
+// ---- the packed crowd, ours against raw Box2D ------------------------------------------------
+//
+// The workload other engines are measured on, played inside our game: N pure chasers (the
+// first battle's two kinds, set to 2.5 u/s) spread over a 40 x 24 area crowd a standing,
+// invulnerable hero; piercing ring volleys (24 spinning shots, 10 u/s, gone at the edges of
+// the view) keep about S shots in flight. Enemies never die (hits take 1 of a huge life), so
+// the crowd stays at N and every hit shows its number.
+// The same crowd in raw Box2D 2.4, in the same process: one solid circle per enemy (same
+// radius, mass and damping) given its chase velocity every step, the hero's heavy circle, and
+// S sensor circles that touch only enemies, fired in rings and recycled at the view's edges.
+//   Packed/N/S   counters (medians unless named p99):
+//     step_ms, step_p99_ms   our whole fixed step (fixedUpdates, physics, contacts, numbers)
+//                            plus the frame's updates, as one 0.02 s frame
+//     raw_ms, raw_p99_ms     b2World::Step of the raw crowd, timed around the call
+//     ratio                  step_ms / raw_ms (both medians): below 1 is ahead of raw Box2D
+//     contacts, raw_contacts Box2D contacts held by our world / by the raw world, mean
+//     hits, raw_hits         shot-enemy contacts begun per step, mean (ours: hits taken)
+//     enemies, shots         alive in our battle, mean
+
+constexpr int kPackedWarmup = 150;
+constexpr int kPackedMeasured = 250;
+constexpr float kPackedSpeed = 2.5f;
+constexpr float kAreaW = 40, kAreaH = 24;
+constexpr float kShotSpeed = 10;
+constexpr int kRing = 24;
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+double p99(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[std::min(v.size() - 1, v.size() * 99 / 100)];
+}
+
+struct PackedBattle {
+    World world{777};
+    std::unique_ptr<PlayerPrefs> prefs = PlayerPrefs::open(":memory:");
+    ScriptedHost host;
+    std::unique_ptr<Game> game;
+    UI_Game* ui = nullptr;
+    std::vector<EnemyGame*> enemies;
+
+    explicit PackedBattle(int n) {
+        prefs->setInt("has_agree", 1);
+        prefs->setInt("first_game", 1);
+        prefs->setInt("first_help", 1);
+        GameOptions o;
+        o.dataDir = XH_DEFAULT_DATA_DIR;
+        o.assetDir = XH_DEFAULT_ASSET_DIR;
+        game = std::make_unique<Game>(world, *prefs, host, o);
+        game->launch();
+        App* app = App::Instance();
+        app->is_debug = true;  // no waves, no timer's boss: the crowd stays at N
+        App::game_battle_index = 0;
+        app->startGame();
+        App::base_atk_add = 1;
+        App::base_baoji = 0;
+        ui = UI_Game::Instance();
+        ui->sp_role->makeWuDi(0);
+        ui->battleData.hp_bs = 1e6f;
+        for (EnemyData& d : ui->enemyDataList) d.speed = kPackedSpeed;
+        const Vec3 hero = ui->sp_role->transform().position();
+        Random& rnd = world.random();
+        for (int i = 0; i < n; ++i) {
+            Vec3 at{hero.x + rnd.range(-kAreaW / 2, kAreaW / 2), hero.y + rnd.range(-kAreaH / 2, kAreaH / 2), 0};
+            ui->addGameEnemy(i % 2, at);
+        }
+        for (Transform* t : ui->sp_layer->transform().children())
+            if (auto* e = t->gameObject().getComponent<EnemyGame>()) enemies.push_back(e);
+    }
+    ~PackedBattle() { game.reset(); }
+
+    long long life() const {
+        long long s = 0;
+        for (EnemyGame* e : enemies) s += e->enemy_hp;
+        return s;
+    }
+    void frame(int shots) {
+        if (heroShots(*ui) + kRing <= shots) {
+            SkillAll ring;
+            ring.sk_index = 4;
+            ring.skill_value[0] = kRing;
+            ui->addSkill4_bullet(ring);
+        }
+        world.frame(Time::kFixedDeltaTime);
+    }
+};
+
+// Raw Box2D: the same crowd with nothing of ours around it.
+struct RawCrowd : b2ContactListener {
+    b2World world{b2Vec2(0, 0)};
+    b2Body* hero = nullptr;
+    std::vector<b2Body*> enemies, shots;
+    std::vector<b2Vec2> shotVelocity;
+    long long hits = 0;
+    int fired = 0;
+    Vec2 view{12.5f, 7};  // half the view: shots leaving it are fired again
+
+    static constexpr uint16 kEnemy = 1, kHero = 2, kShot = 4;
+
+    RawCrowd(int n, int s, Random& rnd) {
+        world.SetAllowSleeping(false);
+        world.SetContactListener(this);
+        hero = circle(b2_dynamicBody, {0, 0}, 0.3f, 40, 12, false, kHero, kEnemy);
+        for (int i = 0; i < n; ++i) {
+            // The two kinds of the first battle, alternating, as in ours.
+            float r = i % 2 ? 0.36f * 1.4f : 0.3f * 1.15f;
+            float m = i % 2 ? 2.0f : 1.0f;
+            b2Vec2 at(rnd.range(-kAreaW / 2, kAreaW / 2), rnd.range(-kAreaH / 2, kAreaH / 2));
+            enemies.push_back(circle(b2_dynamicBody, at, r, m, 6, false, kEnemy, kEnemy | kHero | kShot));
+        }
+        for (int i = 0; i < s; ++i) {
+            shots.push_back(circle(b2_dynamicBody, {0, 0}, 0.24f, 1, 0, true, kShot, kEnemy));
+            shotVelocity.push_back(b2Vec2(0, 0));
+            fire(i);
+        }
+    }
+
+    b2Body* circle(b2BodyType type, b2Vec2 at, float radius, float mass, float damping, bool sensor, uint16 cat,
+                   uint16 mask) {
+        b2BodyDef bd;
+        bd.type = type;
+        bd.position = at;
+        bd.fixedRotation = true;
+        bd.linearDamping = damping;
+        b2Body* b = world.CreateBody(&bd);
+        b2CircleShape c;
+        c.m_radius = radius;
+        b2FixtureDef fd;
+        fd.shape = &c;
+        fd.density = 1;
+        fd.friction = 0.4f;
+        fd.isSensor = sensor;
+        fd.filter.categoryBits = cat;
+        fd.filter.maskBits = mask;
+        b->CreateFixture(&fd);
+        b2MassData md;
+        b->GetMassData(&md);
+        md.mass = mass;
+        b->SetMassData(&md);
+        return b;
+    }
+
+    void fire(int i) {
+        float a = static_cast<float>(fired++ % kRing) * (360.0f / kRing) * kDegToRad;
+        b2Vec2 v(-std::sin(a) * kShotSpeed, std::cos(a) * kShotSpeed);
+        shots[static_cast<size_t>(i)]->SetTransform(hero->GetPosition() + b2Vec2(0, 0.5f), 0);
+        shots[static_cast<size_t>(i)]->SetLinearVelocity(v);
+    }
+
+    void BeginContact(b2Contact* c) override {
+        hits += c->GetFixtureA()->IsSensor() || c->GetFixtureB()->IsSensor();
+    }
+
+    double step() {
+        b2Vec2 h = hero->GetPosition();
+        for (b2Body* e : enemies) {
+            b2Vec2 d = h - e->GetPosition();
+            float len = d.Length();
+            e->SetLinearVelocity(len > 1e-5f ? (kPackedSpeed / len) * d : b2Vec2(0, 0));
+        }
+        hero->SetLinearVelocity(b2Vec2(0, 0));  // stands
+        for (size_t i = 0; i < shots.size(); ++i) {
+            b2Vec2 p = shots[i]->GetPosition() - h;
+            if (std::fabs(p.x) > view.x || std::fabs(p.y) > view.y) fire(static_cast<int>(i));
+        }
+        auto t0 = Clock::now();
+        world.Step(Time::kFixedDeltaTime, 8, 3);
+        return ms(Clock::now() - t0);
+    }
+};
+
+void Packed(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    const int s = static_cast<int>(state.range(1));
+    std::vector<double> step, raw;
+    double contacts = 0, rawContacts = 0, hits = 0, rawHits = 0, enemies = 0, shots = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        {
+            Random rnd(99);
+            RawCrowd crowd(n, s, rnd);
+            for (int i = 0; i < kPackedWarmup; ++i) crowd.step();
+            crowd.hits = 0;
+            for (int i = 0; i < kPackedMeasured; ++i) {
+                raw.push_back(crowd.step());
+                rawContacts += crowd.world.GetContactCount();
+            }
+            rawHits += static_cast<double>(crowd.hits);
+        }
+        auto battle = std::make_unique<PackedBattle>(n);
+        for (int i = 0; i < kPackedWarmup; ++i) battle->frame(s);
+        b2World& b2 = PhysicsSystem::of(battle->world).box2d();
+        state.ResumeTiming();
+        for (int i = 0; i < kPackedMeasured; ++i) {
+            long long before = battle->life();
+            auto t0 = Clock::now();
+            battle->frame(s);
+            step.push_back(ms(Clock::now() - t0));
+            hits += static_cast<double>(before - battle->life());
+            contacts += b2.GetContactCount();
+            enemies += battle->ui->liveEnemyCount();
+            shots += heroShots(*battle->ui);
+        }
+        state.PauseTiming();
+        battle.reset();
+        App::resetBattleContext();
+        state.ResumeTiming();
+    }
+    double k = static_cast<double>(step.size());
+    state.counters["step_ms"] = median(step);
+    state.counters["step_p99_ms"] = p99(step);
+    state.counters["raw_ms"] = median(raw);
+    state.counters["raw_p99_ms"] = p99(raw);
+    state.counters["ratio"] = median(step) / median(raw);
+    state.counters["contacts"] = contacts / k;
+    state.counters["raw_contacts"] = rawContacts / k;
+    state.counters["hits"] = hits / k;
+    state.counters["raw_hits"] = rawHits / k;
+    state.counters["enemies"] = enemies / k;
+    state.counters["shots"] = shots / k;
+}
+
+BENCHMARK(Packed)
+    ->ArgNames({"enemies", "shots"})
+    ->Args({500, 200})
+    ->Args({1000, 500})
+    ->Args({2000, 1000})
+    ->Args({4000, 2000})
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 
