@@ -189,7 +189,6 @@ BENCHMARK(BM_Battle)
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 
-
 // ---- the packed crowd, ours against raw Box2D ------------------------------------------------
 //
 // The workload other engines are measured on, played inside our game: N pure chasers (the
@@ -341,9 +340,7 @@ struct RawCrowd : b2ContactListener {
         shots[static_cast<size_t>(i)]->SetLinearVelocity(v);
     }
 
-    void BeginContact(b2Contact* c) override {
-        hits += c->GetFixtureA()->IsSensor() || c->GetFixtureB()->IsSensor();
-    }
+    void BeginContact(b2Contact* c) override { hits += c->GetFixtureA()->IsSensor() || c->GetFixtureB()->IsSensor(); }
 
     double step() {
         b2Vec2 h = hero->GetPosition();

@@ -1,5 +1,6 @@
 // Collision shapes. A collider becomes fixtures on the nearest Rigidbody2D at or above its
-// object, or on the shared static body when there is none. Triggers are Box2D sensors.
+// object, or on the shared static body when there is none. Triggers need no solver: they stay
+// out of Box2D and are matched by the physics' own grid with Box2D's overlap tests.
 // Shapes follow the object's scale; reshaping (size, offset, scale, moving a collider that
 // has no rigidbody) keeps the contacts it still has, so a growing trigger does not enter
 // again. Disabling the component, or deactivating / destroying the object, ends its contacts
@@ -73,7 +74,9 @@ private:
 
     PhysicsSystem* system_ = nullptr;
     Rigidbody2D* rb_ = nullptr;
-    std::vector<b2Fixture*> fixtures_;
+    std::vector<b2Fixture*> fixtures_;  // solid colliders: Box2D fixtures
+    uint32_t sensor_ = 0;               // triggers: their shapes in the physics' sensor store (0: none)
+    uint32_t id_ = 0;                   // creation serial: pair order that does not hang on addresses
     size_t slot_ = 0;
 
     bool trigger_ = false;

@@ -12,6 +12,7 @@
 #include "platform/physics/Geometry.h"
 #include "platform/physics/PhysicsSystem.h"
 #include "platform/physics/Rigidbody2D.h"
+#include "platform/physics/SensorGrid.h"
 
 namespace xh {
 
@@ -183,6 +184,12 @@ struct PhysicsSystem::Impl : b2ContactListener {
         Collider2D* a;
         Collider2D* b;
         uint32_t serial;
+        bool grid;  // a trigger pair of the grid rather than a Box2D contact
+    };
+    // A trigger's shapes in its body's space.
+    struct SensorShapes {
+        std::vector<b2CircleShape> circles;
+        std::vector<b2PolygonShape> polygons;
     };
 
     Impl() : world(b2Vec2(0, 0)) {
@@ -208,10 +215,18 @@ struct PhysicsSystem::Impl : b2ContactListener {
         Vec3 scale{1, 1, 1};
     } parentFrame_;
 
-    std::vector<Pair> pairs;
+    std::vector<Pair> pairs;  // Box2D's contacts: solid pairs
     std::unordered_map<PairKey, uint32_t, PairKeyHash> index;
-    std::vector<std::pair<PairKey, uint32_t>> began;  // this step, with serial
     std::vector<PairKey> held;
+
+    // Triggers: their shapes, this step's participants and the overlaps of the last two steps.
+    std::vector<SensorShapes> sensorStore{1};  // slot 0 unused
+    std::vector<uint32_t> freeSensors;
+    std::vector<Collider2D*> liveSensors, liveSolids;
+    SensorGrid grid;
+    std::vector<SensorGrid::Hit> overlapsNow, overlapsBefore;
+    std::vector<uint8_t> overlapBegan;
+    uint32_t nextColliderId = 1;
     std::vector<Event> events;
     uint32_t nextSerial = 1;
     bool holding = false;  // rebuilding fixtures: a pair losing its last contact waits
@@ -232,7 +247,6 @@ struct PhysicsSystem::Impl : b2ContactListener {
         uint32_t serial = nextSerial++;
         index.emplace(key, static_cast<uint32_t>(pairs.size()));
         pairs.push_back({a, b, 1, serial});
-        began.emplace_back(key, serial);
     }
 
     void EndContact(b2Contact* contact) override {
@@ -283,7 +297,17 @@ struct PhysicsSystem::Impl : b2ContactListener {
 
     b2Body* bodyOf(const Collider2D* c) const { return c->rb_ ? c->rb_->body_ : ground; }
 
+    void releaseSensor(Collider2D* c) {
+        if (!c->sensor_) return;
+        SensorShapes& s = sensorStore[c->sensor_];
+        s.circles.clear();
+        s.polygons.clear();
+        freeSensors.push_back(c->sensor_);
+        c->sensor_ = 0;
+    }
+
     void destroyFixtures(Collider2D* c, bool hold) {
+        releaseSensor(c);
         if (!c->fixtures_.empty()) {
             b2Body* body = bodyOf(c);
             holding = hold;
@@ -336,6 +360,7 @@ struct PhysicsSystem::Impl : b2ContactListener {
         // Box2D frees the fixtures with the body; its contacts end without callbacks.
         for (Collider2D* c : rb->colliders_) {
             c->fixtures_.clear();
+            releaseSensor(c);
             c->built_ = false;
             c->dirty_ = true;
             c->rb_ = nullptr;
@@ -350,6 +375,7 @@ struct PhysicsSystem::Impl : b2ContactListener {
     }
 
     void addCollider(Collider2D* c) {
+        c->id_ = nextColliderId++;
         enlist(colliders, c);
         attach(c, nearestBody(c));
     }
@@ -476,6 +502,23 @@ struct PhysicsSystem::Impl : b2ContactListener {
         destroyFixtures(c, /*hold=*/c->built_);
         FixtureSink sink(frame);
         c->describe(sink);
+        if (c->trigger_) {
+            // Matched by the grid: no fixture, no place in Box2D's tree, no share of the mass.
+            uint32_t slot;
+            if (freeSensors.empty()) {
+                slot = static_cast<uint32_t>(sensorStore.size());
+                sensorStore.emplace_back();
+            } else {
+                slot = freeSensors.back();
+                freeSensors.pop_back();
+            }
+            sensorStore[slot].circles = std::move(sink.circles);
+            sensorStore[slot].polygons = std::move(sink.polygons);
+            c->sensor_ = slot;
+            c->built_ = true;
+            c->frame_ = frame;
+            return;
+        }
         b2Body* body = bodyOf(c);
         b2FixtureDef def;
         def.density = 1;
@@ -499,6 +542,8 @@ struct PhysicsSystem::Impl : b2ContactListener {
 
     // Fixtures follow enabled flags, shapes and scale.
     void syncColliders() {
+        liveSensors.clear();
+        liveSolids.clear();
         for (size_t i = 0; i < colliders.size(); ++i) {
             Collider2D* c = colliders[i];
             GameObject& go = c->gameObject();
@@ -527,6 +572,61 @@ struct PhysicsSystem::Impl : b2ContactListener {
                 if (!c->built_ || c->dirty_ || !nearlyEqual(frame, c->frame_)) build(c, frame);
                 c->dirty_ = false;
             }
+            if (!bodyOf(c)->IsEnabled()) continue;
+            if (c->sensor_)
+                liveSensors.push_back(c);
+            else if (!c->fixtures_.empty())
+                liveSolids.push_back(c);
+        }
+    }
+
+    // ---- triggers ------------------------------------------------------------------------
+
+    void addToGrid(Collider2D* c, const b2Shape& shape, const b2Body* body) {
+        SensorGrid::Entry e;
+        e.xf = body->GetTransform();
+        shape.ComputeAABB(&e.box, e.xf, 0);
+        e.shape = &shape;
+        e.body = body;
+        e.collider = c;
+        e.id = c->id_;
+        e.category = c->category_;
+        e.mask = c->mask_;
+        e.trigger = c->trigger_;
+        e.dynamic = body->GetType() == b2_dynamicBody;
+        grid.add(e);
+    }
+
+    // Where the triggers stand before Box2D moves anything, as Box2D's own contact update
+    // sees them, so a trigger touches in the same steps as a sensor would.
+    void matchTriggers() {
+        grid.clear();
+        uint16_t wantedBy = 0, wanting = 0;  // categories the triggers touch, and their own
+        for (Collider2D* c : liveSensors) {
+            const b2Body* body = bodyOf(c);
+            const SensorShapes& s = sensorStore[c->sensor_];
+            for (const b2CircleShape& shape : s.circles) addToGrid(c, shape, body);
+            for (const b2PolygonShape& shape : s.polygons) addToGrid(c, shape, body);
+            wantedBy |= c->mask_;
+            wanting |= c->category_;
+        }
+        if (grid.size() > 0)
+            for (Collider2D* c : liveSolids) {
+                if (!(c->category_ & wantedBy) || !(c->mask_ & wanting)) continue;
+                for (b2Fixture* f : c->fixtures_) addToGrid(c, *f->GetShape(), f->GetBody());
+            }
+        overlapsBefore.swap(overlapsNow);
+        grid.overlaps(overlapsNow);
+        // Began this step: not among the last step's overlaps (both lists sorted).
+        overlapBegan.assign(overlapsNow.size(), 1);
+        size_t j = 0;
+        for (size_t i = 0; i < overlapsNow.size(); ++i) {
+            const SensorGrid::Hit& h = overlapsNow[i];
+            while (j < overlapsBefore.size() &&
+                   (overlapsBefore[j].lo < h.lo || (overlapsBefore[j].lo == h.lo && overlapsBefore[j].hi < h.hi)))
+                ++j;
+            if (j < overlapsBefore.size() && overlapsBefore[j].lo == h.lo && overlapsBefore[j].hi == h.hi)
+                overlapBegan[i] = 0;
         }
     }
 
@@ -583,8 +683,11 @@ struct PhysicsSystem::Impl : b2ContactListener {
     // Enabled, on an active object that is not being destroyed (the component's cached view).
     static bool live(const Collider2D* c) { return c->isActiveAndEnabled() && (!c->rb_ || c->rb_->simulated_); }
 
+    static bool simulated(const Collider2D* c) { return !c->rb_ || c->rb_->simulated_; }
+
     // The pair still in contact (nothing ended it since the snapshot)...
     bool current(const Event& e) const {
+        if (e.grid) return simulated(e.a) && simulated(e.b);  // taking a body out ends at once
         if (!endedWhileDispatching) return true;
         auto it = index.find(PairKey::of(e.a, e.b));
         if (it == index.end()) return false;
@@ -631,18 +734,11 @@ struct PhysicsSystem::Impl : b2ContactListener {
 
     void dispatch() {
         events.clear();
-        auto isTrigger = [](const Pair& p) { return p.a->trigger_ || p.b->trigger_; };
-        for (const auto& [key, serial] : began) {
-            auto it = index.find(key);
-            if (it == index.end()) continue;
-            const Pair& p = pairs[it->second];
-            if (p.serial == serial && p.touching > 0 && isTrigger(p))
-                events.push_back({Kind::TriggerEnter, p.a, p.b, serial});
-        }
-        began.clear();
+        for (size_t i = 0; i < overlapsNow.size(); ++i)
+            if (overlapBegan[i]) events.push_back({Kind::TriggerEnter, overlapsNow[i].a, overlapsNow[i].b, 0, true});
+        for (const SensorGrid::Hit& h : overlapsNow) events.push_back({Kind::TriggerStay, h.a, h.b, 0, true});
         for (const Pair& p : pairs)
-            if (p.touching > 0)
-                events.push_back({isTrigger(p) ? Kind::TriggerStay : Kind::CollisionStay, p.a, p.b, p.serial});
+            if (p.touching > 0) events.push_back({Kind::CollisionStay, p.a, p.b, p.serial, false});
 
         dispatching = true;
         endedWhileDispatching = 0;
@@ -657,6 +753,7 @@ struct PhysicsSystem::Impl : b2ContactListener {
         pushBodies();
         syncColliders();
         drive();
+        matchTriggers();
         world.Step(kDt, kVelocityIterations, kPositionIterations);
         pullBodies();
         dropHeld();
@@ -681,7 +778,7 @@ void PhysicsSystem::fixedStep(World&) {
 size_t PhysicsSystem::touchingPairCount() const {
     size_t n = 0;
     for (const Impl::Pair& p : impl_->pairs) n += p.touching > 0;
-    return n;
+    return n + impl_->overlapsNow.size();
 }
 
 b2World& PhysicsSystem::box2d() {
@@ -782,8 +879,9 @@ void Collider2D::onDestroy() {
 }
 
 void Collider2D::setTrigger(bool on) {
+    if (trigger_ == on) return;
     trigger_ = on;
-    for (b2Fixture* f : fixtures_) f->SetSensor(on);
+    reshape();  // a trigger moves out of Box2D into the grid, a solid the other way
 }
 
 void Collider2D::setOffset(Vec2 offset) {

@@ -1,0 +1,117 @@
+// The trigger grid: entries sorted into cells, pairs tested once in the cell holding the
+// corner of their boxes' overlap.
+#include "platform/physics/SensorGrid.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace xh {
+
+namespace {
+
+constexpr int kMaxCellsPerEntry = 64;
+
+bool boxesOverlap(const b2AABB& a, const b2AABB& b) {
+    return a.lowerBound.x <= b.upperBound.x && b.lowerBound.x <= a.upperBound.x && a.lowerBound.y <= b.upperBound.y &&
+           b.lowerBound.y <= a.upperBound.y;
+}
+
+}  // namespace
+
+bool SensorGrid::test(const Entry& p, const Entry& q) const {
+    if (!(p.category & q.mask) || !(q.category & p.mask)) return false;
+    if (!p.trigger && !q.trigger) return false;  // solid pairs are Box2D's
+    if (!p.dynamic && !q.dynamic) return false;  // as Box2D: two non-dynamic bodies never touch
+    if (p.body == q.body) return false;
+    return boxesOverlap(p.box, q.box);
+}
+
+void SensorGrid::emit(const Entry& p, const Entry& q, std::vector<Hit>& out) const {
+    if (!b2TestOverlap(p.shape, 0, q.shape, 0, p.xf, q.xf)) return;
+    if (p.id < q.id)
+        out.push_back({p.id, q.id, p.collider, q.collider});
+    else
+        out.push_back({q.id, p.id, q.collider, p.collider});
+}
+
+void SensorGrid::overlaps(std::vector<Hit>& out) {
+    out.clear();
+    const size_t n = entries_.size();
+    if (n < 2) return;
+
+    b2AABB bounds = entries_[0].box;
+    for (const Entry& e : entries_) bounds.Combine(e.box);
+    // Cells about the size of an actor; coarser when the field is wide and sparse.
+    float cell = 1;
+    const float w = bounds.upperBound.x - bounds.lowerBound.x, h = bounds.upperBound.y - bounds.lowerBound.y;
+    const double budget = std::max<double>(4096, 8.0 * static_cast<double>(n));
+    while ((std::floor(w / cell) + 1) * (std::floor(h / cell) + 1) > budget) cell *= 2;
+    const float inv = 1 / cell;
+    const int nx = static_cast<int>(std::floor(w * inv)) + 1, ny = static_cast<int>(std::floor(h * inv)) + 1;
+    auto cx = [&](float x) { return std::clamp(static_cast<int>((x - bounds.lowerBound.x) * inv), 0, nx - 1); };
+    auto cy = [&](float y) { return std::clamp(static_cast<int>((y - bounds.lowerBound.y) * inv), 0, ny - 1); };
+
+    big_.clear();
+    cellStart_.assign(static_cast<size_t>(nx) * static_cast<size_t>(ny) + 1, 0);
+    auto span = [&](const Entry& e, int& x0, int& y0, int& x1, int& y1) {
+        x0 = cx(e.box.lowerBound.x), y0 = cy(e.box.lowerBound.y);
+        x1 = cx(e.box.upperBound.x), y1 = cy(e.box.upperBound.y);
+        return (x1 - x0 + 1) * (y1 - y0 + 1);
+    };
+    for (uint32_t i = 0; i < n; ++i) {
+        int x0, y0, x1, y1;
+        if (span(entries_[i], x0, y0, x1, y1) > kMaxCellsPerEntry) {
+            big_.push_back(i);
+            continue;
+        }
+        for (int y = y0; y <= y1; ++y)
+            for (int x = x0; x <= x1; ++x) ++cellStart_[static_cast<size_t>(y * nx + x) + 1];
+    }
+    for (size_t c = 1; c < cellStart_.size(); ++c) cellStart_[c] += cellStart_[c - 1];
+    cellItems_.resize(cellStart_.back());
+    cursor_.assign(cellStart_.begin(), cellStart_.end() - 1);
+    std::vector<bool> isBig(n, false);
+    for (uint32_t i : big_) isBig[i] = true;
+    for (uint32_t i = 0; i < n; ++i) {
+        if (isBig[i]) continue;
+        int x0, y0, x1, y1;
+        span(entries_[i], x0, y0, x1, y1);
+        for (int y = y0; y <= y1; ++y)
+            for (int x = x0; x <= x1; ++x) cellItems_[cursor_[static_cast<size_t>(y * nx + x)]++] = i;
+    }
+
+    for (int y = 0; y < ny; ++y)
+        for (int x = 0; x < nx; ++x) {
+            const size_t c = static_cast<size_t>(y * nx + x);
+            const uint32_t from = cellStart_[c], to = cellStart_[c + 1];
+            for (uint32_t i = from; i + 1 < to; ++i) {
+                const Entry& p = entries_[cellItems_[i]];
+                for (uint32_t j = i + 1; j < to; ++j) {
+                    const Entry& q = entries_[cellItems_[j]];
+                    if (!test(p, q)) continue;
+                    // Once per pair: in the cell of the corner where their boxes begin to overlap.
+                    if (cx(std::max(p.box.lowerBound.x, q.box.lowerBound.x)) != x ||
+                        cy(std::max(p.box.lowerBound.y, q.box.lowerBound.y)) != y)
+                        continue;
+                    emit(p, q, out);
+                }
+            }
+        }
+    for (size_t k = 0; k < big_.size(); ++k) {
+        const Entry& p = entries_[big_[k]];
+        for (uint32_t j = 0; j < n; ++j) {
+            if (j == big_[k] || (isBig[j] && j < big_[k])) continue;  // big pairs once
+            const Entry& q = entries_[j];
+            if (test(p, q)) emit(p, q, out);
+        }
+    }
+
+    // A collider of several shapes may meet another more than once.
+    std::sort(out.begin(), out.end(),
+              [](const Hit& a, const Hit& b) { return a.lo != b.lo ? a.lo < b.lo : a.hi < b.hi; });
+    out.erase(
+        std::unique(out.begin(), out.end(), [](const Hit& a, const Hit& b) { return a.lo == b.lo && a.hi == b.hi; }),
+        out.end());
+}
+
+}  // namespace xh

@@ -1,0 +1,56 @@
+// Overlaps of trigger shapes with whatever they may touch, found on a uniform grid rebuilt every
+// step. Triggers never need the solver, and in Box2D's tree every hit box and shot would pair
+// with the crowd around it only to be filtered out; here a pair costs a bit test unless the
+// layers agree, and the exact test is Box2D's own b2TestOverlap.
+#pragma once
+#include <box2d/box2d.h>
+
+#include <cstdint>
+#include <vector>
+
+namespace xh {
+
+class Collider2D;
+
+class SensorGrid {
+public:
+    // One shape of a collider, placed for this step.
+    struct Entry {
+        b2AABB box;
+        const b2Shape* shape;
+        b2Transform xf;
+        const b2Body* body;
+        Collider2D* collider;
+        uint32_t id;  // the collider's serial
+        uint16_t category, mask;
+        bool trigger;
+        bool dynamic;
+    };
+    // Two colliders overlapping, the lower serial first.
+    struct Hit {
+        uint32_t lo, hi;
+        Collider2D* a;
+        Collider2D* b;
+    };
+
+    void clear() { entries_.clear(); }
+    void add(const Entry& e) { entries_.push_back(e); }
+    size_t size() const { return entries_.size(); }
+
+    // Every pair that Box2D would report touching: layers agree both ways, at least one
+    // trigger and one dynamic body, not on the same body, shapes overlapping. Sorted by
+    // (lo, hi), each collider pair once.
+    void overlaps(std::vector<Hit>& out);
+
+private:
+    bool test(const Entry& p, const Entry& q) const;
+    void emit(const Entry& p, const Entry& q, std::vector<Hit>& out) const;
+
+    std::vector<Entry> entries_;
+    std::vector<uint32_t> big_;        // entries spanning too many cells: tested against all
+    std::vector<uint32_t> cellStart_;  // counting sort of entries into cells
+    std::vector<uint32_t> cellItems_;
+    std::vector<uint32_t> cursor_;
+};
+
+}  // namespace xh
