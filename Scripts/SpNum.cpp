@@ -1,44 +1,123 @@
 #include "Scripts/SpNum.h"
 
-#include <string>
+#include <algorithm>
+#include <numeric>
 
 #include "platform/core/World.h"
-#include "platform/tween/Tween.h"
-#include "platform/ui/Text.h"
 
 namespace xh {
 
-void SpNum::init(int32_t t_num, int32_t type) {
-    if (Text* t = txt_num.get()) {
-        std::string n = std::to_string(t_num);
-        switch (type) {
-            case 0:
-                t->text = n;
-                t->color = Color::rgba(255, 255, 255, 255);
-                break;
-            case 1:
-                t->text = "+" + n;
-                t->color = Color::rgba(255, 255, 0, 255);
-                break;
-            case 10:
-                t->text = "+" + n;
-                t->color = Color::rgba(0, 255, 0, 255);
-                break;
-            case 11:
-                t->text = n;
-                break;
-            default:
-                break;
-        }
-    }
-    Ref<SpNum> self(this);
-    moveY(Ref<GameObject>(&gameObject()), transform().position().y + 1, 0.5f).onComplete([self] {
-        if (self) self->moveOver();
-    });
+namespace {
+
+constexpr float kRise = 1;         // units
+constexpr float kLifetime = 0.5f;  // seconds, as a linear move of the label
+constexpr float kEndSlack = 1e-5f;
+constexpr Color kWhite = Color::rgba(255, 255, 255, 255);
+constexpr Color kYellow = Color::rgba(255, 255, 0, 255);
+constexpr Color kGreen = Color::rgba(0, 255, 0, 255);
+
+}  // namespace
+
+void SpNum::add(Vec3 pos, Kind kind, int32_t value, Color color, float scale, float size) {
+    labels_.push_back({pos.xy(), 0, scale, size, color, value, kind});
 }
 
-void SpNum::moveOver() {
-    world().destroy(&gameObject());
+void SpNum::addNum(Vec3 pos, int32_t t_num, int32_t type) {
+    switch (type) {
+        case 0:
+            add(pos, Kind::Number, t_num, kWhite, 1.3f, num.size);
+            break;
+        case 1:
+            add(pos, Kind::Plus, t_num, kYellow, 1.3f, num.size);
+            break;
+        case 10:
+            add(pos, Kind::Plus, t_num, kGreen, 1.3f, num.size);
+            break;
+        case 11:
+            add(pos, Kind::Number, t_num, num.color, 1.3f, num.size);
+            break;
+        default:
+            add(pos, Kind::Blank, t_num, num.color, 1.3f, num.size);
+            break;
+    }
+}
+
+void SpNum::addBigNum(Vec3 pos, int32_t t_num) {
+    add(pos, Kind::Number, t_num, bigNum.color, 1.5f, bigNum.size);
+}
+
+void SpNum::addStr(Vec3 pos, const std::string& t_str, int32_t index) {
+    auto it = std::find(texts_.begin(), texts_.end(), t_str);
+    if (it == texts_.end()) it = texts_.insert(texts_.end(), t_str);
+    Color c = index == 0 ? kWhite : index == 1 ? kYellow : str.color;
+    add(pos, Kind::Text, static_cast<int32_t>(it - texts_.begin()), c, 1.3f, str.size);
+}
+
+void SpNum::clear() {
+    labels_.clear();
+    head_ = 0;
+}
+
+std::string SpNum::textOf(const Label& l) const {
+    switch (l.kind) {
+        case Kind::Number:
+            return std::to_string(l.value);
+        case Kind::Plus:
+            return "+" + std::to_string(l.value);
+        case Kind::Text:
+            return texts_[static_cast<size_t>(l.value)];
+        case Kind::Blank:
+            break;
+    }
+    return {};
+}
+
+Vec2 SpNum::positionOf(const Label& l) const {
+    return l.at + Vec2{0, kRise * std::min(l.age / kLifetime, 1.0f)};
+}
+
+std::vector<SpNum::Shown> SpNum::shown() const {
+    std::vector<Shown> out;
+    for (size_t i = head_; i < labels_.size(); ++i) {
+        const Label& l = labels_[i];
+        Vec2 p = positionOf(l);
+        out.push_back({textOf(l), l.color, {p.x, p.y, 0}, l.scale, l.kind == Kind::Text});
+    }
+    return out;
+}
+
+void SpNum::update() {
+    const float dt = world().time().deltaTime();
+    for (size_t i = head_; i < labels_.size(); ++i) labels_[i].age += dt;
+    while (head_ < labels_.size() && labels_[head_].age + kEndSlack >= kLifetime) ++head_;
+    if (head_ == labels_.size()) {
+        clear();
+    } else if (head_ > 256 && head_ * 2 > labels_.size()) {
+        labels_.erase(labels_.begin(), labels_.begin() + static_cast<std::ptrdiff_t>(head_));
+        head_ = 0;
+    }
+}
+
+void SpNum::draw(DrawList& out) {
+    // Higher labels first, so the lower ones stand in front as the actors do.
+    std::vector<size_t> order(labels_.size() - head_);
+    std::iota(order.begin(), order.end(), head_);
+    std::stable_sort(order.begin(), order.end(),
+                     [this](size_t a, size_t b) { return positionOf(labels_[a]).y > positionOf(labels_[b]).y; });
+    for (size_t i : order) {
+        const Label& l = labels_[i];
+        if (l.kind == Kind::Blank) continue;
+        std::string s = textOf(l);
+        Vec2 p = positionOf(l);
+        Affine m;
+        m.a = m.d = l.scale;
+        m.tx = p.x;
+        m.ty = p.y;
+        out.setTransform(m);
+        float o = l.size * 0.08f;
+        out.text(s, {o, -o}, l.size, Color::rgba(20, 12, 8, l.color.a));
+        out.text(s, {0, 0}, l.size, l.color);
+    }
 }
 
 }  // namespace xh

@@ -11,6 +11,7 @@
 #include "Scripts/Efx.h"
 #include "Scripts/EnemyGame.h"
 #include "Scripts/SkillManager.h"
+#include "Scripts/SpNum.h"
 #include "Scripts/SpRole.h"
 #include "Scripts/UI_Pause.h"
 #include "Scripts/UI_Relive.h"
@@ -146,6 +147,7 @@ void UI_Game::cleanGame() {
     destroyTagged(w, bullet_layer, {"bullet", "efx"});
     destroyTagged(w, hun_layer, {"item", "jianshu", "efx", "fuzhou", "js_hand", "toward"});
     destroyTagged(w, num_layer, {"num"});
+    if (SpNum* n = sp_num.get()) n->clear();
 }
 
 // ---- the fixed-step loop -------------------------------------------------------------------

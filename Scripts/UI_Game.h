@@ -17,6 +17,7 @@ class Text;
 class Image;
 class SpRole;
 class EnemyGame;
+class SpNum;
 struct SkillAll;
 
 // A targeting candidate and its distance from the firing point.
@@ -44,7 +45,7 @@ public:
     Ref<SpRole> sp_role;
     Prefab sp_bullet_bdl, sp_bullet_bdl2, sp_bullet_bdl3;
     Prefab efx_daozhen, efx_bomb, efx_luolei, efx_suo;
-    Prefab sp_str, sp_game_num, sp_game_big_num;
+    Ref<SpNum> sp_num;  // the floating numbers and texts, on num_layer
     std::array<Prefab, 6> sp_enemy;
     std::array<Prefab, 3> sp_boss;
     Prefab enemy_toward;

@@ -15,7 +15,6 @@
 #include "Scripts/SpItem.h"
 #include "Scripts/SpNum.h"
 #include "Scripts/SpRole.h"
-#include "Scripts/SpStr.h"
 #include "Scripts/UI_Game.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/camera/Camera.h"
@@ -249,24 +248,15 @@ std::string UI_Game::TimeToString(float time) {
 // ---- labels ---------------------------------------------------------------------------------
 
 void UI_Game::addGameNum(Vec3 pos, int32_t t_num, int32_t type) {
-    GameObject* go = spawn(sp_game_num, pos + Vec3{0, 0.8f, 0}, 0, num_layer.get());
-    if (!go) return;
-    if (auto* n = go->getComponent<SpNum>()) n->init(t_num, type);
-    go->transform().setLocalScale({1.3f, 1.3f, 1});
+    if (SpNum* n = sp_num.get()) n->addNum(pos + Vec3{0, 0.8f, 0}, t_num, type);
 }
 
 void UI_Game::addGameBigNum(Vec3 pos, int32_t t_num) {
-    GameObject* go = spawn(sp_game_big_num, pos + Vec3{0, 0.8f, 0}, 0, num_layer.get());
-    if (!go) return;
-    if (auto* n = go->getComponent<SpNum>()) n->init(t_num, 11);
-    go->transform().setLocalScale({1.5f, 1.5f, 1});
+    if (SpNum* n = sp_num.get()) n->addBigNum(pos + Vec3{0, 0.8f, 0}, t_num);
 }
 
 void UI_Game::addGameStr(Vec3 pos, const std::string& t_str, int32_t index) {
-    GameObject* go = spawn(sp_str, pos + Vec3{0, 1, 0}, 0, num_layer.get());
-    if (!go) return;
-    if (auto* s = go->getComponent<SpStr>()) s->init(t_str, index);
-    go->transform().setLocalScale({1.3f, 1.3f, 1});
+    if (SpNum* n = sp_num.get()) n->addStr(pos + Vec3{0, 1, 0}, t_str, index);
 }
 
 // ---- death and drops ------------------------------------------------------------------------

@@ -13,6 +13,7 @@
 #include "Scripts/App.h"
 #include "Scripts/Efx.h"
 #include "Scripts/EnemyGame.h"
+#include "Scripts/SpNum.h"
 #include "Scripts/SpRole.h"
 #include "Scripts/UI_Game.h"
 #include "platform/input/VirtualJoystick.h"
@@ -112,7 +113,7 @@ void battleState(nlohmann::ordered_json& j) {
     b["spawning"] = countSpawning(game->hun_layer);
     b["projectiles"] = countTagged(game->bullet_layer, "bullet");
     b["items"] = countTagged(game->hun_layer, "item");
-    b["labels"] = countTagged(game->num_layer, "num");
+    b["labels"] = countTagged(game->num_layer, "num") + static_cast<int>(game->sp_num ? game->sp_num->count() : 0);
     j["battle"] = b;
 }
 

@@ -1,4 +1,4 @@
-// Drawables of the combat templates: procedural shapes and world-space labels, and the
+// Drawables of the combat templates: procedural shapes, and the
 // sorting layers the battlefield's shots, effects, pickups and labels use.
 #pragma once
 #include <functional>
@@ -22,17 +22,6 @@ public:
     using Paint = std::function<void(DrawList& out, const ShapeArt& self, float t)>;
     Paint paint;
     void draw(DrawList& out) override;
-};
-
-// Shows the Text component of its object in the world: the label's text and colour, with a
-// dark shadow so it reads over any ground.
-class WorldLabel : public Graphic {
-public:
-    float size = 0.42f;  // world units, before the object's scale
-    void draw(DrawList& out) override;
-
-private:
-    Ref<Text> text_;
 };
 
 }  // namespace xh

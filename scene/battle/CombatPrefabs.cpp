@@ -24,7 +24,6 @@
 #include "Scripts/SpItem.h"
 #include "Scripts/SpNum.h"
 #include "Scripts/SpRole.h"
-#include "Scripts/SpStr.h"
 #include "Scripts/UI_Game.h"
 #include "platform/anim/SkeletonAnimation.h"
 #include "platform/physics/Collider2D.h"
@@ -246,18 +245,19 @@ GameObject* buildLock(World& w, const std::shared_ptr<const Rig>& rig) {
 
 // ---- labels ---------------------------------------------------------------------------------
 
-template <class Label>
-GameObject* buildLabel(World& w, const char* name, Color color, float size) {
-    GameObject* go = w.createObject(name);
-    go->setTag("num");
-    auto* text = go->addComponent<Text>();
-    text->color = color;
-    auto* show = go->addComponent<WorldLabel>();
-    show->sortingLayer = sorting::kLabel;
-    show->size = size;
-    show->interpolate = false;
-    go->addComponent<Label>()->txt_num = text;
-    return go;
+// The floating numbers and texts live on the number layer, drawn over everything in the world.
+void buildLabels(UI_Game& game) {
+    GameObject* layer = game.num_layer.get();
+    if (!layer) return;
+    SpNum* labels = layer->getComponent<SpNum>();
+    if (!labels) labels = layer->addComponent<SpNum>();
+    labels->sortingLayer = sorting::kLabel;
+    labels->interpolate = false;
+    labels->num = {Color::hex(0xFFFFFFFF), 0.4f};
+    // A big hit keeps this colour: hot orange, apart from the white of ordinary hits.
+    labels->bigNum = {Color::hex(0xFF9A1EFF), 0.5f};
+    labels->str = {Color::hex(0xFFFFFFFF), 0.4f};
+    game.sp_num = labels;
 }
 
 // ---- the pickup -----------------------------------------------------------------------------
@@ -382,13 +382,7 @@ void buildCombatPrefabs(World& world, UI_Game& game) {
     game.efx_bomb = {"efx_bomb", [bomb](World& w) { return buildBomb(w, bomb); }};
     game.efx_luolei = {"efx_luolei", [thunder](World& w) { return buildThunder(w, thunder); }};
     game.efx_suo = {"efx_suo", [lock](World& w) { return buildLock(w, lock); }};
-    game.sp_str = {"sp_str", [](World& w) { return buildLabel<SpStr>(w, "sp_str", Color::hex(0xFFFFFFFF), 0.4f); }};
-    game.sp_game_num = {"sp_game_num",
-                        [](World& w) { return buildLabel<SpNum>(w, "sp_game_num", Color::hex(0xFFFFFFFF), 0.4f); }};
-    // A big hit keeps this colour: hot orange, apart from the white of ordinary hits.
-    game.sp_game_big_num = {"sp_game_big_num", [](World& w) {
-                                return buildLabel<SpNum>(w, "sp_game_big_num", Color::hex(0xFF9A1EFF), 0.5f);
-                            }};
+    buildLabels(game);
     game.sp_item = {"sp_item", buildItem};
 }
 

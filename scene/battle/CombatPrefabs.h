@@ -25,8 +25,8 @@ constexpr uint16_t kPickupRange = 1 << 10;  // the hero's collection range
 }  // namespace layers
 
 // Sets the combat templates on the battle controller: sp_bullet_bdl/2/3, efx_daozhen, efx_bomb,
-// efx_luolei, efx_suo, sp_str, sp_game_num, sp_game_big_num, sp_item. The effects' rigs
-// (fx_*.json) come from the world's BattleRigs.
+// efx_luolei, efx_suo, sp_item, and the floating labels (sp_num) on num_layer when it is set.
+// The effects' rigs (fx_*.json) come from the world's BattleRigs.
 void buildCombatPrefabs(World& world, UI_Game& game);
 // Enemy projectile templates: the aimed shot / ring / rain shot and the radial shot of pattern 2.
 // boss_pattern is a boss's boss_index: 0 the ring's lingering orb (kind 105), 1 and 2 the

@@ -12,6 +12,7 @@
 #include "Scripts/BulletGame.h"
 #include "Scripts/EnemyGame.h"
 #include "Scripts/SkillManager.h"
+#include "Scripts/SpNum.h"
 #include "Scripts/SpRole.h"
 #include "Scripts/UI_Game.h"
 #include "platform/core/World.h"
@@ -96,6 +97,14 @@ protected:
     // Whole frames of one fixed step each, so tweens and clips advance with the steps.
     void steps(int n) {
         for (int i = 0; i < n; ++i) world.frame(Time::kFixedDeltaTime);
+    }
+
+    // The floating labels showing now: numbers, or texts.
+    std::vector<SpNum::Shown> labels(bool texts) const {
+        std::vector<SpNum::Shown> out;
+        for (const SpNum::Shown& l : game->sp_num->shown())
+            if (l.isText == texts) out.push_back(l);
+        return out;
     }
 
     template <class T>

@@ -1,7 +1,6 @@
 // The battle display, floating labels, the death drop and the walls that follow the view.
 #include "Scripts/SpItem.h"
 #include "Scripts/SpNum.h"
-#include "Scripts/SpStr.h"
 #include "platform/camera/Camera.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
@@ -80,13 +79,12 @@ TEST_F(DisplayTest, NumberStyles) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.type);
         game->addGameNum({1, 2, 0}, 42, c.type);
-        auto labels = under<SpNum>(game->num_layer);
-        ASSERT_EQ(labels.size(), 1u);
-        EXPECT_EQ(labels[0]->txt_num->text, c.text);
-        EXPECT_EQ(labels[0]->txt_num->color, c.color);
-        EXPECT_TRUE(labels[0]->gameObject().compareTag("num"));
-        world.destroy(&labels[0]->gameObject());
-        world.flushDestroyed();
+        auto shown = labels(false);
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_EQ(shown[0].text, c.text);
+        EXPECT_EQ(shown[0].color, c.color);
+        game->cleanGame();  // the battle's clean-up takes every label
+        EXPECT_EQ(game->sp_num->count(), 0u);
     }
 }
 
@@ -97,38 +95,32 @@ TEST_F(DisplayTest, LabelsRiseOneUnitInHalfASecondThenGo) {
     game->addGameStr({1, 2, 0}, "目标太远", 0);
     game->addGameStr({1, 2, 0}, "?", 7);
 
-    struct Expect {
-        Component* label;
-        float y0, scale;
-    };
-    auto nums = under<SpNum>(game->num_layer);
-    auto strs = under<SpStr>(game->num_layer);
+    auto nums = labels(false);
+    auto strs = labels(true);
     ASSERT_EQ(nums.size(), 2u);
     ASSERT_EQ(strs.size(), 3u);
-    EXPECT_EQ(nums[1]->txt_num->text, "9");
-    Color bigColour = world.instantiate(game->sp_game_big_num)->getComponent<SpNum>()->txt_num->color;
-    EXPECT_EQ(nums[1]->txt_num->color, bigColour);  // a big hit keeps its template's colour
+    EXPECT_EQ(nums[1].text, "9");
+    Color bigColour = game->sp_num->bigNum.color;
+    EXPECT_EQ(nums[1].color, bigColour);  // a big hit keeps its template's colour
     EXPECT_NE(bigColour, Color::rgba(255, 255, 255, 255));
-    EXPECT_EQ(strs[0]->txt_num->color, Color::rgba(255, 255, 0, 255));
-    EXPECT_EQ(strs[1]->txt_num->color, Color::rgba(255, 255, 255, 255));
-    EXPECT_EQ(strs[2]->txt_num->text, "?");
+    EXPECT_EQ(strs[0].color, Color::rgba(255, 255, 0, 255));
+    EXPECT_EQ(strs[1].color, Color::rgba(255, 255, 255, 255));
+    EXPECT_EQ(strs[2].text, "?");
 
-    std::vector<Expect> all = {
-        {nums[0], 2.8f, 1.3f}, {nums[1], 2.8f, 1.5f}, {strs[0], 3, 1.3f}, {strs[1], 3, 1.3f}, {strs[2], 3, 1.3f}};
-    std::vector<Ref<GameObject>> objs;
-    for (const Expect& e : all) {
-        EXPECT_NEAR(e.label->transform().position().y, e.y0, 1e-5);
-        EXPECT_NEAR(e.label->transform().position().x, 1, 1e-5);
-        EXPECT_FLOAT_EQ(e.label->transform().localScale().x, e.scale);
-        objs.emplace_back(&e.label->gameObject());
+    const float y0[5] = {2.8f, 2.8f, 3, 3, 3}, scale[5] = {1.3f, 1.5f, 1.3f, 1.3f, 1.3f};
+    auto all = game->sp_num->shown();  // in the order they were added
+    ASSERT_EQ(all.size(), 5u);
+    for (size_t i = 0; i < all.size(); ++i) {
+        EXPECT_NEAR(all[i].position.y, y0[i], 1e-5);
+        EXPECT_NEAR(all[i].position.x, 1, 1e-5);
+        EXPECT_FLOAT_EQ(all[i].scale, scale[i]);
     }
     steps(24);  // 0.48 s: nearly there
-    for (size_t i = 0; i < all.size(); ++i) {
-        ASSERT_TRUE(objs[i]);
-        EXPECT_NEAR(objs[i]->transform().position().y, all[i].y0 + 0.96f, 1e-3);
-    }
+    all = game->sp_num->shown();
+    ASSERT_EQ(all.size(), 5u);
+    for (size_t i = 0; i < all.size(); ++i) EXPECT_NEAR(all[i].position.y, y0[i] + 0.96f, 1e-3);
     steps(2);
-    for (auto& o : objs) EXPECT_FALSE(o);
+    EXPECT_EQ(game->sp_num->count(), 0u);
 }
 
 TEST_F(DisplayTest, AnOrdinaryDeathDropsOneCoinNearbyAndABossNone) {

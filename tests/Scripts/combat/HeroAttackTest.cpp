@@ -7,7 +7,6 @@
 #include "Scripts/EfxDaoZhen.h"
 #include "Scripts/EfxLuoLei.h"
 #include "Scripts/EfxSuo.h"
-#include "Scripts/SpStr.h"
 #include "platform/ui/Text.h"
 #include "tests/Scripts/combat/CombatFixture.h"
 
@@ -37,7 +36,7 @@ protected:
     std::vector<BulletGame*> shots() { return under<BulletGame>(game->bullet_layer); }
     std::vector<std::string> notices() {
         std::vector<std::string> out;
-        for (SpStr* s : under<SpStr>(game->num_layer)) out.push_back(s->txt_num->text);
+        for (const SpNum::Shown& s : labels(true)) out.push_back(s.text);
         return out;
     }
     // Direction of flight after the push has acted for one step, in degrees about z from up.
@@ -78,9 +77,9 @@ TEST_F(HeroAttackTest, NoTargetShowsTooFarAndCostsNothing) {
     EXPECT_EQ(App::base_use_mp, 50);
     EXPECT_EQ(App::can_make_other, 0);
     ASSERT_EQ(notices(), std::vector<std::string>{"目标太远"});
-    SpStr* label = under<SpStr>(game->num_layer)[0];
-    EXPECT_EQ(label->txt_num->color, Color::rgba(255, 255, 255, 255));
-    Vec3 p = label->transform().position();
+    SpNum::Shown label = labels(true)[0];
+    EXPECT_EQ(label.color, Color::rgba(255, 255, 255, 255));
+    Vec3 p = label.position;
     EXPECT_NEAR(p.x, 0, 1e-5);
     EXPECT_NEAR(p.y, 0.5f, 1e-5);  // the hero's position plus one unit
 }
@@ -122,7 +121,7 @@ TEST_F(HeroAttackTest, ShotCountFollowsSkillZeroCappedByTargetsAndIsPaidOnce) {
         }
         for (EnemyGame* e : es) world.destroy(&e->gameObject());
         for (BulletGame* b : fired) world.destroy(&b->gameObject());
-        for (Transform* t : game->num_layer->transform().children()) world.destroy(&t->gameObject());
+        game->sp_num->clear();
         world.flushDestroyed();
     }
 }
@@ -185,7 +184,7 @@ TEST_F(HeroAttackTest, AimedVolleyAndThunderWithoutTargetsDoNothing) {
     game->addSkill3_bullet(*skill(3));
     game->addSkill5_efx(*skill(5));
     EXPECT_TRUE(shots().empty());
-    EXPECT_EQ(game->num_layer->transform().childCount(), 0);
+    EXPECT_EQ(game->sp_num->count(), 0u);
     EXPECT_EQ(liveChildren(game->sp_layer, "efx"), 0);
 }
 

@@ -2,7 +2,6 @@
 // and the status marks.
 #include "Scripts/SpArea.h"
 #include "Scripts/SpNum.h"
-#include "Scripts/SpStr.h"
 #include "platform/ui/Text.h"
 #include "tests/Scripts/combat/CombatFixture.h"
 
@@ -33,7 +32,7 @@ protected:
         b->bullet_atk = atk;
         return b;
     }
-    std::vector<SpNum*> numbers() { return under<SpNum>(game->num_layer); }
+    std::vector<SpNum::Shown> numbers() { return labels(false); }
 };
 
 TEST_F(ProjectileTest, HeroKindsHitSpendAndMeetTheWalls) {
@@ -63,11 +62,11 @@ TEST_F(ProjectileTest, HeroKindsHitSpendAndMeetTheWalls) {
         EXPECT_EQ(second->enemy_hp, 1000 - 10 * c.hitsSecond);
         auto shown = numbers();
         ASSERT_EQ(static_cast<int>(shown.size()), c.hitsFirst + c.hitsSecond);
-        for (SpNum* n : shown) EXPECT_FLOAT_EQ(n->transform().localScale().x, c.big ? 1.5f : 1.3f);
+        for (const SpNum::Shown& n : shown) EXPECT_FLOAT_EQ(n.scale, c.big ? 1.5f : 1.3f);
         EXPECT_EQ(static_cast<bool>(shot), c.pastWall);
         for (GameObject* go : {&first->gameObject(), &second->gameObject(), w}) world.destroy(go);
         if (shot) world.destroy(&shot->gameObject());
-        for (Transform* t : game->num_layer->transform().children()) world.destroy(&t->gameObject());
+        game->sp_num->clear();
         world.flushDestroyed();
     }
 }
@@ -103,9 +102,9 @@ TEST_F(ProjectileTest, CriticalsDoubleTheDamageButShowTheSingleAmountBig) {
     EXPECT_EQ(e->enemy_hp, 980);
     auto shown = numbers();
     ASSERT_EQ(shown.size(), 1u);
-    EXPECT_EQ(shown[0]->txt_num->text, "10");
-    EXPECT_FLOAT_EQ(shown[0]->transform().localScale().x, 1.5f);
-    Vec3 p = shown[0]->transform().position();
+    EXPECT_EQ(shown[0].text, "10");
+    EXPECT_FLOAT_EQ(shown[0].scale, 1.5f);
+    Vec3 p = shown[0].position;
     EXPECT_NEAR(p.y, 0.8f, 1e-5);
 }
 
@@ -140,7 +139,7 @@ TEST_F(ProjectileTest, AHitToExactlyZeroKillsAfterShowingItsNumber) {
     e->addHit(10, 0);
     EXPECT_TRUE(e->gameObject().isDestroying());
     ASSERT_EQ(numbers().size(), 1u);
-    EXPECT_EQ(numbers()[0]->txt_num->text, "10");
+    EXPECT_EQ(numbers()[0].text, "10");
 }
 
 TEST_F(ProjectileTest, HitsAfterTheBattleIsDecidedAreDropped) {
@@ -235,9 +234,9 @@ TEST_F(ProjectileTest, ADodgedAimedShotIsSpentAllTheSame) {
     steps(2);
     EXPECT_FALSE(shot);
     EXPECT_EQ(App::game_del_hp, 0);
-    auto texts = under<SpStr>(game->num_layer);
+    auto texts = labels(true);
     ASSERT_EQ(texts.size(), 1u);
-    EXPECT_EQ(texts[0]->txt_num->text, "闪避");
+    EXPECT_EQ(texts[0].text, "闪避");
 }
 
 TEST_F(ProjectileTest, EnemyShotsIgnoreEnemiesAndHeroShotsIgnoreTheHero) {
