@@ -12,6 +12,13 @@ namespace {
 
 using json = nlohmann::json;
 
+// Far beyond any rig's coordinates, sizes and factors, yet safe to turn into a float.
+constexpr double kFar = 1e6;
+// The longest clip, in seconds.
+constexpr double kLongest = 3600;
+// Draw orders, turned into an int.
+constexpr double kMaxOrder = 1e6;
+
 // Reads one rig file, turning every problem into an AssetError that says where it is.
 struct Reader {
     const std::string& source;
@@ -25,13 +32,24 @@ struct Reader {
         return it == obj.end() || it->is_null() ? nullptr : &*it;
     }
 
-    float number(const json& j, const std::string& path) const {
+    // Checked as read, before any conversion: a float that cannot hold the number, or an int
+    // built from one, would be undefined.
+    float number(const json& j, const std::string& path, double lo = -kFar, double hi = kFar) const {
         if (!j.is_number()) fail(path, "expected a number");
-        return j.get<float>();
+        const double v = j.get<double>();
+        if (!(v >= lo && v <= hi)) fail(path, j.dump() + " is outside " + limit(lo) + ".." + limit(hi));
+        return static_cast<float>(v);
     }
-    float number(const json& obj, const char* key, const std::string& path, float fallback) const {
+    float number(const json& obj, const char* key, const std::string& path, float fallback, double lo = -kFar,
+                 double hi = kFar) const {
         const json* j = member(obj, key);
-        return j ? number(*j, path + "/" + key) : fallback;
+        return j ? number(*j, path + "/" + key, lo, hi) : fallback;
+    }
+    float time(const json& j, const std::string& path) const { return number(j, path, 0, kLongest); }
+    static std::string limit(double v) {
+        std::ostringstream out;
+        out << v;
+        return out.str();
     }
     const std::string& string(const json& j, const std::string& path) const {
         if (!j.is_string()) fail(path, "expected a string");
@@ -66,7 +84,7 @@ struct Reader {
             std::string p = path + "/" + std::to_string(i);
             const json& k = j[i];
             if (!k.is_array() || k.size() != width) fail(p, std::string("expected ") + form);
-            out.push_back({number(k[0], p + "/0"), value(k, p)});
+            out.push_back({time(k[0], p + "/0"), value(k, p)});
         }
         std::stable_sort(out.begin(), out.end(), [](const auto& a, const auto& b) { return a.t < b.t; });
         return out;
@@ -90,7 +108,7 @@ struct Reader {
         b.position = {number(j, "x", path, 0), number(j, "y", path, 0)};
         b.rotation = number(j, "rotation", path, 0);
         b.length = number(j, "length", path, 0);
-        b.order = static_cast<int>(number(j, "order", path, static_cast<float>(earlier.size())));
+        b.order = static_cast<int>(number(j, "order", path, static_cast<float>(earlier.size()), -kMaxOrder, kMaxOrder));
         if (const json* c = member(j, "color")) b.color = color(*c, path + "/color");
         b.offset = {b.length * 0.5f, 0};
         if (const json* o = member(j, "offset")) b.offset = pair(*o, path + "/offset");
@@ -108,7 +126,7 @@ struct Reader {
             b.size = pair(need("size"), path + "/size");
         } else if (s == "circle") {
             b.shape = BoneShape::Circle;
-            b.radius = number(need("radius"), path + "/radius");
+            b.radius = number(need("radius"), path + "/radius", 0, kFar);
         } else if (s == "poly") {
             b.shape = BoneShape::Poly;
             const json& pts = array(need("points"), path + "/points");
@@ -164,14 +182,13 @@ struct Reader {
                 std::string p = path + "/events/" + std::to_string(i);
                 const json& e = (*events)[i];
                 if (!e.is_array() || e.size() != 2) fail(p, "expected [time, \"name\"]");
-                c.events.push_back({number(e[0], p + "/0"), string(e[1], p + "/1")});
+                c.events.push_back({time(e[0], p + "/0"), string(e[1], p + "/1")});
                 last = std::max(last, c.events.back().time);
             }
             std::stable_sort(c.events.begin(), c.events.end(),
                              [](const ClipEvent& a, const ClipEvent& b) { return a.time < b.time; });
         }
-        c.duration = number(j, "duration", path, last);
-        if (c.duration < 0) fail(path + "/duration", "a duration cannot be negative");
+        c.duration = number(j, "duration", path, last, 0, kLongest);
         if (const json* loop = member(j, "loop")) {
             if (!loop->is_boolean()) fail(path + "/loop", "expected true or false");
             c.loop = loop->get<bool>();
@@ -224,6 +241,19 @@ const Clip* Rig::clip(const std::string& clipName) const {
     return it == clips.end() ? nullptr : &it->second;
 }
 
+void Rig::requireClips(std::initializer_list<std::string_view> names) const {
+    for (std::string_view name : names) {
+        if (clips.count(std::string(name))) continue;
+        std::vector<std::string> has;
+        for (const auto& [n, c] : clips) has.push_back(n);
+        std::sort(has.begin(), has.end());
+        std::string list;
+        for (const std::string& n : has) list += (list.empty() ? "" : ", ") + n;
+        throw AssetError(source + ": the game plays clip \"" + std::string(name) + "\" on this rig, which has " +
+                         (list.empty() ? "no clips" : "only " + list));
+    }
+}
+
 void Rig::setupPose(std::vector<BonePose>& pose) const {
     pose.resize(bones.size());
     for (size_t i = 0; i < bones.size(); ++i) pose[i] = {bones[i].position, bones[i].rotation, {1, 1}, bones[i].color};
@@ -248,7 +278,7 @@ Rig Rig::parse(const std::string& jsonText, const std::string& source) {
     json doc;
     try {
         doc = json::parse(jsonText);
-    } catch (const json::parse_error& e) {
+    } catch (const json::exception& e) {  // syntax, and numbers no double holds (1e400)
         r.fail("", std::string("malformed JSON: ") + e.what());
     }
     r.object(doc, "");

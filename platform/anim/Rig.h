@@ -39,8 +39,12 @@
 // wrapping: 350 -> 10 turns back through 180) and hold before the first and after the last
 // key. events [[time, "name"], ...] are optional.
 //
+// Numbers are range-checked before use: times and durations 0 to 3600 s, radii 0 to 1e6,
+// orders and every other number within +-1e6.
+//
 // Anything missing or malformed throws AssetError naming the file and the JSON path.
 #pragma once
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -119,6 +123,8 @@ struct Rig {
 
     int boneIndex(std::string_view boneName) const;  // -1 if there is none
     const Clip* clip(const std::string& clipName) const;
+    // Throws AssetError naming the rig and the first of these clips it does not have.
+    void requireClips(std::initializer_list<std::string_view> names) const;
     void setupPose(std::vector<BonePose>& pose) const;
 
     // source names the text in error messages (normally its path); the rig is named after it.

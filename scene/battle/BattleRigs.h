@@ -23,8 +23,13 @@ public:
     }
     // Reads every rig now, so a missing or broken one stops start-up rather than a battle.
     void preload() { lib_.loadFolder(folder_); }
-    // assets/rigs/NAME.json; a missing or broken rig throws AssetError naming the file.
-    std::shared_ptr<const Rig> get(const std::string& name) { return lib_.get(name); }
+    // assets/rigs/NAME.json; a missing or broken rig, or one without a clip the game plays on
+    // it, throws AssetError naming the file (and the clip).
+    std::shared_ptr<const Rig> get(const std::string& name, std::initializer_list<std::string_view> clips = {}) {
+        std::shared_ptr<const Rig> rig = lib_.get(name);
+        rig->requireClips(clips);
+        return rig;
+    }
 
 private:
     std::string folder_ = std::string(XH_DEFAULT_ASSET_DIR) + "/rigs";

@@ -152,7 +152,7 @@ SpRole* buildHero(World& w, GameObject* root, UI_Game& game, VirtualJoystick* st
 
     GameObject* art = w.createObject("sp_efx", go);
     auto* anim = art->addComponent<SkeletonAnimation>();
-    anim->setRig(rigs.get("hero"));
+    anim->setRig(rigs.get("hero", {"dj", "xz"}));
     anim->sortingLayer = battle::kActor;
 
     GameObject* wudi = w.createObject("img_wudi", go);

@@ -162,23 +162,28 @@ Prefab effectTemplate(const std::string& name, const std::string& clip, std::sha
 
 }  // namespace
 
+// What enemies and bosses play: idle, walk and attack.
+const std::initializer_list<std::string_view> kActorClips = {"dj", "xz", "gj"};
+
 void buildActorTemplates(World& w, UI_Game& game) {
     BattleRigs& rigs = BattleRigs::of(w);
     for (size_t i = 0; i < 6; ++i) {
         const EnemyLook& look = kEnemies[i];
         // The shooter's aimed shot is the combat layer's plain enemy shot (no boss pattern).
         Prefab shot = look.type == EnemyType::Enemy2 ? enemyBulletPrefab(-1) : Prefab{};
-        game.sp_enemy[i] = enemyTemplate(look, rigs.get(look.rig), shot, {});
+        game.sp_enemy[i] = enemyTemplate(look, rigs.get(look.rig, kActorClips), shot, {});
     }
     for (size_t i = 0; i < 3; ++i) {
         const EnemyLook& look = kBosses[i];
         Prefab radial = look.boss_index == 2 ? enemyRadialBulletPrefab() : Prefab{};
-        game.sp_boss[i] = enemyTemplate(look, rigs.get(look.rig), enemyBulletPrefab(look.boss_index), radial);
+        game.sp_boss[i] =
+            enemyTemplate(look, rigs.get(look.rig, kActorClips), enemyBulletPrefab(look.boss_index), radial);
     }
     game.enemy_toward = towardTemplate();
-    game.efx_born = effectTemplate("efx_born", "efx_born", rigs.get("efx_born"), sorting::kGroundEffect);
-    game.efx_dead = effectTemplate("efx_dead", "efx_dead", rigs.get("efx_dead"), kBurst);
-    game.role_hit = effectTemplate("role_hit", "efx_hit", rigs.get("role_hit"), kBurst);
+    // An effect waits for the end of its clip, so a rig without it would never finish.
+    game.efx_born = effectTemplate("efx_born", "efx_born", rigs.get("efx_born", {"efx_born"}), sorting::kGroundEffect);
+    game.efx_dead = effectTemplate("efx_dead", "efx_dead", rigs.get("efx_dead", {"efx_dead"}), kBurst);
+    game.role_hit = effectTemplate("role_hit", "efx_hit", rigs.get("role_hit", {"efx_hit"}), kBurst);
 }
 
 }  // namespace xh::battle

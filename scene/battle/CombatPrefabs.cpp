@@ -373,7 +373,8 @@ GameObject* buildRadialShot(World& w) {
 
 void buildCombatPrefabs(World& world, UI_Game& game) {
     BattleRigs& rigs = BattleRigs::of(world);
-    std::shared_ptr<const Rig> bomb = rigs.get("fx_bomb"), thunder = rigs.get("fx_luolei"), lock = rigs.get("fx_suo");
+    std::shared_ptr<const Rig> bomb = rigs.get("fx_bomb", {"efx_bomb"}), thunder = rigs.get("fx_luolei", {"fz_efx1"}),
+                               lock = rigs.get("fx_suo", {"loop"});
 
     game.sp_bullet_bdl = {"sp_bullet_bdl", buildVolleyShot};
     game.sp_bullet_bdl2 = {"sp_bullet_bdl2", buildAimedShot};

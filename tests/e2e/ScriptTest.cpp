@@ -110,6 +110,26 @@ TEST(ScriptTest, BrokenRigStopsStartUpNamingTheFile) {
     EXPECT_NE(r.out.find("hero.json"), std::string::npos) << r.out;
 }
 
+// A rig the game plays a clip on must have it: without the spawn effect's clip no enemy would
+// ever appear, so start-up stops naming the rig and the clip.
+TEST(ScriptTest, RigWithoutAClipTheGamePlaysStopsStartUp) {
+    namespace fs = std::filesystem;
+    auto dir = scratch("rigclip");
+    fs::copy(std::string(XH_TEST_DIR) + "/../assets", dir / "assets", fs::copy_options::recursive);
+    std::ifstream in(dir / "assets/rigs/efx_born.json");
+    std::string text((std::istreambuf_iterator<char>(in)), {});
+    const size_t at = text.find("\"efx_born\"");
+    ASSERT_NE(at, std::string::npos);
+    text.replace(at, 10, "\"efx_bron\"");
+    std::ofstream(dir / "assets/rigs/efx_born.json") << text;
+    Result r = run(binary() + " --headless --frames 1 --profile " + (dir / "p.db").string() + " --assets " +
+                   (dir / "assets").string() + " 2>&1");
+    EXPECT_EQ(r.code, 1);
+    EXPECT_NE(r.out.find("efx_born.json: the game plays clip \"efx_born\" on this rig, which has only efx_bron"),
+              std::string::npos)
+        << r.out;
+}
+
 // The committed script of a new player's first loop, through the real binary.
 TEST(ScriptTest, FirstLoopOfANewPlayer) {
     auto dir = scratch("loop");

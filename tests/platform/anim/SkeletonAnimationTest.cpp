@@ -122,6 +122,22 @@ TEST(RigTest, BadRigFilesAreReportedWithTheFileAndPlace) {
         {R"({"bones": [{"name": "a"}], "clips": {"dj": {"tracks": {"a": {"rotate": [[0]]}}}}})",
          "/clips/dj/tracks/a/rotate/0"},
         {R"({"bones": [{"name": "a"}], "clips": {"dj": {"loop": 1}}})", "/clips/dj/loop"},
+        // Numbers are checked before they become floats or ints.
+        {R"({"bones": [{"name": "a", "order": 1e300}]})", "/bones/0/order: 1e+300 is outside -1e+06..1e+06"},
+        {R"({"bones": [{"name": "a", "order": -3000000000}]})", "/bones/0/order: -3000000000 is outside"},
+        {R"({"bones": [{"name": "a", "x": 1e400}]})", "malformed JSON"},
+        {R"({"bones": [{"name": "a", "y": 1e39}]})", "/bones/0/y: 1e+39 is outside -1e+06..1e+06"},
+        {R"({"bones": [{"name": "a", "shape": "circle", "radius": -1}]})", "/bones/0/radius: -1 is outside 0..1e+06"},
+        {R"({"bones": [{"name": "a", "shape": "box", "size": [1, 1e20]}]})", "/bones/0/size/1: 1e+20 is outside"},
+        {R"({"bones": [{"name": "a"}], "clips": {"dj": {"duration": -1}}})",
+         "/clips/dj/duration: -1 is outside 0..3600"},
+        {R"({"bones": [{"name": "a"}], "clips": {"dj": {"duration": 1e9}}})",
+         "/clips/dj/duration: 1000000000.0 is outside"},
+        {R"({"bones": [{"name": "a"}], "clips": {"dj": {"tracks": {"a": {"rotate": [[-2, 5]]}}}}})",
+         "/clips/dj/tracks/a/rotate/0/0: -2 is outside 0..3600"},
+        {R"({"bones": [{"name": "a"}], "clips": {"dj": {"tracks": {"a": {"scale": [[0, 1, 1e30]]}}}}})",
+         "/clips/dj/tracks/a/scale/0/2: 1e+30 is outside"},
+        {R"({"bones": [{"name": "a"}], "clips": {"dj": {"events": [[1e10, "hit"]]}}})", "/clips/dj/events/0/0"},
     };
     auto dir = std::filesystem::temp_directory_path() / ("xh_rigs_" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
@@ -138,7 +154,14 @@ TEST(RigTest, BadRigFilesAreReportedWithTheFileAndPlace) {
     std::filesystem::remove_all(dir);
 
     RigLibrary lib(kRigs);
-    std::string msg = errorOf([&] { lib.get("no_such_rig"); });
+    auto hero = lib.get("test_hero");
+    EXPECT_NO_THROW(hero->requireClips({}));
+    std::string msg = errorOf([&] { hero->requireClips({"dj", "efx_gone"}); });
+    EXPECT_EQ(
+        msg.rfind(hero->source + ": the game plays clip \"efx_gone\" on this rig, which has only dj, efx_born, gj", 0),
+        0u)
+        << msg;
+    msg = errorOf([&] { lib.get("no_such_rig"); });
     EXPECT_NE(msg.find(kRigs + "/no_such_rig.json"), std::string::npos) << msg;
     msg = errorOf([&] { lib.loadFolder(kRigs + "/nowhere"); });
     EXPECT_NE(msg.find("nowhere"), std::string::npos) << msg;
