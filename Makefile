@@ -45,5 +45,21 @@ fuzz:
 	    -artifact_prefix=build-fuzz/crashes/$$t- build-fuzz/corpus/$$t fuzz/corpus/$$t || exit 1; \
 	done
 
+# Fails on any difference from .clang-format in a tracked source, then on any clang-tidy warning in
+# our own code (checked against the build's compile_commands.json, one file per job).
+CLANG_FORMAT ?= clang-format-14
+CLANG_TIDY   ?= clang-tidy-14
+RUN_TIDY     ?= run-clang-tidy-14
+
+lint: deps
+	@cmake --preset $(PRESET) >/dev/null
+	@git ls-files -z -- '*.cpp' '*.h' '*.hpp' | xargs -0 -P $(JOBS) -n 16 $(CLANG_FORMAT) --dry-run --Werror
+	@echo "lint: format clean"
+	@$(RUN_TIDY) -clang-tidy-binary $(CLANG_TIDY) -p $(BUILD) -j $(JOBS) -quiet \
+	    '$(CURDIR)/(platform|Scripts|scene|_All|tests|bench|fuzz)/|$(CURDIR)/main\.cpp' >$(BUILD)/clang-tidy.log 2>&1 \
+	  || { grep -E -A3 'warning:|error:' $(BUILD)/clang-tidy.log; \
+	       echo "lint: clang-tidy found problems (full output in $(BUILD)/clang-tidy.log)"; exit 1; }
+	@echo "lint: clang-tidy clean"
+
 clean:
 	rm -rf build build-asan build-fuzz

@@ -95,7 +95,7 @@ int play(const Options& opt) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+static int run(int argc, char** argv) {
     CLI::App cli{"玄衡学院 — raise a disciple of the academy and fight"};
     cli.set_version_flag("--version", std::string("xuanheng ") + XH_VERSION);
     Options opt;
@@ -171,6 +171,18 @@ int main(int argc, char** argv) {
         std::cerr << "xuanheng: " << e.what() << "\n";
     } catch (const std::exception& e) {
         std::cerr << "xuanheng: " << e.what() << "\n";
+    }
+    return 1;
+}
+
+// Anything that escapes (a failed allocation while setting up, say) still ends with a message.
+int main(int argc, char** argv) {
+    try {
+        return run(argc, argv);
+    } catch (const std::exception& e) {
+        std::cerr << "xuanheng: " << e.what() << "\n";
+    } catch (...) {
+        std::cerr << "xuanheng: unexpected error\n";
     }
     return 1;
 }

@@ -347,7 +347,7 @@ void UI_Game::addGameEnemy(int32_t index, Vec3 pos) {
     } else {
         const int32_t kind = index == 1 ? 1 : 0;
         const int32_t level = isEndless() ? world().random().range(0, 3) : App::game_battle_index;
-        prefab = &sp_enemy[static_cast<size_t>(2 * level + kind)];
+        prefab = &sp_enemy[2 * static_cast<size_t>(level) + static_cast<size_t>(kind)];
         data_index = kind;
     }
     GameObject* go = spawn(*prefab, pos, 0, sp_layer.get());

@@ -20,7 +20,6 @@ class Renderer;
 class Runner;
 class SdlWindow;
 class Automation;
-class App;
 
 struct GameOptions {
     std::string dataDir;

@@ -249,7 +249,8 @@ UI_Role* buildRole(World& w, GameObject* canvas, const Handlers& h) {
     r->txt_mp = label(w, frame, "txt_mp", "", 28, kInk, Anchor::TopLeft, {660, -130}, {160, 40}, TextAlign::Left);
     for (int i = 0; i < 6; ++i) {
         float x = i % 2 == 0 ? 250.0f : 640.0f;
-        float y = -200.0f - 70.0f * static_cast<float>(i / 2);
+        const int row = i / 2;
+        float y = -200.0f - 70.0f * static_cast<float>(row);
         r->txt_value[static_cast<size_t>(i)] = label(w, frame, "txt_value[" + std::to_string(i) + "]", "", 28, kInk,
                                                      Anchor::TopLeft, {x, y}, {340, 44}, TextAlign::Left);
     }

@@ -372,7 +372,8 @@ UI_Equip* buildEquip(World& w, GameObject* canvas, Handlers& h) {
     goesBackBy(s, f, "btn_close");
     moneyChip(w, f, Anchor::TopRight, {-190, -40});
     for (int i = 0; i < 4; ++i) {
-        Vec2 pos{-400.0f + 230.0f * static_cast<float>(i % 2), 110.0f - 230.0f * static_cast<float>(i / 2)};
+        const int col = i % 2, row = i / 2;
+        Vec2 pos{-400.0f + 230.0f * static_cast<float>(col), 110.0f - 230.0f * static_cast<float>(row)};
         Button* slot = button(w, f, "img_equip" + std::to_string(i), "", h, "UI_Equip.btnEquip", i, Anchor::Center, pos,
                               {200, 200}, kCard);
         slot->gameObject().getComponent<Image>()->cornerRadius = 18;

@@ -3,6 +3,7 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <string>
 
@@ -38,7 +39,7 @@ protected:
     void frames(int n) {
         for (int i = 0; i < n; ++i) game->frame();
     }
-    void seconds(double s) { frames(static_cast<int>(s * 60 + 0.5)); }
+    void seconds(double s) { frames(static_cast<int>(std::lround(s * 60))); }
     // Runs automation lines; fails the test on a bad line.
     std::string run(const std::string& lines) {
         Automation a(*game);

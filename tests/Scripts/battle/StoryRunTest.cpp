@@ -25,7 +25,7 @@ TEST_F(StoryRunTest, TheTimerRunsOutThenTheBossComesToAClearFieldAndItsDeathWins
             if (e->enemy_index != EnemyType::Boss) e->addHit(e->enemy_hp, 0);
         g.dealPullItem();
     };
-    while (g.GameTime > 0 && steps < 700 * 50) {
+    while (g.GameTime > 0 && steps < 700LL * 50) {
         step(50);
         steps += 50;
         spawned += static_cast<int>(enemies().size());

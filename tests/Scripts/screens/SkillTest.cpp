@@ -24,7 +24,7 @@ protected:
     std::string marks(int skill) {
         std::string s;
         for (int level = 0; level < 4; ++level) {
-            ImgSkill* row = rows()[static_cast<size_t>(skill * 4 + level)];
+            ImgSkill* row = rows()[static_cast<size_t>(skill) * 4 + static_cast<size_t>(level)];
             bool open = row->btn_open->activeSelf(), learnt = row->img_open->gameObject().activeSelf();
             s += open && learnt ? '?' : open ? 'o' : learnt ? 'x' : '.';
         }

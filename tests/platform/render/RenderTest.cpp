@@ -188,7 +188,7 @@ public:
     int w() const { return s_->w; }
     int h() const { return s_->h; }
     Rgb at(int x, int y) const {
-        const auto* p = static_cast<const Uint8*>(s_->pixels) + y * s_->pitch + x * 3;
+        const auto* p = static_cast<const Uint8*>(s_->pixels) + ptrdiff_t{y} * s_->pitch + ptrdiff_t{x} * 3;
         return {p[0], p[1], p[2]};
     }
 
@@ -289,9 +289,9 @@ TEST_F(SdlRendererTest, PresentsTheFrameToTheWindow) {
     ASSERT_NE(surface, nullptr) << SDL_GetError();
     SDL_Surface* rgb = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_RGB24, 0);
     ASSERT_NE(rgb, nullptr) << SDL_GetError();
-    const auto* p = static_cast<const Uint8*>(rgb->pixels) + 150 * rgb->pitch + 200 * 3;
+    const auto* p = static_cast<const Uint8*>(rgb->pixels) + ptrdiff_t{150} * rgb->pitch + ptrdiff_t{200} * 3;
     expectNear({p[0], p[1], p[2]}, {0xe0, 0x20, 0x20}, "quad on the window");
-    p = static_cast<const Uint8*>(rgb->pixels) + 50 * rgb->pitch + 50 * 3;
+    p = static_cast<const Uint8*>(rgb->pixels) + ptrdiff_t{50} * rgb->pitch + ptrdiff_t{50} * 3;
     expectNear({p[0], p[1], p[2]}, {0x20, 0x40, 0xa0}, "background on the window");
     SDL_FreeSurface(rgb);
 }
