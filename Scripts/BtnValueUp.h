@@ -10,7 +10,7 @@ class Text;
 
 class BtnValueUp : public Component {
 public:
-    static constexpr int32_t kStepsPerSecond = static_cast<int32_t>(1.0f / Time::kFixedDeltaTime + 0.5f);
+    static constexpr int32_t kStepsPerSecond = Time::stepsIn(1.0f);
 
     int32_t btn_index = 0;  // the chore's position, also the value index it raises
     Ref<GameObject> img_lan;

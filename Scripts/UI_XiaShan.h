@@ -21,7 +21,7 @@ public:
     float counterTs() const { return static_cast<float>(counter_steps) * Time::kFixedDeltaTime; }
 
 private:
-    static constexpr int32_t kTripSteps = static_cast<int32_t>(2.0f / Time::kFixedDeltaTime + 0.5f);
+    static constexpr int32_t kTripSteps = Time::stepsIn(2.0f);
     int32_t counter_steps = 0;
 };
 

@@ -1,12 +1,19 @@
 // Game time of one World: the fixed step, the time scale and the clocks.
 #pragma once
+#include <cstdint>
 
 namespace xh {
 
 class Time {
 public:
     static constexpr float kFixedDeltaTime = 0.02f;  // 50 fixed steps per second
-    static constexpr double kMaxCatchUp = 0.25;      // most scaled time one frame may step
+    // Whole fixed steps in a span of non-negative seconds, to the nearest step.
+    static constexpr int32_t stepsIn(float seconds) {
+        const float steps = seconds / kFixedDeltaTime;
+        const auto whole = static_cast<int32_t>(steps);
+        return steps - static_cast<float>(whole) >= 0.5f ? whole + 1 : whole;
+    }
+    static constexpr double kMaxCatchUp = 0.25;  // most scaled time one frame may step
 
     float fixedDeltaTime() const { return kFixedDeltaTime; }
     float timeScale() const { return timeScale_; }

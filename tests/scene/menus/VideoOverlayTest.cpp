@@ -1,6 +1,7 @@
 // The desktop's stand-in advertisements: each overlay shows its own panel and controls only.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 
 #include "Scripts/AdsManager.h"
@@ -35,7 +36,7 @@ protected:
     }
     void TearDown() override { game.reset(); }
     void seconds(double s) {
-        for (int i = 0, n = static_cast<int>(s * 60 + 0.5); i < n; ++i) game->frame();
+        for (int i = 0, n = static_cast<int>(std::lround(s * 60)); i < n; ++i) game->frame();
     }
     static bool shown(const Ref<GameObject>& go) { return go && go->activeInHierarchy(); }
     void loseABattle() {
