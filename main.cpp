@@ -19,6 +19,8 @@
 #include "platform/render/SdlRenderer.h"
 #include "scene/Game.h"
 #include "scene/automation/Automation.h"
+#include "scene/automation/Campaign.h"
+#include "scene/automation/Recorder.h"
 #include "scene/automation/Simulator.h"
 
 namespace {
@@ -33,13 +35,15 @@ struct Options {
     std::string data = XH_DEFAULT_DATA_DIR;
     std::string assets = XH_DEFAULT_ASSET_DIR;
     std::string script;
+    std::string record;
 };
 
 int play(const Options& opt) {
     std::unique_ptr<xh::PlayerPrefs> prefs =
         xh::PlayerPrefs::open(opt.profile.empty() ? xh::PlayerPrefs::defaultPath() : opt.profile);
 
-    xh::World world(opt.seeded ? opt.seed : std::random_device{}());
+    const uint32_t seed = opt.seeded ? opt.seed : std::random_device{}();
+    xh::World world(seed);
     world.log().setSink([](const std::string& line) { std::cerr << line << "\n"; });
 
     std::unique_ptr<xh::SdlWindow> window;
@@ -63,12 +67,35 @@ int play(const Options& opt) {
     xh::Game game(world, *prefs, *host, gopt);
     xh::Runner runner(world, *renderer, window.get());
     game.attach(runner, window.get());
-    game.launch();
+
+    // Recording: fixed frames, every event written down before the game sees it.
+    std::ofstream recordFile;
+    std::unique_ptr<xh::SessionRecorder> recorder;
+    if (!opt.record.empty()) {
+        recordFile.open(opt.record);
+        if (!recordFile) {
+            std::cerr << "xuanheng: cannot write the recording " << opt.record << "\n";
+            return 2;
+        }
+        runner.fixedFrames = true;
+        recorder = std::make_unique<xh::SessionRecorder>(game, *prefs, recordFile, seed, world.clock().today(),
+                                                         renderer->width(), renderer->height());
+        xh::SessionRecorder* rec = recorder.get();
+        runner.onEvent = [rec, handle = runner.onEvent](const xh::InputEvent& e) {
+            rec->beginEvent(e);
+            handle(e);
+            rec->endEvent();
+        };
+        if (auto* desktop = dynamic_cast<xh::DesktopHost*>(host.get()))
+            desktop->onFinished = [rec](bool watched) { rec->videoFinished(watched); };
+    }
 
     int code = 0;
     if (!opt.script.empty()) {
+        // The script's first lines may set the seed and the profile the game starts with.
         xh::Automation automation(game);
         game.addAutomationCommands(automation);
+        automation.launchOnFirstCommand();
         if (opt.script == "-") {
             code = automation.run(std::cin, std::cout, std::cerr);
         } else {
@@ -79,7 +106,17 @@ int play(const Options& opt) {
             }
             code = automation.run(in, std::cout, std::cerr);
         }
+    } else if (recorder) {
+        game.launch();
+        for (long long i = 0; opt.frames < 0 || i < opt.frames; ++i) {
+            bool more = runner.frame();
+            recorder->frameDone();
+            if (!more) break;
+        }
+        std::cerr << "xuanheng: recorded " << recorder->frames() << " frames in " << opt.record << ", state hash "
+                  << recorder->finish() << "\n";
     } else {
+        game.launch();
         runner.run(opt.frames);
     }
     if (!opt.screenshot.empty()) {
@@ -107,6 +144,8 @@ static int run(int argc, char** argv) {
     cli.add_option("--data", opt.data, "Folder of the game tables")->check(CLI::ExistingDirectory);
     cli.add_option("--assets", opt.assets, "Folder of the rigs and other assets")->check(CLI::ExistingDirectory);
     cli.add_option("--script", opt.script, "Drive the game from an automation script (- for standard input)");
+    cli.add_option("--record", opt.record,
+                   "(windowed) Write the session's inputs to FILE as a script that --headless --script replays");
     xh::SimOptions sim;
     std::vector<std::string> simSets;
     CLI::App* simCmd = cli.add_subcommand("sim", "Play battles headless with the autopilot and report the outcomes");
@@ -126,8 +165,59 @@ static int run(int argc, char** argv) {
         ->check(CLI::Range(1, 1024));
     simCmd->add_flag("--json", sim.json, "One JSON object per run instead of text lines");
     simCmd->add_option("--set", simSets, "Profile key before the battle, e.g. --set value_game2=40 (repeatable)");
+    xh::CampaignOptions camp;
+    std::string campVideos = "never", campChart;
+    bool campJson = false;
+    CLI::App* campCmd = cli.add_subcommand(
+        "campaign", "Play the whole game from a fresh profile many times over and report the progress");
+    campCmd->add_option("--runs", camp.runs, "How many runs")->check(CLI::Range(1, 10000));
+    campCmd->add_option("--jobs", camp.jobs, "Runs played at once, each in a process of its own (default: every core)")
+        ->check(CLI::Range(1, 1024));
+    campCmd->add_option("--seed", camp.seed, "Seed of the first run (each run adds 1)");
+    campCmd->add_option("--videos", campVideos, "Rewarded-video offers: never, always, or a chance P from 0 to 1");
+    campCmd->add_option("--budget", camp.budgetHours, "Hours of player time a run may take")
+        ->check(CLI::Range(0.001, 1000.0));
+    campCmd
+        ->add_option("--battle-limit", camp.battleLimitMinutes,
+                     "Minutes of player time after which a story battle counts as unfinished (practice: twice)")
+        ->check(CLI::Range(0.1, 600.0));
+    campCmd->add_flag("--json", campJson, "The report as one JSON object");
+    campCmd->add_option("--chart", campChart, "Write the progression chart to FILE.svg");
+    campCmd->add_option("--trails", camp.trailDir, "Folder for the trails of failed runs (default: here)")
+        ->check(CLI::ExistingDirectory);
     CLI11_PARSE(cli, argc, argv);
     opt.seeded = seed->count() > 0;
+    if (*campCmd) {
+        if (campVideos == "never") {
+            camp.videoChance = 0;
+        } else if (campVideos == "always") {
+            camp.videoChance = 1;
+        } else {
+            try {
+                size_t used = 0;
+                camp.videoChance = std::stod(campVideos, &used);
+                if (used != campVideos.size() || !(camp.videoChance >= 0 && camp.videoChance <= 1))
+                    throw std::invalid_argument(campVideos);
+            } catch (const std::exception&) {
+                std::cerr << "xuanheng campaign: --videos wants never, always or a chance from 0 to 1, got "
+                          << campVideos << "\n";
+                return 2;
+            }
+        }
+        camp.dataDir = opt.data;
+        camp.assetDir = opt.assets;
+        try {
+            return xh::runCampaign(camp, campJson, campChart, std::cout, std::cerr);
+        } catch (const std::exception& e) {
+            std::cerr << "xuanheng campaign: " << e.what() << "\n";
+            return 1;
+        }
+    }
+    if (!opt.record.empty() && (opt.headless || !opt.script.empty())) {
+        std::cerr
+            << "xuanheng: --record records a player in the window; it goes with neither --headless nor --script\n";
+        return 2;
+    }
     if (*simCmd) {
         for (const std::string& kv : simSets) {
             auto eq = kv.find('=');

@@ -45,6 +45,7 @@
 #include "scene/automation/Automation.h"
 #include "scene/automation/Autopilot.h"
 #include "scene/automation/BattleAutomation.h"
+#include "scene/automation/InputAutomation.h"
 #include "scene/automation/ScreenAutomation.h"
 #include "scene/battle/BattleRigs.h"
 #include "scene/kit/UiKit.h"
@@ -327,6 +328,7 @@ void Game::addAutomationCommands(Automation& automation) {
     addScreenAutomation(*this, automation);
     addBattleAutomation(*this, automation);
     addAutopilot(*this, automation);
+    addInputAutomation(*this, automation);
 }
 
 }  // namespace xh

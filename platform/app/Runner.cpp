@@ -27,7 +27,7 @@ bool Runner::frame() {
         if (!window_->pollEvents(events_)) quit_ = true;
         for (const auto& e : events_)
             if (onEvent) onEvent(e);
-        if (last_ >= 0) dt = start - last_;
+        if (last_ >= 0 && !fixedFrames) dt = start - last_;
         last_ = start;
     }
     world_.advance(dt);

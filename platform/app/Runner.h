@@ -21,6 +21,10 @@ public:
     std::function<void(Renderer&)> draw;
     // Receives every input event before the frame advances.
     std::function<void(const InputEvent&)> onEvent;
+    // Every frame advances exactly 1/60 s, however long it took (recording a session: the
+    // frames are then the ones a headless replay runs). Off, a window's frames advance by the
+    // real time that passed.
+    bool fixedFrames = false;
 
     // One whole frame; false once quitting was requested (window closed, quit()).
     bool frame();

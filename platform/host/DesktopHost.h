@@ -17,7 +17,12 @@ public:
     void setInterstitialPresenter(InterstitialPresenter p) { presentInterstitial_ = std::move(p); }
 
     // Called by the overlay when the stand-in video finished (true) or was skipped (false).
-    void finishVideo(bool watched) { send(watched ? "videoSuccess" : "videoFail"); }
+    void finishVideo(bool watched) {
+        if (onFinished) onFinished(watched);
+        send(watched ? "videoSuccess" : "videoFail");
+    }
+    // Told how each video ended (a session recorder writes it down).
+    std::function<void(bool watched)> onFinished;
     void loading(bool on) { send(on ? "showLoad" : "hideLoad"); }
 
 protected:

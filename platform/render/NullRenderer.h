@@ -13,6 +13,11 @@ public:
 
     int width() const override { return width_; }
     int height() const override { return height_; }
+    // The size of the window this stands in for (a replay of a session played in one).
+    void setSize(int width, int height) {
+        width_ = width;
+        height_ = height;
+    }
 
     void beginFrame(Color clear) override;
     void drawTriangles(const Vertex* vertices, int vertexCount, const int* indices, int indexCount) override;

@@ -1,6 +1,8 @@
 #include "scene/automation/Automation.h"
 
 #include <cmath>
+#include <cstdint>
+#include <cstdio>
 #include <istream>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -30,11 +32,16 @@ int Automation::run(std::istream& script, std::ostream& out, std::ostream& err) 
         out.flush();
         if (game_.quitRequested()) break;
     }
+    if (launchPending_) {
+        launchPending_ = false;
+        game_.launch();
+    }
     return 0;
 }
 
 bool Automation::advanceFrames(long long n, std::string& error) {
     for (long long i = 0; i < n; ++i) {
+        ++frames_;
         if (!game_.frame()) {
             error = "the game quit";
             return game_.quitRequested();
@@ -46,7 +53,25 @@ bool Automation::advanceFrames(long long n, std::string& error) {
 bool Automation::execute(const std::string& line, std::ostream& out, std::string& error) {
     auto w = scriptWords(line);
     if (scriptLineIsEmpty(w)) return true;
+    if (w[0][0] == '@') {
+        // A stamped line: run the rest once the game has reached that frame.
+        auto at = parseScriptInt(w[0].substr(1));
+        if (!at || *at < 0) return error = "bad frame stamp '" + w[0] + "'", false;
+        if (*at < frames_) return error = w[0] + ": the script is already at frame " + std::to_string(frames_), false;
+        if (w.size() == 1) return error = w[0] + ": no command after the frame stamp", false;
+        std::string rest = line.substr(line.find(w[0]) + w[0].size());
+        if (launchPending_) {
+            launchPending_ = false;
+            game_.launch();
+        }
+        return advanceFrames(*at - frames_, error) && execute(rest, out, error);
+    }
     const std::string& cmd = w[0];
+    bool preamble = cmd == "seed" || cmd == "date" || cmd == "set" || cmd == "window";
+    if (launchPending_ && !preamble) {
+        launchPending_ = false;
+        game_.launch();
+    }
     auto arity = [&](size_t lo, size_t hi) {
         if (w.size() - 1 < lo || w.size() - 1 > hi) {
             error = cmd + ": wrong number of arguments";
@@ -113,6 +138,25 @@ bool Automation::execute(const std::string& line, std::ostream& out, std::string
         out << stateJson() << "\n";
         return true;
     }
+    if (cmd == "hash") {
+        if (!arity(0, 0)) return false;
+        out << "hash " << stateHash() << "\n";
+        return true;
+    }
+    if (cmd == "check") {
+        if (!arity(1, 1)) return false;
+        std::string now = stateHash();
+        if (now != w[1]) return error = "check: the state hash is " + now + ", the script expects " + w[1], false;
+        return true;
+    }
+    if (cmd == "seed") {
+        if (!arity(1, 1)) return false;
+        auto v = parseScriptInt(w[1]);
+        if (!v || *v < 0 || *v > UINT32_MAX) return error = "seed: bad seed '" + w[1] + "'", false;
+        if (!launchPending_) return error = "seed: only before the game starts (among the first lines)", false;
+        game_.world().random().seed(static_cast<uint32_t>(*v));
+        return true;
+    }
     if (auto it = extra_.find(cmd); it != extra_.end())
         return it->second(std::vector<std::string>(w.begin() + 1, w.end()), out, error);
     error = "unknown command '" + cmd + "'";
@@ -152,6 +196,20 @@ std::string Automation::stateJson() const {
     j["log"] = world.log().lines();
     for (const auto& [name, extra] : game_.stateExtras()) extra(j);
     return j.dump(-1, ' ', false, json::error_handler_t::replace);
+}
+
+std::string Automation::stateHash() const {
+    auto j = nlohmann::ordered_json::parse(stateJson());
+    for (const char* measured : {"frame", "perf"}) j.erase(measured);
+    // FNV-1a, 64 bits: stable across builds and machines, unlike std::hash.
+    uint64_t h = 1469598103934665603ull;
+    for (unsigned char c : j.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace)) {
+        h ^= c;
+        h *= 1099511628211ull;
+    }
+    char hex[17];
+    std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(h));
+    return hex;
 }
 
 }  // namespace xh

@@ -1,7 +1,9 @@
 // The automation interface: a line-based script that drives the real game, for tests and QA.
 //   wait SECONDS | frames N | date YYYY-MM-DD | video success|fail | call Class.op [INT]
-//   set KEY INT | state | screenshot FILE.png | # comment
-// The screen and battle layers add click, stick, key, battle, debug and bot.
+//   set KEY INT | state | hash | check HASH | seed N | screenshot FILE.png | # comment
+//   @FRAME COMMAND    the command once FRAME frames have run since the script began
+// The screen and battle layers add click, stick, key, battle, debug and bot; the input layer
+// adds the raw events a window reports (pointer, pad, focus, resize, window).
 // A bad line stops the script with "line N: ..." and exit code 2.
 #pragma once
 #include <functional>
@@ -18,6 +20,11 @@ class Automation {
 public:
     explicit Automation(Game& game) : game_(game) {}
 
+    // For a game that has not been launched yet: the script's leading `seed`, `date`, `set`
+    // and `window` lines run before the launch (so a recorded profile is the one the game
+    // starts with), and the first other line launches it.
+    void launchOnFirstCommand() { launchPending_ = true; }
+
     // Runs the script; returns the process exit code (0, or 2 for a bad line).
     int run(std::istream& script, std::ostream& out, std::ostream& err);
     // One line; false with a message when it is not a valid command.
@@ -29,10 +36,17 @@ public:
 
     // The one-line JSON snapshot printed by `state`.
     std::string stateJson() const;
+    // Hash of the state line without what measures the machine rather than the game (frame
+    // times, perf counters): equal for equal play, whatever the window or the speed.
+    std::string stateHash() const;
+    // Frames run through this automation since the script began.
+    long long frameCount() const { return frames_; }
 
 private:
     bool advanceFrames(long long n, std::string& error);
     Game& game_;
+    bool launchPending_ = false;
+    long long frames_ = 0;
     std::map<std::string, Command> extra_;
 };
 

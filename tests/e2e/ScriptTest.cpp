@@ -66,6 +66,11 @@ TEST(ScriptTest, BadLinesStopWithTheirNumberAndCodeTwo) {
         {"click UI_Equip.btnEquip 100", "line 2: no visible control for UI_Equip.btnEquip 100"},
         {"video success", "line 2: video: no rewarded video is waiting"},
         {"date 2026-13-01", "line 2: date: expected YYYY-MM-DD"},
+        {"@12", "line 2: @12: no command after the frame stamp"},
+        {"@x state", "line 2: bad frame stamp"},
+        {"check 0123456789abcdef", "line 2: check: the state hash is"},
+        {"pointer sideways 1 2", "line 2: pointer: expected"},
+        {"pad axis 7 0.5", "line 2: pad: expected"},
     };
     for (const Case& c : cases) {
         auto dir = scratch("bad");
@@ -85,6 +90,27 @@ TEST(ScriptTest, ProfileKeysAndDateAreScriptable) {
     EXPECT_EQ(s[0]["profile"]["total_money"], 5000);
     EXPECT_EQ(s[0]["profile"]["value_game"][6], 41);
     EXPECT_EQ(s[0]["profile"]["skill_level"][2], 3);
+}
+
+// Lines before the first other command set up the start: the seed and the profile the game
+// starts with (a recorded session begins so); afterwards a seed is refused.
+TEST(ScriptTest, SeedAndProfileLinesComeBeforeTheStart) {
+    auto dir = scratch("preamble");
+    Result r = script(dir, "set has_agree 1\nstate\n");
+    ASSERT_EQ(r.code, 0) << r.out;
+    EXPECT_EQ(states(r.out)[0]["screens"], nlohmann::json::array({"ui_cover"}));  // no agreement asked
+
+    // The seed line decides, whatever --seed said; stamps count frames from the start.
+    std::string battle = "seed 77\ncall Logo.btnPress 1\nset first_game 1\nbattle 100\nbot on\n@900 hash\n";
+    Result a = script(scratch("seed_a"), battle, " --seed 1");
+    Result b = script(scratch("seed_b"), battle, " --seed 2");
+    ASSERT_EQ(a.code, 0) << a.out;
+    EXPECT_NE(a.out.find("hash "), std::string::npos);
+    EXPECT_EQ(a.out, b.out);
+
+    Result late = script(scratch("seed_late"), "wait 1\nseed 5\n", " 2>&1");
+    EXPECT_EQ(late.code, 2);
+    EXPECT_NE(late.out.find("line 2: seed: only before the game starts"), std::string::npos) << late.out;
 }
 
 TEST(ScriptTest, BrokenStoreIsRefusedAndLeftAlone) {
