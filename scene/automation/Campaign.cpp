@@ -233,6 +233,8 @@ private:
         CampaignSample s;
         s.seconds = static_cast<double>(automation_.frameCount()) / 60.0;
         s.coins = p["total_money"];
+        s.earned = run_.coinsEarned;
+        s.spent = run_.coinsSpent;
         for (size_t i = 0; i < 8; ++i) s.values[i] = p["value_game"][i];
         if (!always && !run_.samples.empty() && run_.samples.back().coins == s.coins &&
             run_.samples.back().values == s.values)

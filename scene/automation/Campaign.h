@@ -29,6 +29,7 @@ struct CampaignOptions {
 struct CampaignSample {
     double seconds = 0;
     int coins = 0;
+    long long earned = 0, spent = 0;  // coins so far
     std::array<int, 8> values{};
 };
 

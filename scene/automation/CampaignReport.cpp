@@ -23,6 +23,8 @@ json toJson(const CampaignRun& r) {
     for (const CampaignSample& s : r.samples) {
         json row = json::array({s.seconds, s.coins});
         for (int v : s.values) row.push_back(v);
+        row.push_back(s.earned);
+        row.push_back(s.spent);
         samples.push_back(row);
     }
     json milestones = json::array();
@@ -66,6 +68,8 @@ CampaignRun fromJson(const json& j) {
         s.seconds = row[0];
         s.coins = row[1];
         for (size_t i = 0; i < 8; ++i) s.values[i] = row[i + 2];
+        s.earned = row[10];
+        s.spent = row[11];
         r.samples.push_back(s);
     }
     return r;
@@ -254,9 +258,15 @@ int runCampaign(const CampaignOptions& o, bool asJson, const std::string& chartP
 
 std::string campaignChart(const CampaignOptions& o, const std::vector<CampaignRun>& runs) {
     // Nine panels: the coins and the eight values, each on its own scale.
-    const char* names[9] = {"元宝 coins",      "生命 life",    "魂力 soul power",
-                            "攻击 attack",     "防御 defence", "闪避 dodge %",
-                            "暴击 critical %", "速度 speed",   "魂力恢复 soul recovery"};
+    const char* names[9] = {"元宝 coins earned (solid) and spent (dotted)",
+                            "生命 life",
+                            "魂力 soul power",
+                            "攻击 attack",
+                            "防御 defence",
+                            "闪避 dodge %",
+                            "暴击 critical %",
+                            "速度 speed",
+                            "魂力恢复 soul recovery"};
     const char* milestoneColour[3] = {"#2e8b57", "#d2691e", "#b22222"};
     const int cols = 3, panelW = 400, panelH = 230, left = 60, top = 90, gapX = 40, gapY = 60;
     const int width = left + cols * (panelW + gapX), height = top + 3 * (panelH + gapY) + 20;
@@ -278,18 +288,24 @@ std::string campaignChart(const CampaignOptions& o, const std::vector<CampaignRu
         << "<text x=\"" << left << "\" y=\"34\" font-size=\"22\" fill=\"#222\">玄衡学院: the disciple's progress, "
         << runs.size() << " runs, videos " << videoLabel(o.videoChance) << "</text>\n"
         << "<text x=\"" << left << "\" y=\"60\" font-size=\"14\" fill=\"#555\">Across: player time. Each line is "
-        << "one run. Dashed lines: the median time each story battle was first won";
+        << "one run (red: a run that failed). Dashed lines: the median time each story battle was first won";
     for (size_t b = 0; b < 3; ++b) svg << ", <tspan fill=\"" << milestoneColour[b] << "\">battle " << b << "</tspan>";
     svg << ".</text>\n";
 
     for (int p = 0; p < 9; ++p) {
         int x0 = left + (p % cols) * (panelW + gapX), y0 = top + (p / cols) * (panelH + gapY);
-        auto value = [p](const CampaignSample& s) { return p == 0 ? s.coins : s.values[static_cast<size_t>(p - 1)]; };
+        // The coins panel shows what came in and what went out so far: the balance itself jumps
+        // up with each reward and down to nothing at the next shop.
+        auto value = [p](const CampaignSample& s) {
+            return p == 0 ? double(s.earned) : double(s.values[static_cast<size_t>(p - 1)]);
+        };
+        auto second = [](const CampaignSample& s) { return double(s.spent); };
         double lo = 1e18, hi = -1e18;
         for (const CampaignRun& r : runs)
             for (const CampaignSample& s : r.samples) {
-                lo = std::min(lo, double(value(s)));
-                hi = std::max(hi, double(value(s)));
+                lo = std::min(lo, value(s));
+                hi = std::max(hi, value(s));
+                if (p == 0) hi = std::max(hi, second(s));
             }
         if (lo > hi) lo = 0, hi = 1;
         if (hi - lo < 1) hi = lo + 1;
@@ -325,24 +341,22 @@ std::string campaignChart(const CampaignOptions& o, const std::vector<CampaignRu
                           "stroke-dasharray=\"5,4\"/>\n",
                           X(m), y0, X(m), y0 + panelH, milestoneColour[b]);
             svg << buf;
-            if (p < cols) {
-                std::snprintf(
-                    buf, sizeof buf,
-                    "<text x=\"%.1f\" y=\"%d\" font-size=\"10\" fill=\"%s\" text-anchor=\"middle\">%s</text>\n", X(m),
-                    y0 + 12 + 11 * static_cast<int>(b), milestoneColour[b],
-                    ("battle " + std::to_string(b) + " won").c_str());
-                svg << buf;
-            }
+            // Written up along its line, so that close milestones do not overwrite each other.
+            std::snprintf(buf, sizeof buf,
+                          "<text transform=\"translate(%.1f,%d) rotate(-90)\" font-size=\"10\" fill=\"%s\" "
+                          "text-anchor=\"end\">battle %zu won</text>\n",
+                          X(m) - 3, y0 + 4, milestoneColour[b], b);
+            svg << buf;
         }
         // Each run as steps: a value holds until the next change.
         double opacity = runs.size() > 1 ? std::max(0.15, 1.0 / std::sqrt(double(runs.size()))) : 1.0;
-        for (const CampaignRun& r : runs) {
-            if (r.samples.empty()) continue;
+        auto line = [&](const CampaignRun& r, auto get, const char* dash) {
+            if (r.samples.empty()) return;
             svg << "<polyline fill=\"none\" stroke=\"" << (r.outcome == "failure" ? "#c00" : "#1f4e99")
-                << "\" stroke-opacity=\"" << opacity << "\" stroke-width=\"1.3\" points=\"";
+                << "\" stroke-opacity=\"" << opacity << "\" stroke-width=\"1.3\"" << dash << " points=\"";
             double lastY = -1;
             for (const CampaignSample& s : r.samples) {
-                double y = Y(value(s));
+                double y = Y(get(s));
                 std::snprintf(buf, sizeof buf, "%.1f,%.1f ", X(s.seconds), lastY < 0 ? y : lastY);
                 svg << buf;
                 if (y != lastY) {
@@ -352,6 +366,10 @@ std::string campaignChart(const CampaignOptions& o, const std::vector<CampaignRu
                 lastY = y;
             }
             svg << "\"/>\n";
+        };
+        for (const CampaignRun& r : runs) {
+            line(r, value, "");
+            if (p == 0) line(r, second, " stroke-dasharray=\"2,2\"");
         }
         svg << "</g>\n";
     }
