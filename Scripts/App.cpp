@@ -183,11 +183,19 @@ void App::writeProfile(const ProfileKey& key, int32_t v) {
 }
 
 int32_t App::readKey(const std::string& key, int32_t def, Range range) {
-    const int32_t stored = prefs_ ? prefs_->getInt(key, def) : def;
+    App* app = Instance();
+    if (app)
+        if (auto it = app->unsaved_.find(key); it != app->unsaved_.end()) return it->second;
+    int32_t stored = def;
+    try {
+        if (prefs_) stored = prefs_->getInt(key, def);
+    } catch (const PrefsError& e) {
+        if (!app) throw;
+        app->world().log().info(std::string("profile: ") + e.what() + "; reading " + key + " as its default");
+    }
     if (range.contains(stored)) return stored;
     // An old or edited profile: play on with the nearest sound value, and say so once.
     const int32_t v = range.clamp(stored);
-    App* app = Instance();
     if (!app) return v;
     auto [seen, added] = app->reportedKeys_.try_emplace(key, stored);
     if (added || seen->second != stored) {
@@ -201,8 +209,51 @@ int32_t App::readKey(const std::string& key, int32_t def, Range range) {
 
 void App::writeKey(const std::string& key, int32_t v, Range range) {
     if (!prefs_) return;
-    prefs_->setInt(key, range.clamp(v));
-    prefs_->save();
+    App* app = Instance();
+    if (!app) {
+        prefs_->setInt(key, range.clamp(v));
+        prefs_->save();
+        return;
+    }
+    app->unsaved_[key] = range.clamp(v);
+    app->flushProfile();
+}
+
+namespace {
+const char* inWords(PrefsCause cause) {
+    switch (cause) {
+        case PrefsCause::DiskFull:
+            return "磁盘已满";
+        case PrefsCause::ReadOnly:
+            return "存档文件或其文件夹为只读";
+        case PrefsCause::InUse:
+            return "存档正被其他程序占用";
+        default:
+            return "磁盘出错";
+    }
+}
+}  // namespace
+
+bool App::flushProfile() {
+    // A store that fails mid-game must not end it: the progress stays in memory, the player
+    // is told once, and every later change tries the store again with everything unsaved.
+    try {
+        for (auto it = unsaved_.begin(); it != unsaved_.end(); it = unsaved_.erase(it))
+            prefs_->setInt(it->first, it->second);
+    } catch (const PrefsError& e) {
+        world().log().info(std::string("profile: ") + e.what() + "; playing on from memory");
+        if (!storeFailing_ && ui_ts)
+            ui_ts->show(std::string("存档失败：") + inWords(e.cause()) + "。进度暂存在内存中，下次变动时会再次保存。");
+        storeFailing_ = true;
+        return false;
+    }
+    if (storeFailing_) world().log().info("profile: saved again");
+    storeFailing_ = false;
+    try {
+        prefs_->save();  // the writes are durable already; folding the log in can wait
+    } catch (const PrefsError&) {
+    }
+    return true;
 }
 
 int32_t App::startValue(int32_t index) {

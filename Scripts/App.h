@@ -199,6 +199,10 @@ private:
     static Range plainRange(const char* key);
     // The value table's starting amount of value `index`.
     static int32_t startValue(int32_t index);
+    // Writes the store could not take yet, retried at every change; reads see them meanwhile.
+    bool flushProfile();
+    std::map<std::string, int32_t> unsaved_;
+    bool storeFailing_ = false;
     // Keys whose stored value was out of range, with the value last logged for each.
     std::map<std::string, int32_t> reportedKeys_;
     static inline PlayerPrefs* prefs_ = nullptr;

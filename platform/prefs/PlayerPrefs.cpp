@@ -1,7 +1,11 @@
 #include "platform/prefs/PlayerPrefs.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/file.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -29,7 +33,56 @@ std::string quoted(const std::string& path) {
 }
 
 [[noreturn]] void refuse(const std::string& path, const std::string& why) {
-    throw PrefsError("preferences file " + quoted(path) + " is not a usable preference store: " + why);
+    throw PrefsError("preferences file " + quoted(path) + " is not a usable preference store: " + why,
+                     PrefsCause::NotAStore);
+}
+
+// The cause of a failed SQLite call in words, with the kind callers may act on.
+PrefsCause causeOf(int rc, int sysErrno) {
+    switch (rc & 0xFF) {
+        case SQLITE_FULL:
+            return PrefsCause::DiskFull;
+        case SQLITE_READONLY:
+        case SQLITE_PERM:
+            return PrefsCause::ReadOnly;
+        case SQLITE_BUSY:
+        case SQLITE_LOCKED:
+            return PrefsCause::InUse;
+        default:
+            break;
+    }
+    if (sysErrno == ENOSPC || sysErrno == EDQUOT) return PrefsCause::DiskFull;
+    if (sysErrno == EROFS || sysErrno == EACCES || sysErrno == EPERM) return PrefsCause::ReadOnly;
+    return PrefsCause::Other;
+}
+
+std::string explain(PrefsCause cause, const std::string& detail) {
+    switch (cause) {
+        case PrefsCause::DiskFull:
+            return "the disk is full (" + detail + ")";
+        case PrefsCause::ReadOnly:
+            return "the file or its folder is read-only (" + detail + ")";
+        case PrefsCause::InUse:
+            return "another program holds the file (" + detail + ")";
+        default:
+            return detail;
+    }
+}
+
+PrefsCause causeOfErrno(int e) {
+    return causeOf(SQLITE_ERROR, e);
+}
+
+std::string folderOf(const std::string& path) {
+    fs::path parent = fs::path(path).parent_path();
+    return parent.empty() ? std::string(".") : parent.string();
+}
+
+void fsyncFolder(const std::string& folder) {
+    int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
 }
 
 // Binds with an explicit byte length, so embedded NULs survive and oversized text is refused
@@ -63,7 +116,12 @@ void checkSignature(const std::string& path) {
     static constexpr char kSignature[16] = {'S', 'Q', 'L', 'i', 't', 'e', ' ', 'f',
                                             'o', 'r', 'm', 'a', 't', ' ', '3', '\0'};
     std::error_code ec;
-    if (!fs::is_regular_file(path, ec) || fs::file_size(path, ec) == 0 || ec) return;
+    if (!fs::is_regular_file(path, ec)) return;  // SQLite's open names what it is
+    const auto size = fs::file_size(path, ec);
+    // The game builds a new store aside and moves it in whole, so an empty file is never one
+    // it made: something else truncated or created it, and it is left for the player to see.
+    if (!ec && size == 0) refuse(path, "the file is empty (0 bytes); move it away to start a new profile");
+    if (ec) return;
     std::ifstream in(path, std::ios::binary);
     if (!in) return;  // unreadable: SQLite's open reports it
     char head[sizeof kSignature] = {};
@@ -101,11 +159,57 @@ Found inspect(sqlite3* db, const std::string& path) {
 
 void exec(sqlite3* db, const std::string& path, const char* sql) {
     char* msg = nullptr;
-    if (sqlite3_exec(db, sql, nullptr, nullptr, &msg) != SQLITE_OK) {
+    if (const int rc = sqlite3_exec(db, sql, nullptr, nullptr, &msg); rc != SQLITE_OK) {
         std::string why = msg ? msg : sqlite3_errmsg(db);
         sqlite3_free(msg);
-        throw PrefsError("cannot set up preferences file " + quoted(path) + ": " + why);
+        const PrefsCause cause = causeOf(sqlite3_extended_errcode(db), sqlite3_system_errno(db));
+        throw PrefsError("cannot set up preferences file " + quoted(path) + ": " + explain(cause, why), cause);
     }
+}
+
+// Builds a new, stamped store beside `path` and links it into place only once it is complete
+// and on disk, so a crash part way leaves no file at `path` at all. False when another game
+// got there first.
+bool createStore(const std::string& path) {
+    const std::string aside = path + ".new";
+    if (::access(folderOf(path).c_str(), W_OK) != 0 && (errno == EACCES || errno == EROFS))
+        throw PrefsError("cannot create preferences file " + quoted(path) + ": its folder " + quoted(folderOf(path)) +
+                             " is read-only",
+                         PrefsCause::ReadOnly);
+    ::unlink(aside.c_str());  // a build cut short by a crash
+    {
+        sqlite3* raw = nullptr;
+        const int rc = sqlite3_open_v2(aside.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+        std::unique_ptr<sqlite3, int (*)(sqlite3*)> db(raw, sqlite3_close_v2);
+        if (rc != SQLITE_OK) {
+            const int e = raw ? sqlite3_system_errno(raw) : 0;
+            const PrefsCause cause = causeOf(rc, e);
+            throw PrefsError("cannot create preferences file " + quoted(path) + ": " +
+                                 explain(cause == PrefsCause::Other ? causeOfErrno(e) : cause,
+                                         raw ? sqlite3_errmsg(raw) : sqlite3_errstr(rc)),
+                             cause == PrefsCause::Other ? causeOfErrno(e) : cause);
+        }
+        try {
+            exec(raw, path,
+                 ("BEGIN IMMEDIATE; PRAGMA application_id = " + std::to_string(kApplicationId) +
+                  "; PRAGMA user_version = " + std::to_string(kLayoutVersion) + "; " + kCreateTable + "; COMMIT")
+                     .c_str());
+        } catch (const PrefsError&) {
+            db.reset();
+            ::unlink(aside.c_str());
+            ::unlink((aside + "-journal").c_str());
+            throw;
+        }
+    }
+    const bool placed = ::link(aside.c_str(), path.c_str()) == 0;
+    const int e = errno;
+    ::unlink(aside.c_str());
+    if (!placed && e != EEXIST)
+        throw PrefsError(
+            "cannot create preferences file " + quoted(path) + ": " + explain(causeOfErrno(e), std::strerror(e)),
+            causeOfErrno(e));
+    fsyncFolder(folderOf(path));
+    return placed;
 }
 
 }  // namespace
@@ -122,23 +226,43 @@ std::unique_ptr<PlayerPrefs> PlayerPrefs::open(const std::string& path) {
 
     const bool inMemory = path == ":memory:";
     std::error_code ec;
-    const bool exists = !inMemory && fs::exists(fs::path(path), ec);
-    // A log left beside the file may hold pages not yet folded into it; see the close below.
-    const bool hadLog = !inMemory && fs::exists(fs::path(path + "-wal"), ec);
-
-    int flags = SQLITE_OPEN_READWRITE;
-    if (exists) {
-        checkSignature(path);
-    } else {
-        flags |= SQLITE_OPEN_CREATE;
+    if (!inMemory && !fs::exists(fs::path(path), ec)) {
         const fs::path parent = fs::path(path).parent_path();
-        if (!inMemory && !parent.empty()) {
+        if (!parent.empty()) {
             fs::create_directories(parent, ec);
             if (ec)
-                throw PrefsError("cannot create the folder for preferences file " + quoted(path) + ": " + ec.message());
+                throw PrefsError("cannot create the folder for preferences file " + quoted(path) + ": " +
+                                     explain(causeOfErrno(ec.value()), ec.message()),
+                                 causeOfErrno(ec.value()));
         }
+        createStore(path);
+    }
+    // A log left beside the file may hold pages not yet folded into it; see the close below.
+    const bool hadLog = !inMemory && fs::exists(fs::path(path + "-wal"), ec);
+    if (!inMemory) checkSignature(path);
+
+    // One game per profile: two would each write their own idea of the progress over the
+    // other's. The lock is the kernel's, so it goes with the process however that ends.
+    LockFd lock;
+    if (!inMemory) {
+        lock.fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (lock.fd < 0 && errno != ENOENT && errno != EISDIR)
+            throw PrefsError("cannot open preferences file " + quoted(path) + ": " + std::strerror(errno));
+        if (lock.fd >= 0 && ::flock(lock.fd, LOCK_EX | LOCK_NB) != 0)
+            throw PrefsError("cannot open preferences file " + quoted(path) +
+                                 ": another running game is using it; close that one first",
+                             PrefsCause::InUse);
+        // Said plainly before SQLite would open it read-only or fail on its log files.
+        if (lock.fd >= 0 && ::access(path.c_str(), W_OK) != 0 && (errno == EACCES || errno == EROFS))
+            throw PrefsError("cannot open preferences file " + quoted(path) + ": the file is read-only",
+                             PrefsCause::ReadOnly);
+        if (lock.fd >= 0 && ::access(folderOf(path).c_str(), W_OK) != 0 && (errno == EACCES || errno == EROFS))
+            throw PrefsError("cannot open preferences file " + quoted(path) + ": its folder " + quoted(folderOf(path)) +
+                                 " is read-only, and the game keeps its write-ahead log beside the file",
+                             PrefsCause::ReadOnly);
     }
 
+    int flags = SQLITE_OPEN_READWRITE | (inMemory ? SQLITE_OPEN_CREATE : 0);
     sqlite3* raw = nullptr;
     const int rc = sqlite3_open_v2(path.c_str(), &raw, flags, nullptr);
     Db db(raw);
@@ -148,8 +272,8 @@ std::unique_ptr<PlayerPrefs> PlayerPrefs::open(const std::string& path) {
     }
     // SQLite quietly falls back to read-only when it may not write; every set would then fail.
     if (sqlite3_db_readonly(raw, "main") == 1)
-        throw PrefsError("cannot open preferences file " + quoted(path) + ": it is read-only");
-    sqlite3_busy_timeout(raw, 2000);
+        throw PrefsError("cannot open preferences file " + quoted(path) + ": it is read-only", PrefsCause::ReadOnly);
+    sqlite3_busy_timeout(raw, 250);
 
     Found found;
     try {
@@ -166,14 +290,21 @@ std::unique_ptr<PlayerPrefs> PlayerPrefs::open(const std::string& path) {
               "; PRAGMA user_version = " + std::to_string(kLayoutVersion) + "; " + kCreateTable + "; COMMIT")
                  .c_str());
     }
-    std::unique_ptr<PlayerPrefs> prefs(new PlayerPrefs(path, std::move(db)));
+    const int lockFd = lock.fd;
+    lock.fd = -1;
+    std::unique_ptr<PlayerPrefs> prefs(new PlayerPrefs(path, std::move(db), lockFd));
     // With the log and FULL sync each autocommitted set is durable once it returns.
     exec(raw, path, "PRAGMA journal_mode = WAL");
     exec(raw, path, "PRAGMA synchronous = FULL");
     return prefs;
 }
 
-PlayerPrefs::PlayerPrefs(std::string path, Db db) : path_(std::move(path)), db_(std::move(db)) {
+PlayerPrefs::LockFd::~LockFd() {
+    if (fd >= 0) ::close(fd);
+}
+
+PlayerPrefs::PlayerPrefs(std::string path, Db db, int lockFd) : path_(std::move(path)), db_(std::move(db)) {
+    lock_.fd = lockFd;
     auto prepare = [this](const char* sql) {
         sqlite3_stmt* raw = nullptr;
         if (sqlite3_prepare_v3(db_.get(), sql, -1, SQLITE_PREPARE_PERSISTENT, &raw, nullptr) != SQLITE_OK)
@@ -198,7 +329,14 @@ std::string PlayerPrefs::defaultPath() {
 }
 
 void PlayerPrefs::fail(const std::string& doing) const {
-    throw PrefsError(doing + " preferences file " + quoted(path_) + " failed: " + sqlite3_errmsg(db_.get()));
+    const PrefsCause cause = causeOf(sqlite3_extended_errcode(db_.get()), sqlite3_system_errno(db_.get()));
+    throw PrefsError(
+        doing + " preferences file " + quoted(path_) + " failed: " + explain(cause, sqlite3_errmsg(db_.get())), cause);
+}
+
+void PlayerPrefs::limitPages(int pages) {
+    const std::string sql = "PRAGMA max_page_count = " + std::to_string(pages > 0 ? pages : 1073741823);
+    sqlite3_exec(db_.get(), sql.c_str(), nullptr, nullptr, nullptr);
 }
 
 bool PlayerPrefs::find(const std::string& key) const {

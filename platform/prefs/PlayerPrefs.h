@@ -13,17 +13,28 @@ struct sqlite3_stmt;
 
 namespace xh {
 
-// Raised when the store cannot be opened, created, read or written. The message names the file.
+// Why the store could not be used, for callers that tell the player in their own words.
+enum class PrefsCause { Other, NotAStore, DiskFull, ReadOnly, InUse };
+
+// Raised when the store cannot be opened, created, read or written. The message names the file
+// and the cause.
 class PrefsError : public std::runtime_error {
 public:
-    explicit PrefsError(const std::string& what) : std::runtime_error(what) {}
+    explicit PrefsError(const std::string& what, PrefsCause cause = PrefsCause::Other)
+        : std::runtime_error(what), cause_(cause) {}
+    PrefsCause cause() const { return cause_; }
+
+private:
+    PrefsCause cause_;
 };
 
 class PlayerPrefs {
 public:
     // Opens the store at `path`, creating it (and its folders) when there is no file there yet.
-    // An existing file that is not one of our stores is refused and left exactly as it was.
-    // ":memory:" gives a store that lives only as long as the object.
+    // An existing file that is not one of our stores is refused and left exactly as it was; so
+    // is an empty one, since a new store is built aside and moved into place whole. A full
+    // disk, a read-only file or folder, and a store held open by another running game are each
+    // named as such. ":memory:" gives a store that lives only as long as the object.
     static std::unique_ptr<PlayerPrefs> open(const std::string& path);
 
     // $XDG_DATA_HOME/xuanheng/profile.db when that is set to an absolute path,
@@ -49,6 +60,10 @@ public:
 
     const std::string& path() const { return path_; }
 
+    // Caps the database at `pages` pages (of 4 KiB), so that writes past it fail as on a full
+    // disk; 0 lifts the cap. For trying out what a full disk does.
+    void limitPages(int pages);
+
 private:
     struct DbClose {
         void operator()(sqlite3* db) const;
@@ -59,12 +74,20 @@ private:
     using Db = std::unique_ptr<sqlite3, DbClose>;
     using Stmt = std::unique_ptr<sqlite3_stmt, StmtFinalize>;
 
-    PlayerPrefs(std::string path, Db db);
+    PlayerPrefs(std::string path, Db db, int lockFd);
     // Steps the lookup for `key`; true with the row ready to read when the key is present.
     bool find(const std::string& key) const;
     [[noreturn]] void fail(const std::string& doing) const;
 
+    // The file's lock against a second game, held while open. Closed only after the database:
+    // closing any descriptor of the file would drop SQLite's own locks on it.
+    struct LockFd {
+        int fd = -1;
+        ~LockFd();
+    };
+
     std::string path_;
+    LockFd lock_;
     Db db_;  // declared before the statements so they are finalized first
     Stmt get_;
     Stmt set_;

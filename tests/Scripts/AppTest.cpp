@@ -17,6 +17,8 @@
 #include "Scripts/UI_Game.h"
 #include "Scripts/UI_Main.h"
 #include "Scripts/UI_Relive.h"
+#include "Scripts/UI_TS.h"
+#include "platform/ui/Text.h"
 #include "tests/support/GameFixture.h"
 
 using namespace xh;
@@ -253,6 +255,44 @@ TEST_P(ExtremeProfileTest, StillPlaysABattle) {
 }
 
 INSTANTIATE_TEST_SUITE_P(IntLimits, ExtremeProfileTest, testing::Values(INT32_MAX, INT32_MIN));
+
+// The store fails mid-game (a full disk, played by capping the file at the pages it has and
+// filling them): the game plays on from memory, says so once, and saves everything at the
+// first change after room is made.
+TEST_F(AppTest, AFailedWriteDuringPlayKeepsTheGameRunningAndIsRetried) {
+    prefs->setInt("has_agree", 1);
+    boot();
+    prefs->limitPages(1);
+    int filler = 0;
+    for (size_t size : {300, 40, 1}) {
+        try {
+            for (int i = 0; i < 1000; ++i) prefs->setString("f" + std::to_string(filler++), std::string(size, 'f'));
+        } catch (const PrefsError&) {
+        }
+    }
+    App* app = App::Instance();
+    app->AddMoney(-50);
+    EXPECT_EQ(App::total_money(), 150);  // from memory
+    EXPECT_FALSE(prefs->hasKey("total_money"));
+    ASSERT_TRUE(visible(app->ui_ts.get()));
+    const std::string shown = app->ui_ts->txt_ts->text;
+    EXPECT_NE(shown.find("磁盘已满"), std::string::npos) << shown;
+    app->ui_ts->gameObject().setActive(false);
+    // A click whose write fails again: no exception, no second notice.
+    run("click UI_Cover.btnSet 0\n");
+    EXPECT_EQ(App::is_sound(), 0);
+    EXPECT_FALSE(visible(app->ui_ts.get()));
+    int failures = 0;
+    for (const std::string& l : world.log().lines()) failures += l.find("the disk is full") != std::string::npos;
+    EXPECT_EQ(failures, 2);
+
+    prefs->limitPages(0);  // room again
+    App::first_help(1);
+    EXPECT_EQ(prefs->getInt("total_money", -1), 150);
+    EXPECT_EQ(prefs->getInt("is_sound", -1), 0);
+    EXPECT_EQ(prefs->getInt("first_help", -1), 1);
+    EXPECT_EQ(world.log().lines().back(), "profile: saved again");
+}
 
 // Every key the profile has, found by name with its default and range; a name the profile does
 // not have is not found.

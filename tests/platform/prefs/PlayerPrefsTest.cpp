@@ -2,6 +2,8 @@
 // are refused untouched, awkward keys are taken literally, and the default location follows XDG.
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -119,11 +121,153 @@ TEST_F(PlayerPrefsTest, AbsentKeysGiveDefaultsAndReadingWritesNothing) {
     EXPECT_EQ(snapshot(dir_), before);
 }
 
-TEST_F(PlayerPrefsTest, AZeroLengthFileIsTakenAsANewStore) {
+// A new store is built aside and linked into place whole: the file is never empty, and a
+// build cut short (its leftover beside the path) does not stop the next start.
+TEST_F(PlayerPrefsTest, ANewStoreIsNeverAnEmptyFile) {
     const fs::path path = dir_ / "profile.db";
-    writeAll(path, "");
-    PlayerPrefs::open(path.string())->setInt("k", 3);
+    writeAll(dir_ / "profile.db.new", "half-built");
+    {
+        auto prefs = PlayerPrefs::open(path.string());
+        EXPECT_GT(fs::file_size(path), 0u);
+        EXPECT_FALSE(fs::exists(dir_ / "profile.db.new"));
+        prefs->setInt("k", 3);
+    }
     EXPECT_EQ(PlayerPrefs::open(path.string())->getInt("k"), 3);
+}
+
+// The store runs in a child without root's powers, so file modes count as they do for players.
+std::string openAsPlayer(const std::string& path) {
+    int fds[2];
+    if (pipe(fds) != 0) return "pipe failed";
+    const pid_t child = fork();
+    if (child == 0) {
+        close(fds[0]);
+        std::string message = "(opened)";
+        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) message = "cannot drop root";
+        try {
+            if (message == "(opened)") PlayerPrefs::open(path)->setInt("k", 1);
+        } catch (const PrefsError& e) {
+            message = e.what();
+        }
+        if (write(fds[1], message.data(), message.size()) < 0) std::_Exit(2);
+        std::_Exit(0);
+    }
+    close(fds[1]);
+    std::string out;
+    char buf[512];
+    for (ssize_t n; (n = read(fds[0], buf, sizeof buf)) > 0;) out.append(buf, static_cast<size_t>(n));
+    close(fds[0]);
+    waitpid(child, nullptr, 0);
+    return out;
+}
+
+// Each way a store can be unusable says which, names the file, and leaves everything as it was.
+TEST_F(PlayerPrefsTest, TheCauseOfAnUnusableStoreIsNamed) {
+    using perms = fs::perms;
+    struct Case {
+        const char* name;
+        std::function<fs::path(const fs::path& dir)> make;
+        const char* cause;
+    };
+    const auto store = [](const fs::path& d) {
+        PlayerPrefs::open((d / "profile.db").string())->setInt("k", 7);
+        return d / "profile.db";
+    };
+    const std::vector<Case> cases = {
+        {"an empty file",
+         [](const fs::path& d) {
+             writeAll(d / "profile.db", "");
+             return d / "profile.db";
+         },
+         "is not a usable preference store: the file is empty (0 bytes)"},
+        {"a read-only file",
+         [&](const fs::path& d) {
+             fs::path p = store(d);
+             fs::permissions(p, perms::owner_read | perms::group_read | perms::others_read);
+             return p;
+         },
+         ": the file is read-only"},
+        {"a store in a read-only folder",
+         [&](const fs::path& d) {
+             fs::path p = store(d);
+             fs::permissions(p, perms::all);
+             fs::permissions(d, perms::all & ~(perms::group_write | perms::others_write | perms::owner_write));
+             return p;
+         },
+         " is read-only, and the game keeps its write-ahead log beside the file"},
+        {"a new store in a read-only folder",
+         [](const fs::path& d) {
+             fs::permissions(d, perms::all & ~(perms::group_write | perms::others_write | perms::owner_write));
+             return d / "profile.db";
+         },
+         "cannot create preferences file"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path caseDir = dir_ / std::to_string(&c - cases.data());
+        fs::create_directory(caseDir);
+        fs::permissions(dir_, perms::all);
+        fs::permissions(caseDir, perms::all);
+        const std::string path = c.make(caseDir).string();
+        const auto before = snapshot(caseDir);
+        const std::string message = openAsPlayer(path);
+        EXPECT_NE(message.find(path), std::string::npos) << message;
+        EXPECT_NE(message.find(c.cause), std::string::npos) << message;
+        EXPECT_EQ(snapshot(caseDir), before);
+        fs::permissions(caseDir, perms::all);
+    }
+}
+
+TEST_F(PlayerPrefsTest, ASecondGameOnTheSameStoreIsRefusedWhileTheFirstRuns) {
+    const std::string path = (dir_ / "profile.db").string();
+    {
+        auto first = PlayerPrefs::open(path);
+        first->setInt("k", 1);
+        std::string message;
+        try {
+            PlayerPrefs::open(path);
+        } catch (const PrefsError& e) {
+            message = e.what();
+            EXPECT_EQ(e.cause(), PrefsCause::InUse);
+        }
+        EXPECT_NE(message.find(path), std::string::npos) << message;
+        EXPECT_NE(message.find("another running game is using it"), std::string::npos) << message;
+        // Another process meets the same lock.
+        EXPECT_EXIT(
+            {
+                try {
+                    PlayerPrefs::open(path);
+                } catch (const PrefsError& e) {
+                    std::_Exit(e.cause() == PrefsCause::InUse ? 3 : 4);
+                }
+                std::_Exit(0);
+            },
+            testing::ExitedWithCode(3), "");
+        first->setInt("k", 2);
+    }
+    EXPECT_EQ(PlayerPrefs::open(path)->getInt("k"), 2);  // free again once the first has closed
+}
+
+// A full disk, played by capping the file's size: the write fails naming the cause, the store
+// stays usable and takes writes again once there is room.
+TEST_F(PlayerPrefsTest, AFullDiskFailsTheWriteAndNamesTheCause) {
+    auto prefs = PlayerPrefs::open((dir_ / "profile.db").string());
+    prefs->setInt("before", 1);
+    prefs->limitPages(1);
+    std::optional<PrefsError> error;
+    try {
+        prefs->setString("big", std::string(64 * 1024, 'x'));
+    } catch (const PrefsError& e) {
+        error = e;
+    }
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->cause(), PrefsCause::DiskFull);
+    EXPECT_NE(std::string(error->what()).find("the disk is full"), std::string::npos) << error->what();
+    EXPECT_FALSE(prefs->hasKey("big"));
+    EXPECT_EQ(prefs->getInt("before"), 1);
+    prefs->limitPages(0);
+    prefs->setString("big", std::string(64 * 1024, 'x'));
+    EXPECT_TRUE(prefs->hasKey("big"));
 }
 
 // Each value keeps its kind; asking for the other kind gives the default.
