@@ -1,5 +1,6 @@
 // 玄衡学院: command line, then the game in a window or headless.
 #include <CLI/CLI.hpp>
+#include <csignal>
 #include <cstdio>
 #include <fstream>
 #include <iostream>
@@ -46,6 +47,8 @@ int play(const Options& opt) {
     xh::World world(seed);
     world.log().setSink([](const std::string& line) { std::cerr << line << "\n"; });
 
+    // SIGTERM and SIGINT end the run after the current frame, with the store closed as usual.
+    xh::Runner::stopOnTerminationSignals();
     std::unique_ptr<xh::SdlWindow> window;
     std::unique_ptr<xh::Renderer> renderer;
     std::unique_ptr<xh::NativeHost> host;
@@ -127,6 +130,8 @@ int play(const Options& opt) {
             return code ? code : 1;
         }
     }
+    if (int sig = xh::Runner::terminationSignal())
+        std::cerr << "xuanheng: stopped by " << (sig == SIGINT ? "SIGINT" : "SIGTERM") << "\n";
     return code;
 }
 

@@ -212,6 +212,10 @@ bool Game::frame() {
     return true;
 }
 
+bool Game::quitRequested() const {
+    return quit_ || (runner_ && runner_->quitting());
+}
+
 void Game::requestQuit() {
     quit_ = true;
     if (runner_) runner_->quit();

@@ -46,7 +46,8 @@ public:
     void launch();
     bool frame();
     void requestQuit();
-    bool quitRequested() const { return quit_; }
+    // Asked for by the game, the window, or a termination signal.
+    bool quitRequested() const;
 
     void draw(Renderer& r);
     void handleEvent(const InputEvent& e);

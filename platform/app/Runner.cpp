@@ -1,6 +1,9 @@
 #include "platform/app/Runner.h"
 
+#include <signal.h>
+
 #include <chrono>
+#include <csignal>
 #include <thread>
 
 #include "platform/app/SdlWindow.h"
@@ -10,6 +13,14 @@
 namespace xh {
 
 namespace {
+
+// Set by the signal handler, read between frames: a handler may do no more than this.
+volatile std::sig_atomic_t gStopSignal = 0;
+
+extern "C" void onStopSignal(int sig) {
+    gStopSignal = sig;
+}
+
 double nowSeconds() {
     using namespace std::chrono;
     return duration<double>(steady_clock::now().time_since_epoch()).count();
@@ -19,8 +30,29 @@ double nowSeconds() {
 Runner::Runner(World& world, Renderer& renderer, SdlWindow* window)
     : world_(world), renderer_(renderer), window_(window) {}
 
+void Runner::stopOnTerminationSignals() {
+    struct sigaction sa {};
+    sa.sa_handler = onStopSignal;
+    sigemptyset(&sa.sa_mask);
+    // Restarted system calls: a write to the store or to a pipe is never cut short by the signal.
+    sa.sa_flags = SA_RESTART;
+    sigaction(SIGTERM, &sa, nullptr);
+    sigaction(SIGINT, &sa, nullptr);
+}
+
+int Runner::terminationSignal() {
+    return gStopSignal;
+}
+
+bool Runner::quitting() const {
+    return quit_ || gStopSignal != 0;
+}
+
 bool Runner::frame() {
-    if (quit_) return false;
+    if (quitting()) {
+        quit_ = true;
+        return false;
+    }
     double start = nowSeconds();
     double dt = 1.0 / 60.0;
     if (window_) {
@@ -44,6 +76,7 @@ bool Runner::frame() {
         double left = budget - (nowSeconds() - start);
         if (left > 0.002) std::this_thread::sleep_for(std::chrono::duration<double>(left - 0.001));
     }
+    if (gStopSignal) quit_ = true;
     return !quit_;
 }
 

@@ -31,7 +31,15 @@ public:
     // Runs until quit, or for `frames` frames when it is 0 or more.
     void run(long long frames = -1);
     void quit() { quit_ = true; }
-    bool quitting() const { return quit_; }
+    // Also true once SIGTERM or SIGINT arrived (see stopOnTerminationSignals).
+    bool quitting() const;
+
+    // Makes SIGTERM and SIGINT end the run cleanly: the frame under way finishes, no other
+    // starts, and the program leaves its loop as if the window were closed. Process-wide;
+    // main calls it once, before the window exists (SDL then keeps its own handlers out).
+    static void stopOnTerminationSignals();
+    // The signal that asked us to stop, or 0.
+    static int terminationSignal();
     Renderer& renderer() { return renderer_; }
 
     // Milliseconds the last frames took to simulate and draw (for the frame-time overlay).

@@ -1,0 +1,66 @@
+// SIGTERM and SIGINT end a run cleanly: exit 0 after the frame under way, the profile closed
+// and holding what was written, in a headless run and in the window.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <nlohmann/json.hpp>
+
+#include "platform/prefs/PlayerPrefs.h"
+#include "tests/e2e/Child.h"
+#include "tests/e2e/Run.h"
+
+using namespace xh::e2e;
+
+namespace {
+
+// Runs a script that writes the profile, reports, then waits for a long time; sends `sig` once
+// the report is out and returns the exit code. With `pidFirst` the command prints the game's
+// process id before the game starts, and the signal goes there.
+int signalDuringScript(const std::filesystem::path& dir, std::vector<std::string> prefix, int sig,
+                       bool pidFirst = false) {
+    std::ofstream(dir / "s.txt") << "set total_money 4321\nstate\nwait 100000\n";
+    std::vector<std::string> argv = std::move(prefix);
+    for (const char* a : {"--profile", "", "--script", ""}) argv.emplace_back(a);
+    argv[argv.size() - 3] = (dir / "p.db").string();
+    argv[argv.size() - 1] = (dir / "s.txt").string();
+    Child game(argv);
+    EXPECT_TRUE(game.started());
+    std::string line;
+    pid_t target = game.pid();
+    if (pidFirst && game.readLine(line, 20000)) target = std::stoi(line);
+    EXPECT_TRUE(game.readLine(line, 20000)) << "no report from the game";
+    EXPECT_EQ(nlohmann::json::parse(line)["profile"]["total_money"], 4321);
+    kill(target, sig);
+    game.restOfLines();
+    return game.wait();
+}
+
+}  // namespace
+
+TEST(SignalTest, TermAndIntEndAHeadlessRunWithExitZeroAndTheStoreIntact) {
+    for (int sig : {SIGTERM, SIGINT}) {
+        auto dir = scratch("signal_headless");
+        EXPECT_EQ(signalDuringScript(dir, {binary(), "--headless"}, sig), 0) << strsignal(sig);
+        auto prefs = xh::PlayerPrefs::open((dir / "p.db").string());
+        EXPECT_EQ(prefs->getInt("total_money"), 4321);
+    }
+    // Without a script the frame loop itself stops.
+    auto dir = scratch("signal_frames");
+    Child game({binary(), "--headless", "--profile", (dir / "p.db").string()});
+    usleep(300 * 1000);
+    game.signal(SIGTERM);
+    EXPECT_EQ(game.wait(), 0);
+    EXPECT_NO_THROW(xh::PlayerPrefs::open((dir / "p.db").string()));
+}
+
+TEST(SignalTest, TermEndsAWindowedRunWithExitZero) {
+    if (!haveXvfb()) GTEST_SKIP() << "xvfb-run is not installed";
+    auto dir = scratch("signal_window");
+    // The shell under xvfb-run prints its process id and becomes the game, so the signal goes to
+    // the game and the game's exit code is xvfb-run's.
+    std::string cmd = "echo $$; exec " + binary() + " \"$@\"";
+    int code = signalDuringScript(dir, {"xvfb-run", "-a", "-s", "-screen 0 1280x720x24", "sh", "-c", cmd, "sh"},
+                                  SIGTERM, true);
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(xh::PlayerPrefs::open((dir / "p.db").string())->getInt("total_money"), 4321);
+}
