@@ -184,7 +184,7 @@ void UI_Game::fixedUpdate() {
     }
     if (input.getKeyUp("x")) is_press = false;
 
-    if (!(app && app->is_debug)) {
+    if (!(app && app->is_debug) && !waves_held) {
         if (isEndless())
             endlessWaves();
         else

@@ -76,6 +76,7 @@ public:
     float counter_mp = 0;
     int32_t can_show_boss = 0;
     bool is_press = false;
+    bool waves_held = false;  // no waves and no timer while something else keeps the field
 
     // Flow.
     void show();

@@ -46,6 +46,7 @@
 #include "scene/automation/Autopilot.h"
 #include "scene/automation/BattleAutomation.h"
 #include "scene/automation/InputAutomation.h"
+#include "scene/automation/PerfAutomation.h"
 #include "scene/automation/ScreenAutomation.h"
 #include "scene/battle/BattleRigs.h"
 #include "scene/kit/UiKit.h"
@@ -333,6 +334,7 @@ void Game::addAutomationCommands(Automation& automation) {
     addBattleAutomation(*this, automation);
     addAutopilot(*this, automation);
     addInputAutomation(*this, automation);
+    addPerfAutomation(*this, automation);
 }
 
 }  // namespace xh

@@ -2,6 +2,7 @@
 #include "platform/core/World.h"
 
 #include <algorithm>
+#include <chrono>
 #include <unordered_set>
 
 namespace xh {
@@ -155,6 +156,7 @@ void World::runStarts() {
 }
 
 void World::fixedStep() {
+    const auto began = std::chrono::steady_clock::now();
     time_.inFixedStep_ = true;
     for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->beginFixedStep(*this);  // may grow
     runStarts();
@@ -168,6 +170,15 @@ void World::fixedStep() {
     ++time_.fixedSteps_;
     time_.inFixedStep_ = false;
     flushDestroyed();
+    stepMs_[stepsTimed_++ % kStepHistory] =
+        std::chrono::duration<float, std::milli>(std::chrono::steady_clock::now() - began).count();
+}
+
+std::vector<float> World::recentStepMs() const {
+    std::vector<float> out;
+    const size_t n = std::min(stepsTimed_, kStepHistory);
+    for (size_t i = stepsTimed_ - n; i < stepsTimed_; ++i) out.push_back(stepMs_[i % kStepHistory]);
+    return out;
 }
 
 void World::fixedStepOnce() {

@@ -6,6 +6,7 @@
 //   4. render (by the driver, between advance() and endFrame())
 //   5. end-of-frame routines
 #pragma once
+#include <array>
 #include <functional>
 #include <memory>
 #include <string>
@@ -64,6 +65,9 @@ public:
         return it == systemIndex_.end() ? nullptr : static_cast<T*>(it->second);
     }
 
+    // Wall time of the recent fixed steps in milliseconds (at most the last 250), oldest first.
+    std::vector<float> recentStepMs() const;
+
     // Root objects in creation order.
     const std::vector<GameObject*>& roots();
     size_t objectCount() const { return objects_.size() - deadObjects_; }
@@ -96,6 +100,10 @@ private:
     bool rootsDirty_ = true;
 
     bool tearingDown_ = false;
+
+    static constexpr size_t kStepHistory = 250;
+    std::array<float, kStepHistory> stepMs_{};
+    size_t stepsTimed_ = 0;
 };
 
 }  // namespace xh

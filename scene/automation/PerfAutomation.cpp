@@ -1,0 +1,105 @@
+// The crowd keeper and the step figures of `state`.
+#include "scene/automation/PerfAutomation.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <nlohmann/json.hpp>
+
+#include "Scripts/UI_Game.h"
+#include "platform/core/World.h"
+#include "scene/Game.h"
+#include "scene/automation/Automation.h"
+
+namespace xh {
+
+namespace {
+
+constexpr int kMaxCrowd = 20000;
+
+// Tops the battle up to its target every fixed step, at the spawn area as the waves would,
+// and holds the waves meanwhile. Runs after the controller's step (created later).
+class CrowdKeeper : public Component {
+public:
+    int target = 0;
+
+    void fixedUpdate() override {
+        UI_Game* game = UI_Game::Instance();
+        if (!game || !game->isActiveAndEnabled() || game->game_is_win != UI_Game::WinType::None) return;
+        game->waves_held = true;
+        for (int n = game->liveEnemyCount(); n < target; ++n) game->addGameEnemy(n % 2, game->getRandomPosition());
+    }
+    void onDestroy() override {
+        if (UI_Game* game = UI_Game::Instance()) game->waves_held = false;
+    }
+};
+
+CrowdKeeper* findKeeper(World& world) {
+    for (GameObject* go : world.roots())
+        if (go->name() == "crowd" && !go->isDestroying())
+            if (auto* k = go->getComponent<CrowdKeeper>()) return k;
+    return nullptr;
+}
+
+int liveTagged(const Ref<GameObject>& layer, const char* tag) {
+    int n = 0;
+    if (GameObject* l = layer.get())
+        for (Transform* t : l->transform().children())
+            n += t->gameObject().compareTag(tag) && !t->gameObject().isDestroying();
+    return n;
+}
+
+double round3(double v) {
+    return std::round(v * 1000) / 1000;
+}
+
+}  // namespace
+
+void addPerfAutomation(Game& game, Automation& automation) {
+    Game* g = &game;
+    automation.addCommand("crowd", [g](const std::vector<std::string>& a, std::ostream&, std::string& error) {
+        int n = 0;
+        bool off = a.size() == 1 && a[0] == "off";
+        if (!off) {
+            const char* end = a.empty() ? nullptr : a[0].data() + a[0].size();
+            if (a.size() != 1 || std::from_chars(a[0].data(), end, n).ptr != end || n < 0 || n > kMaxCrowd)
+                return error = "crowd: expected 'crowd N' with N from 0 to " + std::to_string(kMaxCrowd) +
+                               ", or 'crowd off'",
+                       false;
+            off = n == 0;
+        }
+        World& world = g->world();
+        CrowdKeeper* keeper = findKeeper(world);
+        if (off) {
+            if (keeper) world.destroy(&keeper->gameObject());
+            if (UI_Game* battle = UI_Game::Instance()) battle->waves_held = false;
+            return true;
+        }
+        if (!keeper) keeper = world.createObject("crowd")->addComponent<CrowdKeeper>();
+        keeper->target = n;
+        return true;
+    });
+    game.stateExtras()["perf"] = [g](nlohmann::ordered_json& j) {
+        World& world = g->world();
+        std::vector<float> ms = world.recentStepMs();
+        nlohmann::ordered_json p;
+        p["steps"] = ms.size();
+        if (ms.empty()) {
+            p["step_ms_median"] = nullptr;
+            p["step_ms_p99"] = nullptr;
+        } else {
+            std::sort(ms.begin(), ms.end());
+            p["step_ms_median"] = round3(ms[ms.size() / 2]);
+            p["step_ms_p99"] = round3(ms[std::min(ms.size() - 1, ms.size() * 99 / 100)]);
+        }
+        UI_Game* game = UI_Game::Instance();
+        p["enemies"] = game ? game->liveEnemyCount() : 0;
+        p["shots"] = game ? liveTagged(game->bullet_layer, "bullet") : 0;
+        p["objects"] = world.objectCount();
+        CrowdKeeper* keeper = findKeeper(world);
+        p["crowd"] = keeper ? keeper->target : 0;
+        j["perf"] = p;
+    };
+}
+
+}  // namespace xh
