@@ -95,7 +95,7 @@ public:
         flushWait();
         if (failed()) {
             std::ostringstream t;
-            t << "# The trail of campaign run " << run_.index << " (seed " << run_.seed << "), which ended in:\n"
+            t << "# The trail of campaign run " << run_.index + 1 << " (seed " << run_.seed << "), which ended in:\n"
               << "#   " << run_.failure << "\n"
               << "# Replay: xuanheng --headless --seed " << run_.seed << " --profile :memory: --script THIS_FILE\n";
             for (const std::string& line : trail_) t << line << "\n";
