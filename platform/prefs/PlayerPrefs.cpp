@@ -201,8 +201,15 @@ bool createStore(const std::string& path) {
             throw;
         }
     }
-    const bool placed = ::link(aside.c_str(), path.c_str()) == 0;
-    const int e = errno;
+    bool placed = ::link(aside.c_str(), path.c_str()) == 0;
+    int e = errno;
+    // A file system without hard links: a rename, which would replace a store made meanwhile
+    // by another game, so only while the path is still free.
+    std::error_code ec;
+    if (!placed && (e == EPERM || e == ENOTSUP || e == EOPNOTSUPP) && !fs::exists(fs::path(path), ec)) {
+        placed = ::rename(aside.c_str(), path.c_str()) == 0;
+        e = placed ? 0 : errno;
+    }
     ::unlink(aside.c_str());
     if (!placed && e != EEXIST)
         throw PrefsError(

@@ -256,7 +256,7 @@ TEST_F(PlayerPrefsTest, AFullDiskFailsTheWriteAndNamesTheCause) {
     prefs->limitPages(1);
     std::optional<PrefsError> error;
     try {
-        prefs->setString("big", std::string(64 * 1024, 'x'));
+        prefs->setString("big", std::string(size_t{64} * 1024, 'x'));
     } catch (const PrefsError& e) {
         error = e;
     }
@@ -266,7 +266,7 @@ TEST_F(PlayerPrefsTest, AFullDiskFailsTheWriteAndNamesTheCause) {
     EXPECT_FALSE(prefs->hasKey("big"));
     EXPECT_EQ(prefs->getInt("before"), 1);
     prefs->limitPages(0);
-    prefs->setString("big", std::string(64 * 1024, 'x'));
+    prefs->setString("big", std::string(size_t{64} * 1024, 'x'));
     EXPECT_TRUE(prefs->hasKey("big"));
 }
 
