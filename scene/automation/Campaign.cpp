@@ -86,6 +86,7 @@ public:
             }
             bool won = storyBattle(next);
             if (won && next == 2) continue;  // the last one: the run is over
+            status();
             upgrade();
             learn();
             trainFirst = !won;
@@ -429,6 +430,14 @@ private:
             wait(1);
         }
         return false;
+    }
+
+    // A look at the status sheet.
+    void status() {
+        if (!toHub()) return;
+        click("UI_Main.btnMain 3");
+        wait(2);
+        close("ui_role");
     }
 
     // Buys equipment upgrades while the coins last; by video when the player is willing.
