@@ -57,7 +57,10 @@ int play(const Options& opt) {
         host = std::make_unique<xh::ScriptedHost>();
     } else {
         window = std::make_unique<xh::SdlWindow>();
-        renderer = std::make_unique<xh::SdlRenderer>(window->handle(), xh::FontLocator::find());
+        auto sdl = std::make_unique<xh::SdlRenderer>(window->handle(), xh::FontLocator::find());
+        // Only a run that may save a picture pays for drawing each frame off-screen first.
+        sdl->setKeepFrames(!opt.script.empty() || !opt.screenshot.empty());
+        renderer = std::move(sdl);
         host = std::make_unique<xh::DesktopHost>();
         // No sound device is not an error: the game plays silently.
         if (auto audio = xh::openSdlAudio()) xh::AudioSystem::of(world).setBackend(std::move(audio));

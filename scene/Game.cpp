@@ -195,6 +195,17 @@ void Game::attach(Runner& runner, SdlWindow* window) {
     window_ = window;
     runner.draw = [this](Renderer& r) { draw(r); };
     runner.onEvent = [this](const InputEvent& e) { handleEvent(e); };
+    if (!window) return;
+    // Frame figures for QA: the same numbers the F3 overlay shows, and what the last frame cost.
+    stateExtras_["frame"] = [this](nlohmann::ordered_json& j) {
+        if (!runner_) return;
+        Runner::Figures f = runner_->figures();
+        const FrameStats& s = runner_->renderer().lastFrameStats();
+        auto ms = [](float v) { return std::round(v * 100.0f) / 100.0f; };
+        j["frame"] = {{"median_ms", ms(f.medianMs)},  {"p99_ms", ms(f.p99Ms)}, {"cpu_median_ms", ms(f.cpuMedianMs)},
+                      {"cpu_p99_ms", ms(f.cpuP99Ms)}, {"frames", f.frames},    {"triangles", s.triangles},
+                      {"draw_calls", s.drawCalls}};
+    };
 }
 
 void Game::launch() {

@@ -2,6 +2,7 @@
 
 #include <signal.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <thread>
@@ -19,6 +20,14 @@ volatile std::sig_atomic_t gStopSignal = 0;
 
 extern "C" void onStopSignal(int sig) {
     gStopSignal = sig;
+}
+
+constexpr size_t kKeptFrames = 240;
+
+float percentile(std::vector<float> v, size_t pct) {
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    return v[std::min(v.size() - 1, v.size() * pct / 100)];
 }
 
 double nowSeconds() {
@@ -67,8 +76,10 @@ bool Runner::frame() {
     world_.endFrame();
 
     double spent = nowSeconds() - start;
-    if (frameTimes_.size() >= 240) frameTimes_.erase(frameTimes_.begin());
+    if (frameTimes_.size() >= kKeptFrames) frameTimes_.erase(frameTimes_.begin());
+    if (cpuTimes_.size() >= kKeptFrames) cpuTimes_.erase(cpuTimes_.begin());
     frameTimes_.push_back(static_cast<float>(spent * 1000.0));
+    cpuTimes_.push_back(static_cast<float>(std::max(0.0, spent * 1000.0 - renderer_.lastFrameStats().presentMs)));
     if (window_) {
         // Vsync usually paces us; this keeps to the target rate where it is missing.
         int fps = world_.time().targetFrameRate();
@@ -78,6 +89,16 @@ bool Runner::frame() {
     }
     if (gStopSignal) quit_ = true;
     return !quit_;
+}
+
+Runner::Figures Runner::figures() const {
+    Figures f;
+    f.medianMs = percentile(frameTimes_, 50);
+    f.p99Ms = percentile(frameTimes_, 99);
+    f.cpuMedianMs = percentile(cpuTimes_, 50);
+    f.cpuP99Ms = percentile(cpuTimes_, 99);
+    f.frames = static_cast<int>(frameTimes_.size());
+    return f;
 }
 
 void Runner::run(long long frames) {

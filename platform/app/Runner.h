@@ -44,6 +44,15 @@ public:
 
     // Milliseconds the last frames took to simulate and draw (for the frame-time overlay).
     const std::vector<float>& frameTimes() const { return frameTimes_; }
+    // The same less the time spent waiting in the present: the CPU's own part of each frame.
+    const std::vector<float>& cpuTimes() const { return cpuTimes_; }
+
+    // Median and 99th percentile of the kept frame times, and the median CPU part.
+    struct Figures {
+        float medianMs = 0, p99Ms = 0, cpuMedianMs = 0, cpuP99Ms = 0;
+        int frames = 0;
+    };
+    Figures figures() const;
 
 private:
     World& world_;
@@ -51,6 +60,7 @@ private:
     SdlWindow* window_;
     std::vector<InputEvent> events_;
     std::vector<float> frameTimes_;
+    std::vector<float> cpuTimes_;
     double last_ = -1;
     bool quit_ = false;
 };

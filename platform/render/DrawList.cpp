@@ -49,7 +49,31 @@ int DrawList::segmentsFor(float radius, int asked) const {
     return std::clamp(need, 6, asked);
 }
 
+bool DrawList::roundQuad(Vec2 center, float radius, float innerRatio, Color col) {
+    if (!sprites_ || ppu_ <= 0 || radius <= 0) return false;
+    // The longer axis decides the picture's size, so a squashed circle stays sharp.
+    float axis = std::max(std::hypot(m_.a, m_.b), std::hypot(m_.c, m_.d));
+    int px = static_cast<int>(std::ceil(2 * radius * axis * ppu_));
+    UvRect uv = sprites_->roundSprite(px, innerRatio);
+    if (!uv.valid()) return false;
+    Color c = fade(col);
+    auto put = [&](Vec2 p, float u, float v) {
+        Vec3 w = m_.apply(Vec3{center + p * radius});
+        verts_.push_back({w.x, w.y, c, u, v});
+    };
+    // Local y is up and the atlas's v runs down; a disc is the same either way, a ring too.
+    put({-1, -1}, uv.u0, uv.v1);
+    put({1, -1}, uv.u1, uv.v1);
+    put({1, 1}, uv.u1, uv.v0);
+    put({-1, -1}, uv.u0, uv.v1);
+    put({1, 1}, uv.u1, uv.v0);
+    put({-1, 1}, uv.u0, uv.v0);
+    return true;
+}
+
 void DrawList::circle(Vec2 center, float radius, Color col, int segments) {
+    // Fewer than 8 segments asks for a polygon, not a circle.
+    if (segments >= 8 && roundQuad(center, radius, 0, col)) return;
     segments = segmentsFor(radius, segments);
     if (segments < 3) segments = 3;
     float step = 2.0f * 3.14159265f / static_cast<float>(segments);
@@ -63,6 +87,9 @@ void DrawList::circle(Vec2 center, float radius, Color col, int segments) {
 }
 
 void DrawList::ring(Vec2 center, float radius, float width, Color col, int segments) {
+    if (segments >= 8 && radius > 0 && width > 0 && width < 2 * radius &&
+        roundQuad(center, radius + width * 0.5f, (radius - width * 0.5f) / (radius + width * 0.5f), col))
+        return;
     segments = segmentsFor(radius, segments);
     if (segments < 3) segments = 3;
     float step = 2.0f * 3.14159265f / static_cast<float>(segments);

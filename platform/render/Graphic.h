@@ -23,6 +23,9 @@ public:
     // Window pixels per world unit; round shapes use no more segments than their size on
     // screen needs. 0 keeps the segment counts asked for.
     void setPixelsPerUnit(float ppu) { ppu_ = ppu; }
+    // Where round shapes come from: with a renderer that has an atlas (and a pixel scale), a
+    // circle or ring is one textured quad instead of a fan of triangles.
+    void setSprites(Renderer* sprites) { sprites_ = sprites; }
 
     void triangle(Vec2 a, Vec2 b, Vec2 c, Color ca, Color cb, Color cc);
     void triangle(Vec2 a, Vec2 b, Vec2 c, Color col) { triangle(a, b, c, col, col, col); }
@@ -53,8 +56,10 @@ public:
 private:
     Color fade(Color c) const;
     int segmentsFor(float radius, int asked) const;
+    bool roundQuad(Vec2 center, float radius, float innerRatio, Color col);
     Affine m_;
     float ppu_ = 0;
+    Renderer* sprites_ = nullptr;
     float alpha_ = 1;
     std::vector<Vertex> verts_;  // triangle list, world units
     std::vector<WorldText> texts_;

@@ -1,5 +1,6 @@
 // What the game draws with: triangles with vertex colours and UTF-8 text, in window pixels.
 // The SDL backend draws to a real window; the null backend draws nothing (headless runs).
+// Triangles may take their shape from the backend's atlas of white pictures (round shapes).
 #pragma once
 #include <cstdint>
 #include <memory>
@@ -19,12 +20,26 @@ struct Color {
 struct Vertex {
     float x = 0, y = 0;  // window pixels, y down
     Color color;
+    float u = 0, v = 0;  // into the backend's atlas; (0, 0) is plain colour
+};
+
+// Where a picture lies in the backend's atlas; empty when there is none.
+struct UvRect {
+    float u0 = 0, v0 = 0, u1 = 0, v1 = 0;
+    bool valid() const { return u1 > u0 && v1 > v0; }
 };
 
 enum class TextAlign { Left, Center, Right };
 
 struct TextSize {
     int w = 0, h = 0;
+};
+
+// What the last finished frame cost the backend.
+struct FrameStats {
+    int triangles = 0;     // triangles handed to the graphics driver
+    int drawCalls = 0;     // geometry and copy calls made to the driver
+    double presentMs = 0;  // spent waiting in the present (vsync, the driver finishing the frame)
 };
 
 class Renderer {
@@ -49,12 +64,26 @@ public:
         drawText(utf8, x, y, pixelSize, top, align);
     }
     virtual TextSize measureText(std::string_view utf8, int pixelSize) = 0;
+    // A white disc (innerRatio 0) or ring (inner over outer radius) filling a square that is
+    // at least `pixels` across; empty where the backend has none, and callers then draw the
+    // shape from triangles.
+    virtual UvRect roundSprite(int pixels, float innerRatio) {
+        (void)pixels;
+        (void)innerRatio;
+        return {};
+    }
     // Restricts drawing to a rectangle; w or h below 0 clears the clip.
     virtual void setClip(int x, int y, int w, int h) = 0;
     virtual void endFrame() = 0;
 
     // Saves the last finished frame as PNG. Returns false with a message in `error` on failure.
     virtual bool saveScreenshot(const std::string& path, std::string& error) = 0;
+
+    // Figures of the last frame between endFrame() calls; zero where a backend does not count.
+    virtual const FrameStats& lastFrameStats() const {
+        static const FrameStats none;
+        return none;
+    }
 };
 
 }  // namespace xh

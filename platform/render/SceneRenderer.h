@@ -29,8 +29,10 @@ public:
 
     // Draws into the pixel rectangle (x, y, w, h) of the output; the camera takes its size.
     void draw(World& world, Camera& camera, Renderer& renderer, int x, int y, int w, int h);
-    // Graphics drawn in the last draw (tests, frame statistics).
+    // Graphics drawn in the last draw, and those left out for lying wholly outside the view
+    // (tests, frame statistics).
     int lastDrawn() const { return lastDrawn_; }
+    int lastCulled() const { return lastCulled_; }
 
 private:
     std::vector<Graphic*> graphics_;
@@ -44,6 +46,7 @@ private:
     DrawList list_;
     std::vector<Vertex> pixels_;
     int lastDrawn_ = 0;
+    int lastCulled_ = 0;
 };
 
 }  // namespace xh

@@ -2,45 +2,14 @@
 
 #include <SDL.h>
 #include <SDL_image.h>
-#include <SDL_ttf.h>
 
+#include <algorithm>
 #include <cmath>
-#include <unordered_map>
-#include <vector>
+
+#include "platform/render/SdlRendererImpl.h"
 
 namespace xh {
 namespace {
-
-// Rendered text not drawn for this many frames is dropped.
-constexpr long long kTextKeepFrames = 120;
-
-struct RendererDeleter {
-    void operator()(SDL_Renderer* r) const { SDL_DestroyRenderer(r); }
-};
-struct TextureDeleter {
-    void operator()(SDL_Texture* t) const { SDL_DestroyTexture(t); }
-};
-struct SurfaceDeleter {
-    void operator()(SDL_Surface* s) const { SDL_FreeSurface(s); }
-};
-struct FontDeleter {
-    void operator()(TTF_Font* f) const { TTF_CloseFont(f); }
-};
-struct SdlFree {
-    void operator()(void* p) const { SDL_free(p); }
-};
-
-using TexturePtr = std::unique_ptr<SDL_Texture, TextureDeleter>;
-using SurfacePtr = std::unique_ptr<SDL_Surface, SurfaceDeleter>;
-
-struct TtfInit {
-    TtfInit() {
-        if (TTF_Init() != 0) throw RenderError(std::string("cannot start SDL_ttf: ") + TTF_GetError());
-    }
-    ~TtfInit() { TTF_Quit(); }
-    TtfInit(const TtfInit&) = delete;
-    TtfInit& operator=(const TtfInit&) = delete;
-};
 
 SDL_Renderer* createRenderer(SDL_Window* window) {
     const Uint32 attempts[] = {
@@ -53,75 +22,50 @@ SDL_Renderer* createRenderer(SDL_Window* window) {
     return nullptr;
 }
 
-struct CachedText {
-    TexturePtr texture;  // white; tinted when drawn. Null when the text could not be rendered.
-    int w = 0, h = 0;
-    long long lastUsed = 0;
-};
+SDL_Color sdlColor(Color c) {
+    return {c.r, c.g, c.b, c.a};
+}
 
 }  // namespace
 
-struct SdlRenderer::Impl {
-    // Declaration order is teardown order in reverse: textures go before their renderer,
-    // fonts before the bytes they read from, SDL_ttf last.
-    TtfInit ttf;
-    std::unique_ptr<void, SdlFree> fontData;
-    size_t fontSize = 0;
-    int fontIndex = 0;
-    std::string fontPath;
-    std::unordered_map<int, std::unique_ptr<TTF_Font, FontDeleter>> fonts;  // by pixel size
-    std::unique_ptr<SDL_Renderer, RendererDeleter> renderer;
-    TexturePtr frame;  // this frame is drawn here, then copied to the window
-    int frameW = 0, frameH = 0;
-    bool inFrame = false;
-    bool haveFrame = false;  // `frame` holds a finished frame
-    long long frameNumber = 0;
-    std::unordered_map<std::string, CachedText> texts;  // by textKey()
-    std::string key;                                    // reused lookup buffers
-    std::string scratch;
-    std::vector<SDL_Vertex> vertices;
-
-    TTF_Font* font(int pixelSize);
-    const std::string& textKey(std::string_view utf8, int pixelSize);
-    CachedText* text(std::string_view utf8, int pixelSize);
-};
-
-TTF_Font* SdlRenderer::Impl::font(int pixelSize) {
-    auto it = fonts.find(pixelSize);
-    if (it != fonts.end()) return it->second.get();
-    // Every size reads from the one copy of the file in memory. A size that fails is remembered
-    // as null so it is not retried each frame.
-    SDL_RWops* rw = SDL_RWFromConstMem(fontData.get(), int(fontSize));
-    TTF_Font* f = rw ? TTF_OpenFontIndexRW(rw, 1, pixelSize, fontIndex) : nullptr;
-    fonts[pixelSize].reset(f);
-    return f;
+void SdlRenderer::Impl::uploadAtlas() {
+    Atlas::Area d = atlas.dirty();
+    if (!atlasTexture || d.w <= 0) return;
+    const SDL_Rect rect{d.x, d.y, d.w, d.h};
+    SDL_UpdateTexture(atlasTexture.get(), &rect, atlas.pixels() + static_cast<ptrdiff_t>(d.y) * atlas.size() + d.x,
+                      atlas.size() * 4);
+    atlas.markClean();
 }
 
-const std::string& SdlRenderer::Impl::textKey(std::string_view utf8, int pixelSize) {
-    key = std::to_string(pixelSize);
-    key += ':';
-    key += utf8;
-    return key;
+void SdlRenderer::Impl::flush() {
+    if (batchIndices.empty()) return;
+    uploadAtlas();
+    SDL_RenderGeometry(renderer.get(), atlasTexture.get(), batchVertices.data(), int(batchVertices.size()),
+                       batchIndices.data(), int(batchIndices.size()));
+    stats.drawCalls += 1;
+    stats.triangles += int(batchIndices.size() / 3);
+    batchVertices.clear();
+    batchIndices.clear();
 }
 
-CachedText* SdlRenderer::Impl::text(std::string_view utf8, int pixelSize) {
-    auto it = texts.find(textKey(utf8, pixelSize));
-    if (it == texts.end()) {
-        CachedText entry;
-        if (TTF_Font* f = font(pixelSize)) {
-            scratch.assign(utf8);
-            SurfacePtr surface(TTF_RenderUTF8_Blended(f, scratch.c_str(), SDL_Color{255, 255, 255, 255}));
-            if (surface) {
-                entry.texture.reset(SDL_CreateTextureFromSurface(renderer.get(), surface.get()));
-                entry.w = surface->w;
-                entry.h = surface->h;
-                if (entry.texture) SDL_SetTextureBlendMode(entry.texture.get(), SDL_BLENDMODE_BLEND);
-            }
-        }
-        it = texts.emplace(key, std::move(entry)).first;
-    }
-    it->second.lastUsed = frameNumber;
-    return &it->second;
+void SdlRenderer::Impl::addQuad(float x0, float y0, float x1, float y1, const UvRect& uv, SDL_Color top,
+                                SDL_Color bottom) {
+    const int base = int(batchVertices.size());
+    batchVertices.push_back({{x0, y0}, top, {uv.u0, uv.v0}});
+    batchVertices.push_back({{x1, y0}, top, {uv.u1, uv.v0}});
+    batchVertices.push_back({{x1, y1}, bottom, {uv.u1, uv.v1}});
+    batchVertices.push_back({{x0, y1}, bottom, {uv.u0, uv.v1}});
+    for (int i : {0, 1, 2, 0, 2, 3}) batchIndices.push_back(base + i);
+}
+
+bool SdlRenderer::Impl::restartAtlas() {
+    if (atlasClearedThisFrame) return false;
+    flush();  // what is batched still points at the old pictures
+    atlas.clear();
+    glyphs.clear();
+    lines.clear();
+    atlasClearedThisFrame = true;
+    return true;
 }
 
 SdlRenderer::SdlRenderer(SDL_Window* window) : SdlRenderer(window, FontLocator::find()) {}
@@ -138,6 +82,15 @@ SdlRenderer::SdlRenderer(SDL_Window* window, const FontFile& fontFile) : impl_(s
     m.renderer.reset(createRenderer(window));
     if (!m.renderer) throw RenderError(std::string("cannot create a renderer: ") + SDL_GetError());
     SDL_SetRenderDrawBlendMode(m.renderer.get(), SDL_BLENDMODE_BLEND);
+
+    // Scaled pictures (round shapes) are filtered; glyphs are drawn at their own size on whole
+    // pixels, where filtering changes nothing.
+    m.atlasTexture.reset(SDL_CreateTexture(m.renderer.get(), SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC,
+                                           m.atlas.size(), m.atlas.size()));
+    if (m.atlasTexture) {
+        SDL_SetTextureBlendMode(m.atlasTexture.get(), SDL_BLENDMODE_BLEND);
+        SDL_SetTextureScaleMode(m.atlasTexture.get(), SDL_ScaleModeLinear);
+    }
 }
 
 SdlRenderer::~SdlRenderer() = default;
@@ -157,13 +110,20 @@ int SdlRenderer::height() const {
 void SdlRenderer::beginFrame(Color clear) {
     Impl& m = *impl_;
     SDL_Renderer* r = m.renderer.get();
-    if (m.inFrame) SDL_SetRenderTarget(r, nullptr);  // a frame that was never ended
+    if (m.inFrame) {  // a frame that was never ended
+        m.batchVertices.clear();
+        m.batchIndices.clear();
+        SDL_SetRenderTarget(r, nullptr);
+    }
     ++m.frameNumber;
     m.inFrame = true;
+    m.atlasClearedThisFrame = false;
 
     int w = 0, h = 0;
     SDL_GetRendererOutputSize(r, &w, &h);
-    if (!m.frame || w != m.frameW || h != m.frameH) {
+    if (!m.keepFrames) {
+        m.frame.reset();
+    } else if (!m.frame || w != m.frameW || h != m.frameH) {
         m.frame.reset(w > 0 && h > 0 ? SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h)
                                      : nullptr);
         m.frameW = w;
@@ -182,67 +142,47 @@ void SdlRenderer::beginFrame(Color clear) {
 
 void SdlRenderer::drawTriangles(const Vertex* vertices, int vertexCount, const int* indices, int indexCount) {
     if (!vertices || vertexCount <= 0 || (indices && indexCount <= 0)) return;
-    std::vector<SDL_Vertex>& out = impl_->vertices;
-    out.resize(size_t(vertexCount));
+    Impl& m = *impl_;
+    // A bad index list draws nothing, as SDL itself would have it.
+    const int count = indices ? indexCount : vertexCount;
+    if (count % 3 != 0) return;
+    if (indices)
+        for (int i = 0; i < indexCount; ++i)
+            if (indices[i] < 0 || indices[i] >= vertexCount) return;
+    if (!m.atlasTexture) {
+        // No atlas: plain colour only, straight through.
+        std::vector<SDL_Vertex>& out = m.batchVertices;
+        out.clear();
+        for (int i = 0; i < vertexCount; ++i)
+            out.push_back({{vertices[i].x, vertices[i].y}, sdlColor(vertices[i].color), {0, 0}});
+        SDL_RenderGeometry(m.renderer.get(), nullptr, out.data(), vertexCount, indices, indices ? indexCount : 0);
+        out.clear();
+        m.stats.drawCalls += 1;
+        m.stats.triangles += count / 3;
+        return;
+    }
+    const int base = int(m.batchVertices.size());
     for (int i = 0; i < vertexCount; ++i) {
         const Vertex& v = vertices[i];
-        out[size_t(i)] = SDL_Vertex{{v.x, v.y}, {v.color.r, v.color.g, v.color.b, v.color.a}, {0.f, 0.f}};
+        m.batchVertices.push_back({{v.x, v.y}, sdlColor(v.color), {v.u, v.v}});
     }
-    // SDL checks the index range and the multiple of three itself and draws nothing when wrong.
-    SDL_RenderGeometry(impl_->renderer.get(), nullptr, out.data(), vertexCount, indices, indices ? indexCount : 0);
+    if (indices)
+        for (int i = 0; i < indexCount; ++i) m.batchIndices.push_back(base + indices[i]);
+    else
+        for (int i = 0; i < vertexCount; ++i) m.batchIndices.push_back(base + i);
 }
 
-void SdlRenderer::drawText(std::string_view utf8, float x, float y, int pixelSize, Color color, TextAlign align) {
-    if (utf8.empty() || pixelSize <= 0 || color.a == 0) return;
-    CachedText* t = impl_->text(utf8, pixelSize);
-    if (!t->texture) return;
-    if (align == TextAlign::Center)
-        x -= float(t->w) / 2.f;
-    else if (align == TextAlign::Right)
-        x -= float(t->w);
-    SDL_SetTextureColorMod(t->texture.get(), color.r, color.g, color.b);
-    SDL_SetTextureAlphaMod(t->texture.get(), color.a);
-    // Whole pixels keep the glyphs sharp.
-    const SDL_Rect dst{int(std::lround(x)), int(std::lround(y)), t->w, t->h};
-    SDL_RenderCopy(impl_->renderer.get(), t->texture.get(), nullptr, &dst);
+void SdlRenderer::setKeepFrames(bool keep) {
+    impl_->keepFrames = keep;
 }
 
-void SdlRenderer::drawTextGradient(std::string_view utf8, float x, float y, int pixelSize, Color top, Color bottom,
-                                   TextAlign align) {
-    if (utf8.empty() || pixelSize <= 0 || (top.a == 0 && bottom.a == 0)) return;
-    CachedText* t = impl_->text(utf8, pixelSize);
-    if (!t->texture) return;
-    if (align == TextAlign::Center)
-        x -= float(t->w) / 2.f;
-    else if (align == TextAlign::Right)
-        x -= float(t->w);
-    // The cached glyphs are white: vertex colours shade them top to bottom.
-    SDL_SetTextureColorMod(t->texture.get(), 255, 255, 255);
-    SDL_SetTextureAlphaMod(t->texture.get(), 255);
-    float x0 = float(std::lround(x)), y0 = float(std::lround(y));
-    float x1 = x0 + float(t->w), y1 = y0 + float(t->h);
-    const SDL_Color a{top.r, top.g, top.b, top.a}, b{bottom.r, bottom.g, bottom.b, bottom.a};
-    const SDL_Vertex v[4] = {
-        {{x0, y0}, a, {0, 0}}, {{x1, y0}, a, {1, 0}}, {{x1, y1}, b, {1, 1}}, {{x0, y1}, b, {0, 1}}};
-    const int idx[6] = {0, 1, 2, 0, 2, 3};
-    SDL_RenderGeometry(impl_->renderer.get(), t->texture.get(), v, 4, idx, 6);
-}
-
-TextSize SdlRenderer::measureText(std::string_view utf8, int pixelSize) {
-    Impl& m = *impl_;
-    if (pixelSize <= 0) return {};
-    TTF_Font* f = m.font(pixelSize);
-    if (!f) return {};
-    if (utf8.empty()) return {0, TTF_FontHeight(f)};
-    if (auto it = m.texts.find(m.textKey(utf8, pixelSize)); it != m.texts.end() && it->second.texture)
-        return {it->second.w, it->second.h};
-    m.scratch.assign(utf8);
-    TextSize size;
-    if (TTF_SizeUTF8(f, m.scratch.c_str(), &size.w, &size.h) != 0) return {};
-    return size;
+UvRect SdlRenderer::roundSprite(int pixels, float innerRatio) {
+    if (!impl_->atlasTexture) return {};
+    return impl_->atlas.round(pixels, innerRatio);
 }
 
 void SdlRenderer::setClip(int x, int y, int w, int h) {
+    impl_->flush();
     if (w < 0 || h < 0) {
         SDL_RenderSetClipRect(impl_->renderer.get(), nullptr);
         return;
@@ -254,20 +194,21 @@ void SdlRenderer::setClip(int x, int y, int w, int h) {
 void SdlRenderer::endFrame() {
     Impl& m = *impl_;
     SDL_Renderer* r = m.renderer.get();
+    m.flush();
     if (m.inFrame && m.frame) {
         SDL_SetRenderTarget(r, nullptr);
         SDL_RenderCopy(r, m.frame.get(), nullptr, nullptr);
+        m.stats.drawCalls += 1;
+        m.stats.triangles += 2;
         m.haveFrame = true;
     }
     m.inFrame = false;
+    Uint64 before = SDL_GetPerformanceCounter();
     SDL_RenderPresent(r);
-
-    for (auto it = m.texts.begin(); it != m.texts.end();) {
-        if (m.frameNumber - it->second.lastUsed > kTextKeepFrames)
-            it = m.texts.erase(it);
-        else
-            ++it;
-    }
+    m.stats.presentMs = double(SDL_GetPerformanceCounter() - before) * 1000.0 / double(SDL_GetPerformanceFrequency());
+    m.last = m.stats;
+    m.stats = {};
+    m.dropStaleText();
 }
 
 bool SdlRenderer::saveScreenshot(const std::string& path, std::string& error) {
@@ -281,7 +222,7 @@ bool SdlRenderer::saveScreenshot(const std::string& path, std::string& error) {
         return false;
     }
     SDL_Renderer* r = m.renderer.get();
-    SurfacePtr shot(SDL_CreateRGBSurfaceWithFormat(0, m.frameW, m.frameH, 24, SDL_PIXELFORMAT_RGB24));
+    sdl::SurfacePtr shot(SDL_CreateRGBSurfaceWithFormat(0, m.frameW, m.frameH, 24, SDL_PIXELFORMAT_RGB24));
     if (!shot) {
         error = std::string("cannot make the screenshot image: ") + SDL_GetError();
         return false;
@@ -304,8 +245,16 @@ std::string SdlRenderer::driverName() const {
     return info.name;
 }
 
+const FrameStats& SdlRenderer::lastFrameStats() const {
+    return impl_->last;
+}
+
 std::size_t SdlRenderer::cachedTextCount() const {
-    return impl_->texts.size();
+    return impl_->texts.size() + impl_->lines.size();
+}
+
+std::size_t SdlRenderer::cachedGlyphCount() const {
+    return impl_->glyphs.size();
 }
 
 }  // namespace xh

@@ -1,4 +1,5 @@
-// Draws through SDL_Renderer: shapes as vertex-coloured geometry, text with SDL_ttf.
+// Draws through SDL_Renderer: shapes as vertex-coloured geometry over one atlas of round shapes
+// and glyphs (SDL_ttf), handed to SDL in as few geometry calls as the clip allows.
 // Each frame is drawn into an off-screen texture first, so the last finished frame can still be
 // saved as a screenshot after it has been presented.
 #pragma once
@@ -35,15 +36,24 @@ public:
     void drawTextGradient(std::string_view utf8, float x, float y, int pixelSize, Color top, Color bottom,
                           TextAlign align) override;
     TextSize measureText(std::string_view utf8, int pixelSize) override;
+    UvRect roundSprite(int pixels, float innerRatio) override;
     void setClip(int x, int y, int w, int h) override;
     void endFrame() override;
     // Call between frames (not between beginFrame and endFrame).
     bool saveScreenshot(const std::string& path, std::string& error) override;
+    const FrameStats& lastFrameStats() const override;
+
+    // Whether each frame is drawn off-screen first so that it can be saved after it is shown
+    // (on by default). Off, frames go straight to the window, which saves a full-screen copy
+    // per frame, and saveScreenshot() has nothing to save.
+    void setKeepFrames(bool keep);
 
     // SDL's name for the renderer in use: "opengl", "software", ...
     std::string driverName() const;
-    // Rendered text kept for reuse; a text not drawn for a couple of seconds is let go.
+    // Text laid out or rendered for reuse; a text not drawn for a couple of seconds is let go.
     std::size_t cachedTextCount() const;
+    // Characters held in the glyph atlas.
+    std::size_t cachedGlyphCount() const;
 
 private:
     struct Impl;

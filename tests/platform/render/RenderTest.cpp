@@ -354,6 +354,38 @@ TEST_F(SdlRendererTest, TextCacheKeepsLabelsAndDropsStaleOnes) {
     EXPECT_LE(r().cachedTextCount(), 130u);
 }
 
+TEST_F(SdlRendererTest, ChangingTextAndShapesGoOutInOneBatchFromCachedGlyphs) {
+    for (int frame = 0; frame < 30; ++frame) {
+        r().beginFrame(kBlack);
+        for (int i = 0; i < 60; ++i) {
+            quad(float(i * 10), 300, float(i * 10 + 8), 308, kRed);
+            r().drawText("伤害 " + std::to_string(frame * 60 + i), float(i * 10), 320, 20, kBlue);
+        }
+        r().endFrame();
+    }
+    // One geometry call for the frame's batch and one for showing the kept frame.
+    EXPECT_LE(r().lastFrameStats().drawCalls, 2);
+    EXPECT_GE(r().lastFrameStats().triangles, 60 * 2 + 60 * 4 * 2);
+    // Two characters and the digits (a space draws nothing but is known), however many numbers.
+    EXPECT_EQ(r().cachedGlyphCount(), 13u);
+
+    // The glyphs are where measuring says the line is, in the colour asked for.
+    const TextSize size = r().measureText("伤害 1234", 32);
+    auto img = shoot(kBlack, [&] { r().drawText("伤害 1234", 100, 100, 32, kRed); });
+    int minX = img->w(), maxX = -1, lit = 0;
+    for (int y = 90; y < 110 + size.h; ++y)
+        for (int x = 90; x < 110 + size.w; ++x)
+            if (img->at(x, y).r > 128) {
+                ++lit;
+                minX = std::min(minX, x), maxX = std::max(maxX, x);
+                EXPECT_LT(img->at(x, y).b, 60) << x << ", " << y;
+            }
+    EXPECT_GT(lit, 200);
+    EXPECT_GE(minX, 99);
+    EXPECT_LE(maxX, 101 + size.w);
+    EXPECT_GT(maxX - minX, size.w * 3 / 4);
+}
+
 TEST_F(SdlRendererTest, RejectsBadGeometryWithoutDrawing) {
     const Vertex v[3] = {{0, 0, kRed}, {100, 0, kRed}, {0, 100, kRed}};
     const int outOfRange[3] = {0, 1, 7};

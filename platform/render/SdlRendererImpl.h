@@ -1,0 +1,127 @@
+// Inside of the SDL backend, shared by its frame/batch half and its text half.
+// Everything drawn in a frame goes into one pending batch of atlas-textured triangles; the batch
+// is handed to SDL in one geometry call whenever the clip changes, a picture outside the atlas
+// must be drawn, or the frame ends.
+#pragma once
+#include <SDL.h>
+#include <SDL_ttf.h>
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/render/Atlas.h"
+#include "platform/render/SdlRenderer.h"
+
+namespace xh::sdl {
+
+struct RendererDeleter {
+    void operator()(SDL_Renderer* r) const { SDL_DestroyRenderer(r); }
+};
+struct TextureDeleter {
+    void operator()(SDL_Texture* t) const { SDL_DestroyTexture(t); }
+};
+struct SurfaceDeleter {
+    void operator()(SDL_Surface* s) const { SDL_FreeSurface(s); }
+};
+struct FontDeleter {
+    void operator()(TTF_Font* f) const { TTF_CloseFont(f); }
+};
+struct SdlFree {
+    void operator()(void* p) const { SDL_free(p); }
+};
+
+using TexturePtr = std::unique_ptr<SDL_Texture, TextureDeleter>;
+using SurfacePtr = std::unique_ptr<SDL_Surface, SurfaceDeleter>;
+
+struct TtfInit {
+    TtfInit();
+    ~TtfInit();
+    TtfInit(const TtfInit&) = delete;
+    TtfInit& operator=(const TtfInit&) = delete;
+};
+
+// A whole line rendered into a texture of its own: what text falls back to when its glyphs do
+// not fit in the atlas.
+struct CachedText {
+    TexturePtr texture;  // white; tinted when drawn. Null when the text could not be rendered.
+    int w = 0, h = 0;
+    long long lastUsed = 0;
+};
+
+// One character at one size in the atlas. Offsets are from the pen position on the line's top.
+struct Glyph {
+    UvRect uv;  // empty for a blank character (a space)
+    int dx = 0, dy = 0, w = 0, h = 0;
+    int minx = 0, maxx = 0, advance = 0;
+    bool ok = false;  // false: could not be rendered or placed
+};
+
+inline const Glyph kNoGlyph{};
+
+// A line laid out from glyphs, in pixels from its top-left corner.
+struct GlyphLine {
+    struct Quad {
+        float x0, y0, x1, y1;
+        UvRect uv;
+    };
+    std::vector<Quad> quads;
+    int w = 0, h = 0;
+    int generation = 0;  // the atlas generation the quads point into
+    long long lastUsed = 0;
+};
+
+}  // namespace xh::sdl
+
+namespace xh {
+
+struct SdlRenderer::Impl {
+    // Declaration order is teardown order in reverse: textures go before their renderer,
+    // fonts before the bytes they read from, SDL_ttf last.
+    sdl::TtfInit ttf;
+    std::unique_ptr<void, sdl::SdlFree> fontData;
+    size_t fontSize = 0;
+    int fontIndex = 0;
+    std::string fontPath;
+    std::unordered_map<int, std::unique_ptr<TTF_Font, sdl::FontDeleter>> fonts;  // by pixel size
+    std::unique_ptr<SDL_Renderer, sdl::RendererDeleter> renderer;
+    sdl::TexturePtr frame;  // this frame is drawn here, then copied to the window
+    int frameW = 0, frameH = 0;
+    bool keepFrames = true;
+    bool inFrame = false;
+    bool haveFrame = false;  // `frame` holds a finished frame
+    long long frameNumber = 0;
+
+    Atlas atlas{2048};
+    sdl::TexturePtr atlasTexture;  // null: no atlas, every shape and text is drawn on its own
+    bool atlasClearedThisFrame = false;
+    std::vector<SDL_Vertex> batchVertices;
+    std::vector<int> batchIndices;
+
+    std::unordered_map<std::string, sdl::CachedText> texts;  // by textKey()
+    std::unordered_map<uint64_t, sdl::Glyph> glyphs;         // by size and code point
+    std::unordered_map<std::string, sdl::GlyphLine> lines;   // by textKey()
+    std::string key;                                         // reused lookup buffers
+    std::string scratch;
+    std::vector<uint32_t> glyphPixels;
+    FrameStats stats, last;  // the frame being drawn, the last finished one
+
+    TTF_Font* font(int pixelSize);
+    const std::string& textKey(std::string_view utf8, int pixelSize);
+    sdl::CachedText* text(std::string_view utf8, int pixelSize);
+    // The line from glyphs in the atlas; null when some glyph cannot be had (then `text` draws it).
+    const sdl::GlyphLine* line(std::string_view utf8, int pixelSize);
+    const sdl::Glyph& glyph(TTF_Font* f, int pixelSize, uint32_t codepoint);
+    // Makes room by starting the atlas afresh, at most once a frame; false when it was done already.
+    bool restartAtlas();
+    void dropStaleText();
+
+    // Adds triangles to the batch; uv into the atlas.
+    void addQuad(float x0, float y0, float x1, float y1, const UvRect& uv, SDL_Color top, SDL_Color bottom);
+    void flush();
+    void uploadAtlas();
+};
+
+}  // namespace xh
