@@ -201,7 +201,7 @@ void Game::attach(Runner& runner, SdlWindow* window) {
         if (!runner_) return;
         Runner::Figures f = runner_->figures();
         const FrameStats& s = runner_->renderer().lastFrameStats();
-        auto ms = [](float v) { return std::round(v * 100.0f) / 100.0f; };
+        auto ms = [](float v) { return std::round(static_cast<double>(v) * 100.0) / 100.0; };
         j["frame"] = {{"median_ms", ms(f.medianMs)},  {"p99_ms", ms(f.p99Ms)}, {"cpu_median_ms", ms(f.cpuMedianMs)},
                       {"cpu_p99_ms", ms(f.cpuP99Ms)}, {"frames", f.frames},    {"triangles", s.triangles},
                       {"draw_calls", s.drawCalls}};

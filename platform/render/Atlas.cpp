@@ -9,6 +9,10 @@ namespace {
 constexpr int kSolid = 4;  // the solid block in the top-left corner
 constexpr int kRoundSizes[] = {8, 12, 16, 24, 32, 48, 64, 96, 128, 192, 256};
 constexpr int kRatioSteps = 128;  // fine enough that a 2-pixel ring at 256 keeps its width
+
+size_t at(int x, int y, int size) {
+    return static_cast<size_t>(y) * static_cast<size_t>(size) + static_cast<size_t>(x);
+}
 }  // namespace
 
 Atlas::Atlas(int size) : size_(size), pixels_(static_cast<size_t>(size) * static_cast<size_t>(size), 0) {
@@ -19,7 +23,7 @@ void Atlas::clear() {
     // Only what was used needs wiping: everything below top_ is still clear.
     std::fill(pixels_.begin(), pixels_.begin() + static_cast<std::ptrdiff_t>(top_) * size_, 0u);
     for (int y = 0; y < kSolid; ++y)
-        for (int x = 0; x < kSolid; ++x) pixels_[static_cast<size_t>(y * size_ + x)] = 0xFFFFFFFFu;
+        for (int x = 0; x < kSolid; ++x) pixels_[at(x, y, size_)] = 0xFFFFFFFFu;
     dirtyX0_ = 0, dirtyY0_ = 0, dirtyX1_ = size_, dirtyY1_ = std::max(top_, kSolid + 1);
     shelves_.clear();
     shelves_.push_back({0, kSolid + 1, kSolid + 1});  // the solid block starts the first shelf
@@ -82,7 +86,7 @@ UvRect Atlas::round(int pixels, float innerRatio) {
             float a = std::clamp(outer - d + 0.5f, 0.0f, 1.0f);
             if (steps > 0) a -= std::clamp(inner - d + 0.5f, 0.0f, 1.0f);
             auto alpha = static_cast<uint32_t>(std::lround(std::max(0.0f, a) * 255.0f));
-            pixels_[static_cast<size_t>((cell->y + y) * size_ + cell->x + x)] = alpha << 24 | 0xFFFFFFu;
+            pixels_[at(cell->x + x, cell->y + y, size_)] = alpha << 24 | 0xFFFFFFu;
         }
     UvRect r = uv(*cell);
     rounds_.emplace(key, r);

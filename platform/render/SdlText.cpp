@@ -109,7 +109,7 @@ const sdl::Glyph& SdlRenderer::Impl::glyph(TTF_Font* f, int pixelSize, uint32_t 
                     glyphPixels.assign(static_cast<size_t>(g.w) * static_cast<size_t>(g.h), 0);
                     for (int y = 0; y < g.h; ++y)
                         for (int x = 0; x < g.w; ++x)
-                            glyphPixels[static_cast<size_t>(y * g.w + x)] =
+                            glyphPixels[static_cast<size_t>(y) * static_cast<size_t>(g.w) + static_cast<size_t>(x)] =
                                 (px[(y0 + y) * pitch + x0 + x] & 0xFF000000u) | 0xFFFFFFu;
                     atlas.put(*cell, glyphPixels.data(), g.w);
                     g.uv = atlas.uv(*cell);
