@@ -3,6 +3,7 @@
 #include "Scripts/UI_Game.h"
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -173,16 +174,15 @@ void UI_Game::fixedUpdate() {
         if (counter_warn > 1) txt_warn->setActive(false);
     }
 
-    // One attack per press. A frame may run several fixed steps that all see the press, so the
-    // press is taken once per frame even when the release came in the same frame.
+    // One attack per press of X (or of the gamepad's A), however long it is held. Presses are
+    // counted for the step, so one inside a single frame, or in a frame that runs no step, is
+    // not lost; and the key's state, not its release edge, ends the hold.
     Input& input = Input::of(world());
-    const long long frame = world().time().frameCount();
-    if (input.getKeyDown("x") && !is_press && frame != press_frame) {
-        press_frame = frame;
+    for (int n = input.keyPresses("x") + input.buttonPresses("a"); n > 0; --n) {
         is_press = true;
         if (sp_role) sp_role->makeAttack();
     }
-    if (input.getKeyUp("x")) is_press = false;
+    if (!input.getKey("x")) is_press = false;
 
     if (!(app && app->is_debug) && !waves_held) {
         if (isEndless())
@@ -275,11 +275,24 @@ void UI_Game::waveTick() {
     for (int32_t kind : battleData.getAddEnemyNum()) addEnemyBorn(kind, getRandomPosition());
 }
 
+bool UI_Game::waveSecond() {
+    // Whole steps are counted: fifty 0.02 s steps summed as floats fall just short of 1.0, and
+    // every second of the wave clock and of the timer would last 51 steps. The counter holds
+    // whole steps' worth of seconds.
+    const float dt = world().time().fixedDeltaTime();
+    const long per_second = std::lround(std::ceil(1 / dt - 1e-3f));
+    const long steps = std::lround(counter_add_enemy / dt) + 1;
+    if (steps < per_second) {
+        counter_add_enemy = static_cast<float>(steps) * dt;
+        return false;
+    }
+    counter_add_enemy = 0;
+    return true;
+}
+
 void UI_Game::CreateEnemy() {
     if (GameTime > 0) {
-        counter_add_enemy += world().time().fixedDeltaTime();
-        if (counter_add_enemy < 1) return;
-        counter_add_enemy = 0;
+        if (!waveSecond()) return;
         if (game_battle_step < max_step_count) {
             waveTick();
             ++counter_step_time;
@@ -304,9 +317,7 @@ void UI_Game::CreateEnemy() {
 }
 
 void UI_Game::endlessWaves() {
-    counter_add_enemy += world().time().fixedDeltaTime();
-    if (counter_add_enemy < 1) return;
-    counter_add_enemy = 0;
+    if (!waveSecond()) return;
     waveTick();
     ++counter_step_time;
     if (counter_step_time >= battleData.step_time) {

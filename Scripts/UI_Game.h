@@ -137,6 +137,8 @@ public:
 
 private:
     void setArena(GameObject* map);
+    // One step of the wave clock: true when it completes a second.
+    bool waveSecond();
     void endlessWaves();
     void waveTick();
     // Creates a template copy at a world position under a container (containers sit at the origin).
@@ -146,7 +148,6 @@ private:
     std::vector<SpInfo> candidates() const;
     Vec3 firingPoint() const;
 
-    long long press_frame = -1;  // frame of the last key press taken
     bool has_arena = false;
     Vec2 arena_min{}, arena_max{};
 };

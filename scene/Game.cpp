@@ -304,10 +304,6 @@ void Game::handleShortcut(const InputEvent& e) {
         handlers_.call("UI_Game.btnPause", std::nullopt, error);
         return;
     }
-    if (e.type == T::GamepadButton && e.pressed && e.key == "a" && battleRunning()) {
-        handlers_.call("UI_Game.btnAtk", std::nullopt, error);
-        return;
-    }
     if (!back) return;
     if (battleRunning()) {
         handlers_.call("UI_Game.btnPause", std::nullopt, error);

@@ -30,10 +30,14 @@ void Input::push(const InputEvent& e) {
     queue_.push_back(e);
 }
 
-void Input::beginFrame(World&) {
+void Input::beginFrame(World& world) {
     // Last frame's edges are over; lifted fingers leave.
+    const bool stopped = world.time().timeScale() <= 0;
     for (Buttons* set : {&keys_, &buttons_})
-        for (auto& [name, b] : *set) b.pressed = b.released = false;
+        for (auto& [name, b] : *set) {
+            b.pressed = b.released = false;
+            if (stopped) b.latched = 0;
+        }
     std::erase_if(pointers_, [](const Pointer& p) { return p.id != 0 && !p.down; });
     for (Pointer& p : pointers_) p.justPressed = p.justReleased = false;
 
@@ -44,7 +48,10 @@ void Input::beginFrame(World&) {
 
 void Input::press(Buttons& set, const std::string& name, bool down) {
     Button& b = set[name];
-    if (down && !b.down) b.pressed = true;
+    if (down && !b.down) {
+        b.pressed = true;
+        ++b.latched;
+    }
     if (!down && b.down) b.released = true;
     b.down = down;
 }
@@ -113,6 +120,21 @@ bool Input::getKeyDown(std::string_view name) const {
 bool Input::getKeyUp(std::string_view name) const {
     const Button* b = find(keys_, name);
     return b && b->released;
+}
+
+int Input::keyPresses(std::string_view name) const {
+    const Button* b = find(keys_, name);
+    return b ? b->latched : 0;
+}
+int Input::buttonPresses(std::string_view name) const {
+    const Button* b = find(buttons_, name);
+    return b ? b->latched : 0;
+}
+
+void Input::fixedStep(World&) {
+    // The step that ran has seen them.
+    for (Buttons* set : {&keys_, &buttons_})
+        for (auto& [name, b] : *set) b.latched = 0;
 }
 
 bool Input::getButton(std::string_view name) const {

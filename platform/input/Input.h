@@ -2,7 +2,8 @@
 // The window backend and scripts push() events at any time; they take effect together when
 // the next frame begins (before any fixed step), so everything in one frame sees the same
 // state. "Down" and "up" edges last for the frame in which they happened, even when a key
-// went down and up again inside one frame.
+// went down and up again inside one frame. Code that runs in fixed steps counts presses
+// instead (keyPresses): a frame may run no fixed step, or several.
 //
 //   Input& in = Input::of(world());
 //   if (in.getKeyDown("x")) attack();
@@ -34,6 +35,13 @@ public:
     bool getKey(std::string_view name) const;
     bool getKeyDown(std::string_view name) const;
     bool getKeyUp(std::string_view name) const;
+
+    // Presses for the fixed step: every down edge counts once, in the first fixed step that runs
+    // after the frame it came in (a frame without a step hands it on), and in that step only.
+    // While the world's time stands still no step can take them, and they are not kept.
+    int keyPresses(std::string_view name) const;
+    int buttonPresses(std::string_view name) const;
+    void fixedStep(World&) override;
 
     // Pointer 0 is the mouse (its left button); other ids are fingers. Positions are window
     // pixels, y down; convert with the canvas or a Camera as needed. A finger's entry goes
@@ -70,6 +78,7 @@ public:
 private:
     struct Button {
         bool down = false, pressed = false, released = false;
+        int latched = 0;  // presses not yet seen by a fixed step
     };
     struct NoCase {
         using is_transparent = void;

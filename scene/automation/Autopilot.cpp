@@ -171,7 +171,13 @@ void Autopilot::fixedUpdate() {
         if (GameObject* drops = game->hun_layer.get())
             for (Transform* ch : drops->transform().children()) {
                 if (!ch->gameObject().compareTag("item")) continue;
-                Vec2 d = ch->gameObject().transform().position().xy() - h;
+                const Vec2 at = ch->gameObject().transform().position().xy();
+                // One by the fence lies where the edge keeps the hero away: walking at it
+                // would only hold the hero there.
+                if (bounded && (at.x < lo.x + kEdgeMargin || at.x > hi.x - kEdgeMargin || at.y < lo.y + kEdgeMargin ||
+                                at.y > hi.y - kEdgeMargin))
+                    continue;
+                Vec2 d = at - h;
                 if (float l = d.length(); l < coin) coin = l, toCoin = d;
             }
         if (coin < kCoinReach)

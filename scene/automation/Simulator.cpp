@@ -69,6 +69,10 @@ void describeStall(const UI_Game& g, SimResult& r) {
             if (fx && !c->gameObject().isDestroying() && fx->str_efx == "efx_born") ++spawning;
         }
     cause["spawning"] = spawning;
+    if (const SpRole* role = g.sp_role.get()) {
+        const Vec3 h = role->transform().position();
+        cause["hero"] = {{"x", std::round(h.x * 100) / 100}, {"y", std::round(h.y * 100) / 100}};
+    }
     json enemies = json::array();
     std::ostringstream text;
     text << "timer " << g.GameTime << ", step " << g.game_battle_step << "/" << g.max_step_count << ", boss "

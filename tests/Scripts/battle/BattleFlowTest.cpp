@@ -201,6 +201,36 @@ TEST_F(BattleFlowTest, HoldingXAttacksOncePressingAgainAttacksAgain) {
     EXPECT_FALSE(attacked());
 }
 
+TEST_F(BattleFlowTest, EveryTapOfXAttacksOnceAtEveryPhaseOfTheFrameAndStepCadence) {
+    startBattle(0);
+    shieldHero();
+    auto key = [&](bool down) {
+        InputEvent e;
+        e.type = down ? InputEvent::Type::KeyDown : InputEvent::Type::KeyUp;
+        e.key = "x";
+        game->handleEvent(e);
+    };
+    // 60 frames and 50 steps a second: the cadence repeats every six frames, one of which runs
+    // no step. Taps seven frames apart take every phase in turn; half of them go down and up
+    // inside one frame, the others are held over one frame.
+    for (int i = 0; i < 24; ++i) {
+        const bool oneFrame = (i / 6) % 2 == 0;
+        key(true);
+        if (oneFrame) key(false);
+        frames(1);
+        if (!oneFrame) key(false);
+        frames(6);
+    }
+    EXPECT_EQ(hero().attacks, 24);
+    // Held for two seconds: one attack.
+    key(true);
+    frames(120);
+    key(false);
+    frames(2);
+    EXPECT_EQ(hero().attacks, 25);
+    EXPECT_FALSE(battle().is_press);
+}
+
 TEST_F(BattleFlowTest, TheDebugSwitchStopsWavesTimerAndBoss) {
     for (int index : {0, 101}) {
         startBattle(index, /*quiet=*/true);

@@ -53,6 +53,29 @@ protected:
 
 using Kinds = std::vector<int>;
 
+// Fixed steps in a second of the wave clock and the timer: whole steps, fifty of 0.02 s.
+constexpr int kSecond = 50;
+
+TEST_F(WavesTest, TheTimerFallsByOneEveryFiftyStepsAndRunsOutAfterExactlyTenMinutes) {
+    startBattle(0, /*quiet=*/false, tablesWithBattle0({"a,600,1.0,1.0,0,0"}));
+    UI_Game& g = battle();
+    std::vector<int> falls;  // steps at which the timer fell
+    int last = g.GameTime;
+    for (int n = 1; n <= 600 * kSecond; ++n) {
+        step();
+        if (g.GameTime != last) {
+            falls.push_back(n);
+            last = g.GameTime;
+        }
+        if (n == 600 * kSecond - 1) {
+            EXPECT_EQ(g.GameTime, 1);
+        }
+    }
+    EXPECT_EQ(g.GameTime, 0);
+    ASSERT_EQ(falls.size(), 600u);
+    for (size_t i = 0; i < falls.size(); ++i) ASSERT_EQ(falls[i], static_cast<int>(i + 1) * kSecond) << i;
+}
+
 TEST_F(WavesTest, EachTickStartsTheStepsEnemiesAndCountsItsSeconds) {
     startBattle(0, /*quiet=*/false, tablesWithBattle0({"a,2,1.0,1.0,1,0", "b,0,1.0,1.0,0,0", "c,1,2.0,3.0,0,2"}));
     shieldHero();
@@ -64,7 +87,7 @@ TEST_F(WavesTest, EachTickStartsTheStepsEnemiesAndCountsItsSeconds) {
     };
     // Step a lasts 2 ticks, b (0 ticks) lasts one, c one; then nothing more is started.
     const Tick ticks[] = {{{0}, 0}, {{0}, 1}, {{}, 2}, {{1, 1}, 3}, {{}, 3}, {{}, 3}};
-    step(stepsFor(1) - 1);
+    step(kSecond - 1);
     EXPECT_EQ(spawning(), Kinds{});
     EXPECT_EQ(g.GameTime, 600);
     for (size_t i = 0; i < std::size(ticks); ++i) {
@@ -73,7 +96,7 @@ TEST_F(WavesTest, EachTickStartsTheStepsEnemiesAndCountsItsSeconds) {
         EXPECT_EQ(g.game_battle_step, ticks[i].step_after) << "tick " << i + 1;
         EXPECT_EQ(g.GameTime, 600 - static_cast<int>(i) - 1);
         EXPECT_EQ(g.txt_time->text, UI_Game::TimeToString(static_cast<float>(g.GameTime)));
-        step(stepsFor(1) - 1);
+        step(kSecond - 1);
     }
     // The last step's strength stays in force: kind 1 (试炼铜人, 15 life, 6 attack) x2 and x3.
     ASSERT_FALSE(enemies().empty());
@@ -88,7 +111,7 @@ TEST_F(WavesTest, WhenTheTimerRunsOutTheBossComesOnceTheFieldIsClear) {
     shieldHero();
     UI_Game& g = battle();
     EnemyGame* early = place(0, {9, 9});
-    step(stepsFor(1) - 1);
+    step(kSecond - 1);
     g.GameTime = 1;
     step();
     EXPECT_EQ(g.GameTime, 0);

@@ -2,6 +2,7 @@
 // joystick with its four sources.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/core/World.h"
@@ -131,6 +132,80 @@ TEST(InputTest, GamepadStickHasADeadZoneAndButtonsHaveEdges) {
     a.pressed = false;
     frame(w, {a});
     EXPECT_TRUE(!in.getButton("a") && in.getButtonUp("a"));
+}
+
+namespace {
+
+// What each fixed step sees of the presses latched for it.
+class StepPresses : public Component {
+public:
+    void fixedUpdate() override {
+        Input& in = Input::of(world());
+        keys.push_back(in.keyPresses("x"));
+        buttons.push_back(in.buttonPresses("a"));
+    }
+    int total() const {
+        int n = 0;
+        for (int k : keys) n += k;
+        return n;
+    }
+    std::vector<int> keys, buttons;
+};
+
+InputEvent button(const std::string& name, bool down) {
+    InputEvent e;
+    e.type = T::GamepadButton;
+    e.key = name;
+    e.pressed = down;
+    return e;
+}
+
+}  // namespace
+
+TEST(InputTest, EveryPressReachesExactlyOneFixedStep) {
+    // At 60 frames and 50 steps a second, one frame in six runs no step: a tap at each of the
+    // six phases, tapped inside one frame or held over one, reaches one step.
+    for (int phase = 0; phase < 6; ++phase)
+        for (bool sameFrame : {true, false}) {
+            SCOPED_TRACE(::testing::Message() << "phase " << phase << (sameFrame ? ", down and up in one frame" : ""));
+            World w;
+            auto* seen = w.createObject("seen")->addComponent<StepPresses>();
+            for (int f = 0; f < phase; ++f) frame(w);
+            if (sameFrame) {
+                frame(w, {key("x", true), key("x", false)});
+            } else {
+                frame(w, {key("x", true)});
+                frame(w, {key("x", false)});
+            }
+            for (int f = 0; f < 6; ++f) frame(w);
+            EXPECT_EQ(seen->total(), 1);
+            EXPECT_EQ(*std::max_element(seen->keys.begin(), seen->keys.end()), 1);
+        }
+    // Two steps in one long frame: only the first sees it. Two taps in a frame count twice.
+    World w;
+    auto* seen = w.createObject("seen")->addComponent<StepPresses>();
+    frame(w, {key("x", true), key("x", false), key("x", true), key("x", false)}, 0.04);
+    EXPECT_EQ(seen->keys, (std::vector<int>{2, 0}));
+    // Held, and key repeats: no new press. The gamepad's buttons are latched alike.
+    frame(w, {key("x", true), button("a", true)});
+    frame(w, {key("x", true, true)});
+    frame(w, {button("a", false)});
+    for (int f = 0; f < 6; ++f) frame(w);
+    EXPECT_EQ(seen->total(), 3);
+    int a = 0;
+    for (int k : seen->buttons) a += k;
+    EXPECT_EQ(a, 1);
+}
+
+TEST(InputTest, PressesWhileTimeStandsStillAreNotKeptForLater) {
+    World w;
+    auto* seen = w.createObject("seen")->addComponent<StepPresses>();
+    w.time().setTimeScale(0);
+    frame(w, {key("x", true), key("x", false)});
+    frame(w);
+    w.time().setTimeScale(1);
+    for (int f = 0; f < 6; ++f) frame(w);
+    EXPECT_EQ(seen->total(), 0);
 }
 
 namespace {
