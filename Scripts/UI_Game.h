@@ -129,6 +129,9 @@ public:
 
     // Children of sp_layer tagged "game_enemy".
     int liveEnemyCount() const;
+    // Whether the hero's basic and aimed volleys may pick this enemy: one that can be struck,
+    // within range, and where a shot gets before the view's edge takes it (its distance out).
+    bool isTarget(const GameObject& enemy, float* distance = nullptr) const;
 
     // The field inside the shown map's fence, where every enemy must stay (none without a map).
     bool hasArena() const { return has_arena; }
@@ -146,6 +149,7 @@ private:
     // Launches one enemy projectile (volleys).
     void launchEnemyBullet(const Prefab& t, Vec3 p, float angle, float force, Vec2 dir, int32_t atk);
     std::vector<SpInfo> candidates() const;
+    bool shotCanReach(Vec3 aim) const;
     Vec3 firingPoint() const;
 
     bool has_arena = false;

@@ -77,16 +77,37 @@ Vec3 UI_Game::firingPoint() const {
     return sp_role ? sp_role->transform().position() + kMuzzle : kMuzzle;
 }
 
+bool UI_Game::shotCanReach(Vec3 p) const {
+    // The view's edge markers take every hero shot that touches them (left, right, top,
+    // bottom); a shot aimed at a point closer to one than its own width is gone before it gets
+    // there. So of the range, only what lies inside the view is in reach.
+    constexpr float kShotWidth = 0.25f;
+    const Camera* cam = main_camera.get();
+    if (!cam) return true;
+    const Vec3 lo = cam->viewportToWorld({0, 0, 0}), hi = cam->viewportToWorld({1, 1, 0});
+    return p.x > lo.x + kShotWidth && p.x < hi.x - kShotWidth && p.y > lo.y + kShotWidth && p.y < hi.y - kShotWidth;
+}
+
+bool UI_Game::isTarget(const GameObject& enemy, float* distance) const {
+    if (!enemy.compareTag("game_enemy") || enemy.isDestroying()) return false;
+    // A hidden ambusher has no hit box to strike: an attack at it would be paid for nothing.
+    const EnemyGame* e = enemy.getComponent<EnemyGame>();
+    if (e && !e->can_be_attack) return false;
+    const Vec3 aim = enemy.transform().position() + kAim;
+    const float d = Vec3::distance(firingPoint(), aim);
+    if (!(d < kRange) || !shotCanReach(aim)) return false;
+    if (distance) *distance = d;
+    return true;
+}
+
 std::vector<SpInfo> UI_Game::candidates() const {
     std::vector<SpInfo> out;
     GameObject* layer = sp_layer.get();
     if (!layer) return out;
-    Vec3 fp = firingPoint();
     for (Transform* ch : layer->transform().children()) {
         GameObject& go = ch->gameObject();
-        if (!go.compareTag("game_enemy") || go.isDestroying()) continue;
-        float d = Vec3::distance(fp, go.transform().position() + kAim);
-        if (d < kRange) out.emplace_back(Ref<GameObject>(&go), d);
+        float d = 0;
+        if (isTarget(go, &d)) out.emplace_back(Ref<GameObject>(&go), d);
     }
     return out;
 }

@@ -76,7 +76,6 @@ void Autopilot::fixedUpdate() {
     stick_ = stick;
 
     Vec2 h = hero->transform().position().xy();
-    Vec3 muzzle = hero->transform().position() + Vec3{0, 0.5f, 0};
     Vec2 away{};
     float nearest = 1e9f, nearestHidden = 1e9f;
     Vec2 toNearest{}, toHidden{};
@@ -96,7 +95,7 @@ void Autopilot::fixedUpdate() {
                 if (dist < nearestHidden) nearestHidden = dist, toHidden = d;
                 continue;
             }
-            if (Vec3::distance(muzzle, go.transform().position() + Vec3{0, 0.4f, 0}) < kRange) target = true;
+            if (game->isTarget(go)) target = true;
             if (dist < nearest) nearest = dist, toNearest = d;
             bool boss = e && e->enemy_index == EnemyType::Boss;
             float reach = boss ? kComfort + 1.5f : kComfort;

@@ -332,8 +332,17 @@ GameObject* buildShooterShot(World& w) {
     return go;
 }
 
+// A lingering shot hurts in every step it overlaps the hero's trigger (radius 0.34); its
+// attack is shared out over the steps of a pass straight through the middle: 2 (r + 0.34)
+// at the speed its launch push of 400 gives it (400 x 0.02 / mass per second).
+int32_t passSteps(float radius, float mass) {
+    const float speed = 400 * 0.02f / mass;
+    return static_cast<int32_t>(std::lround(2 * (radius + 0.34f) / speed / 0.02f));
+}
+
 GameObject* buildRingShot(World& w) {
     GameObject* go = shotObject(w, "en_bullet_ring", 105, 0.28f, 3, false);
+    go->getComponent<BulletGame>()->stay_steps = passSteps(0.28f, 3);  // 23 steps
     art(go, sorting::kShot, [](DrawList& out, const ShapeArt&, float t) {
         float pulse = 0.04f * std::sin(t * 9);
         out.circle({0, 0}, 0.42f + pulse, Color::hex(0x5CCB3A40), 18);
@@ -356,6 +365,7 @@ GameObject* buildRainShot(World& w, Color glow, Color body) {
 
 GameObject* buildRadialShot(World& w) {
     GameObject* go = shotObject(w, "en_bullet2", 112, 0.24f, 2.5f, false);
+    go->getComponent<BulletGame>()->stay_steps = passSteps(0.24f, 2.5f);  // 18 steps
     // A talisman that stays upright while it drifts.
     art(go, sorting::kShot, [](DrawList& out, const ShapeArt&, float t) {
         float sway = 6 * std::sin(t * 6);

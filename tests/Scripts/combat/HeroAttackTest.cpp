@@ -7,6 +7,7 @@
 #include "Scripts/EfxDaoZhen.h"
 #include "Scripts/EfxLuoLei.h"
 #include "Scripts/EfxSuo.h"
+#include "platform/camera/Camera.h"
 #include "platform/ui/Text.h"
 #include "tests/Scripts/combat/CombatFixture.h"
 
@@ -64,6 +65,46 @@ TEST_F(HeroAttackTest, RangeIsStrictlyBelowEightInThreeDimensions) {
         attack(true);
         EXPECT_EQ(shots().size(), c.inRange ? 1u : 0u);
         EXPECT_EQ(App::can_make_other, c.inRange ? 1 : 0);
+        world.destroy(&e->gameObject());
+        for (BulletGame* b : shots()) world.destroy(&b->gameObject());
+        world.flushDestroyed();
+    }
+}
+
+TEST_F(HeroAttackTest, OnlyEnemiesAShotCanStrikeAreTargets) {
+    // The battle's view: half height 7, 1280 x 720, centred on the firing point. Its edges take
+    // the hero's shots, so the range ends there as well.
+    auto* cam = world.createObject("camera")->addComponent<Camera>();
+    cam->orthographicSize = 7;
+    game->main_camera = cam;
+    struct Case {
+        const char* what;
+        Vec3 aim;
+        bool hidden;
+        bool target;
+    } cases[] = {
+        {"in range, in view", {0, 6.5f, 0}, false, true},
+        {"in range, beyond the top of the view", {0, 7.2f, 0}, false, false},
+        {"in range, below the view", {0, -7.1f, 0}, false, false},
+        {"in range sideways, where the view is wider", {7.5f, 0, 0}, false, true},
+        {"a hidden ambusher next to the hero", {1, 0, 0}, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EnemyGame* e = at(c.aim);
+        e->can_be_attack = !c.hidden;
+        App::base_use_mp = 50;
+        attack(true);
+        EXPECT_EQ(shots().size(), c.target ? 1u : 0u);
+        EXPECT_EQ(App::base_use_mp, c.target ? 45 : 50) << "an attack at nothing costs nothing";
+        EXPECT_EQ(game->isTarget(e->gameObject()), c.target);
+        // The aimed volley picks from the same candidates.
+        for (BulletGame* b : shots()) world.destroy(&b->gameObject());
+        world.flushDestroyed();
+        SkillAll aimed;
+        aimed.skill_value[0] = 3;
+        game->addSkill3_bullet(aimed);
+        EXPECT_EQ(shots().size(), c.target ? 1u : 0u);
         world.destroy(&e->gameObject());
         for (BulletGame* b : shots()) world.destroy(&b->gameObject());
         world.flushDestroyed();

@@ -211,6 +211,36 @@ TEST_F(ProjectileTest, LingeringShotsHitEveryStepUntilTheirAgeLimit) {
     }
 }
 
+TEST_F(ProjectileTest, OnePassOfABossesLingeringShotCostsAboutOneOrdinaryShot) {
+    // The golem's ring orb and the elder's talisman, launched as the bosses launch them (a push
+    // of 400) straight through a hero that stands still, with their bosses' attacks calm and
+    // enraged. An ordinary boss shot costs the attack once.
+    struct Case {
+        const char* what;
+        Prefab t;
+        int atk;
+    } cases[] = {
+        {"golem's ring", enemyBulletPrefab(0), 10},
+        {"golem's ring, enraged", enemyBulletPrefab(0), 20},
+        {"elder's talisman", enemyRadialBulletPrefab(), 24},
+        {"elder's talisman, enraged", enemyRadialBulletPrefab(), 48},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        App::game_del_hp = 0;
+        GameObject* go = world.instantiate(c.t, {-2, 0.5f}, 0);
+        go->setParent(game->bullet_layer.get(), false);
+        auto* b = go->getComponent<BulletGame>();
+        b->init(false);
+        b->bullet_atk = c.atk;
+        go->getComponent<Rigidbody2D>()->addForce({400, 0}, ForceMode::Force);
+        Ref<BulletGame> shot = b;
+        for (int i = 0; i < 200 && shot; ++i) steps(1);
+        EXPECT_GE(App::game_del_hp, c.atk / 2);
+        EXPECT_LE(App::game_del_hp, c.atk * 5 / 2);
+    }
+}
+
 TEST_F(ProjectileTest, EnemyShotsSpentOrPassingThrough) {
     struct Case {
         int kind;
