@@ -3,7 +3,6 @@
 #include "Scripts/UI_Game.h"
 
 #include <algorithm>
-#include <cmath>
 #include <string>
 #include <vector>
 
@@ -279,11 +278,9 @@ bool UI_Game::waveSecond() {
     // Whole steps are counted: fifty 0.02 s steps summed as floats fall just short of 1.0, and
     // every second of the wave clock and of the timer would last 51 steps. The counter holds
     // whole steps' worth of seconds.
-    const float dt = world().time().fixedDeltaTime();
-    const long per_second = std::lround(std::ceil(1 / dt - 1e-3f));
-    const long steps = std::lround(counter_add_enemy / dt) + 1;
-    if (steps < per_second) {
-        counter_add_enemy = static_cast<float>(steps) * dt;
+    const int32_t steps = Time::stepsIn(counter_add_enemy) + 1;
+    if (steps < Time::stepsIn(1.0f)) {
+        counter_add_enemy = static_cast<float>(steps) * Time::kFixedDeltaTime;
         return false;
     }
     counter_add_enemy = 0;
