@@ -2,6 +2,7 @@
 // awake when added, start once before the first step, then fixedUpdate / update every
 // step and frame while the object is active, onDestroy when the object is removed.
 #pragma once
+#include <cstdint>
 #include <string>
 
 #include "platform/core/Ref.h"
@@ -34,9 +35,14 @@ public:
     virtual void onDestroy() {}
 
     // Contacts, delivered to the components of the collider's object and of its rigidbody's object.
-    virtual void onTriggerEnter2D(Collider2D& /*other*/) {}
-    virtual void onTriggerStay2D(Collider2D& /*other*/) {}
-    virtual void onCollisionStay2D(Collider2D& /*other*/) {}
+    // The defaults note that this component has no such handler, so the physics skips it after
+    // the first call instead of calling it for every contact of every step.
+    virtual void onTriggerEnter2D(Collider2D& /*other*/) { unhandled_ |= kNoTriggerEnter; }
+    virtual void onTriggerStay2D(Collider2D& /*other*/) { unhandled_ |= kNoTriggerStay; }
+    virtual void onCollisionStay2D(Collider2D& /*other*/) { unhandled_ |= kNoCollisionStay; }
+    static constexpr uint8_t kNoTriggerEnter = 1, kNoTriggerStay = 2, kNoCollisionStay = 4;
+    // Which of the contact handlers above are known to be the defaults.
+    uint8_t unhandledContacts() const { return unhandled_; }
 
     // Named routines: the body runs at once up to its first wait; stopping by name ends
     // every routine of this component started under that name.
@@ -57,6 +63,7 @@ private:
     bool enabled_ = true;
     bool started_ = false;
     bool destroying_ = false;  // mirrors the owner's flag so the step loop stays on this object
+    uint8_t unhandled_ = 0;
     mutable bool activeCache_ = false;
     mutable bool activeKnown_ = false;  // cleared when this object or an ancestor changes
 };

@@ -724,10 +724,15 @@ struct PhysicsSystem::Impl : b2ContactListener {
                 go = &self->rb_->gameObject();
             }
             // By index: a callback may add components (they get no call this time).
+            const uint8_t skip = e.kind == Kind::TriggerEnter  ? Component::kNoTriggerEnter
+                                 : e.kind == Kind::TriggerStay ? Component::kNoTriggerStay
+                                                               : Component::kNoCollisionStay;
             size_t n = go->components().size();
             for (size_t i = 0; i < n; ++i) {
+                Component* comp = go->components()[i].get();
+                if (comp->unhandledContacts() & skip) continue;
                 if (!current(e)) return;
-                call(go->components()[i].get(), e.kind, *other);
+                call(comp, e.kind, *other);
             }
         }
     }
