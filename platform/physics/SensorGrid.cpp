@@ -77,12 +77,13 @@ void SensorGrid::overlaps(std::vector<Hit>& out) {
         int x0, y0, x1, y1;
         span(entries_[i], x0, y0, x1, y1);
         for (int y = y0; y <= y1; ++y)
-            for (int x = x0; x <= x1; ++x) cellItems_[cursor_[static_cast<size_t>(y * nx + x)]++] = i;
+            for (int x = x0; x <= x1; ++x)
+                cellItems_[cursor_[static_cast<size_t>(y) * static_cast<size_t>(nx) + static_cast<size_t>(x)]++] = i;
     }
 
     for (int y = 0; y < ny; ++y)
         for (int x = 0; x < nx; ++x) {
-            const size_t c = static_cast<size_t>(y * nx + x);
+            const size_t c = static_cast<size_t>(y) * static_cast<size_t>(nx) + static_cast<size_t>(x);
             const uint32_t from = cellStart_[c], to = cellStart_[c + 1];
             for (uint32_t i = from; i + 1 < to; ++i) {
                 const Entry& p = entries_[cellItems_[i]];
