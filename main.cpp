@@ -41,7 +41,7 @@ struct Options {
 
 int play(const Options& opt) {
     std::unique_ptr<xh::PlayerPrefs> prefs =
-        xh::PlayerPrefs::open(opt.profile.empty() ? xh::PlayerPrefs::defaultPath() : opt.profile);
+        xh::PlayerPrefs::open(opt.profile.empty() ? xh::PlayerPrefs::defaultPath(xh::kSaveFolder) : opt.profile);
 
     const uint32_t seed = opt.seeded ? opt.seed : std::random_device{}();
     xh::World world(seed);
@@ -56,7 +56,7 @@ int play(const Options& opt) {
         renderer = std::make_unique<xh::NullRenderer>();
         host = std::make_unique<xh::ScriptedHost>();
     } else {
-        window = std::make_unique<xh::SdlWindow>();
+        window = std::make_unique<xh::SdlWindow>(xh::WindowOptions{.title = xh::kWindowTitle});
         auto sdl = std::make_unique<xh::SdlRenderer>(window->handle(), xh::FontLocator::find());
         // Only a run that may save a picture pays for drawing each frame off-screen first.
         sdl->setKeepFrames(!opt.script.empty() || !opt.screenshot.empty());

@@ -34,7 +34,6 @@
 #include "platform/app/SdlWindow.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/camera/Camera.h"
-#include "platform/host/DesktopHost.h"
 #include "platform/host/NativeHost.h"
 #include "platform/input/Input.h"
 #include "platform/render/Renderer.h"
@@ -112,6 +111,11 @@ void Game::buildSingletons() {
     world_.createObject("AdsManager")->addComponent<AdsManager>();
     world_.createObject("SkillManager")->addComponent<SkillManager>();
 
+    AudioSystem& clips = AudioSystem::of(world_);
+    clips.registerClip("menu", synth::menuMusic);
+    clips.registerClip("battle", synth::battleMusic);
+    clips.registerClip("coin", synth::coin);
+    clips.registerClip("attack", synth::attack);
     GameObject* audio = world_.createObject("Audio");
     App* app = App::Instance();
     auto source = [&](const char* name, const char* clip, bool loop) {
@@ -133,10 +137,9 @@ void Game::buildMenus() {
 
 void Game::buildAdOverlay() {
     using namespace ui;
-    auto* desktop = dynamic_cast<DesktopHost*>(&host_);
     GameObject* root = screen(world_, canvas_.get(), "ad_overlay", Color::hex(0x000000D0));
     auto* overlay = root->addComponent<VideoOverlay>();
-    overlay->host = desktop;
+    overlay->host = &host_;
 
     Image* video = panel(world_, root, "video_panel", Anchor::Center, {0, 0}, {960, 540}, kInk);
     video->shape = ImageShape::Custom;
@@ -180,14 +183,13 @@ void Game::buildAdOverlay() {
     handlers_.add("VideoOverlay.btnAdClose", false, [ref](int) {
         if (ref) ref->btnAdClose();
     });
-    if (desktop) {
-        desktop->setVideoPresenter([ref](int index) {
+    host_.presentWith(
+        [ref](int index) {
             if (ref) ref->playVideo(index);
-        });
-        desktop->setInterstitialPresenter([ref] {
+        },
+        [ref] {
             if (ref) ref->showInterstitial();
         });
-    }
 }
 
 void Game::attach(Runner& runner, SdlWindow* window) {
@@ -321,7 +323,7 @@ bool Game::screenshot(const std::string& path, std::string& error) {
 }
 
 bool Game::answerVideo(bool success) {
-    if (auto* scripted = dynamic_cast<ScriptedHost*>(&host_)) return scripted->answerVideo(success);
+    if (host_.answerVideo(success)) return true;
     if (VideoOverlay* overlay = overlay_.get(); overlay && overlay->videoPlaying()) {
         overlay->finish(success);
         return true;

@@ -21,6 +21,10 @@ class Runner;
 class SdlWindow;
 class Automation;
 
+// Who the game is to the system: the folder its profile is saved in and the window's title.
+inline constexpr char kSaveFolder[] = "xuanheng";
+inline constexpr char kWindowTitle[] = "玄衡学院";
+
 struct GameOptions {
     std::string dataDir;
     std::string assetDir;

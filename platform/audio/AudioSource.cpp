@@ -11,6 +11,17 @@ AudioSystem& AudioSystem::of(World& world) {
     return *world.addSystem(std::make_unique<AudioSystem>());
 }
 
+void AudioSystem::setBackend(std::unique_ptr<AudioBackend> b) {
+    backend_ = b ? std::move(b) : std::make_unique<AudioBackend>();
+    if (!backend_->wantsSamples()) return;
+    for (const auto& [name, make] : makers_) backend_->addClip(name, make());
+}
+
+void AudioSystem::registerClip(const std::string& name, ClipMaker make) {
+    if (backend_->wantsSamples()) backend_->addClip(name, make());
+    makers_[name] = std::move(make);
+}
+
 void AudioSource::play() {
     auto& backend = AudioSystem::of(world()).backend();
     if (channel_ >= 0) backend.stop(channel_);

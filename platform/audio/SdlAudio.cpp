@@ -33,13 +33,19 @@ public:
             return false;
         }
         Mix_AllocateChannels(16);
-        for (const char* name : {"menu", "battle", "coin", "attack"}) {
-            SynthClip& clip = clips_[name] = synth::byName(name);
-            Mix_Chunk* c = Mix_QuickLoad_RAW(reinterpret_cast<Uint8*>(clip.samples.data()),
-                                             static_cast<Uint32>(clip.samples.size() * sizeof(int16_t)));
-            if (c) chunks_[name].reset(c);
-        }
         return true;
+    }
+
+    bool wantsSamples() const override { return true; }
+    void addClip(const std::string& name, SynthClip clip) override {
+        if (auto it = chunks_.find(name); it != chunks_.end()) {
+            Mix_HaltChannel(-1);  // a channel may still be reading the samples being replaced
+            chunks_.erase(it);
+        }
+        SynthClip& kept = clips_[name] = std::move(clip);
+        Mix_Chunk* c = Mix_QuickLoad_RAW(reinterpret_cast<Uint8*>(kept.samples.data()),
+                                         static_cast<Uint32>(kept.samples.size() * sizeof(int16_t)));
+        if (c) chunks_[name].reset(c);
     }
 
     int play(const std::string& clip, bool loop, float volume) override {

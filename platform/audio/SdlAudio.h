@@ -7,7 +7,8 @@
 
 namespace xh {
 
-// Tries to open the device and make the clips; null when there is no sound to be had.
+// Tries to open the device; null when there is no sound to be had. The clips come from the
+// AudioSystem the backend is given to.
 std::unique_ptr<AudioBackend> openSdlAudio();
 
 }  // namespace xh

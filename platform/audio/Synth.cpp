@@ -14,7 +14,12 @@ constexpr double kPi = 3.14159265358979323846;
 
 struct Mix {
     std::vector<float> l, r;
+    uint32_t noiseState = 22222;  // per clip, so a clip sounds the same whatever was made before it
     explicit Mix(double seconds) : l(static_cast<size_t>(seconds * kRate)), r(l.size()) {}
+    float noise() {
+        noiseState = noiseState * 1664525u + 1013904223u;
+        return static_cast<float>(static_cast<int32_t>(noiseState)) / 2147483648.0f;
+    }
     void add(size_t i, float v, float pan) {  // pan -1 left .. 1 right
         if (i >= l.size()) i %= l.size();     // wrap so tails fold into the loop start
         l[i] += v * (1 - pan) * 0.5f;
@@ -64,12 +69,6 @@ void pad(Mix& m, double start, int note, double length, float vol) {
     }
 }
 
-uint32_t noiseState = 22222;
-float noise() {
-    noiseState = noiseState * 1664525u + 1013904223u;
-    return static_cast<float>(static_cast<int32_t>(noiseState)) / 2147483648.0f;
-}
-
 void drum(Mix& m, double start, bool snare, float vol) {
     size_t s0 = static_cast<size_t>(start * kRate);
     size_t n = static_cast<size_t>(0.25 * kRate);
@@ -78,7 +77,7 @@ void drum(Mix& m, double start, bool snare, float vol) {
         double t = static_cast<double>(i) / kRate;
         double v;
         if (snare) {
-            v = noise() * std::exp(-t * 25) * 0.7 + std::sin(2 * kPi * 180 * t) * std::exp(-t * 30) * 0.5;
+            v = m.noise() * std::exp(-t * 25) * 0.7 + std::sin(2 * kPi * 180 * t) * std::exp(-t * 30) * 0.5;
         } else {
             double f = 55 + 90 * std::exp(-t * 30);
             phase += 2 * kPi * f / kRate;
@@ -142,18 +141,10 @@ SynthClip attack() {
     for (size_t i = 0; i < m.l.size(); ++i) {
         double t = static_cast<double>(i) / kRate;
         double env = std::sin(kPi * t / 0.14);
-        low += (noise() - low) * static_cast<float>(0.05 + 0.5 * t / 0.14);  // a sweep from dull to bright
+        low += (m.noise() - low) * static_cast<float>(0.05 + 0.5 * t / 0.14);  // a sweep from dull to bright
         m.add(i, static_cast<float>(low * env), 0);
     }
     return m.finish(0.35f);
-}
-
-SynthClip byName(const std::string& name) {
-    if (name == "menu") return menuMusic();
-    if (name == "battle") return battleMusic();
-    if (name == "coin") return coin();
-    if (name == "attack") return attack();
-    return {};
 }
 
 }  // namespace xh::synth

@@ -1,8 +1,7 @@
-// The game's sounds, made at start-up from a few oscillators: no sound files to ship.
-// Each clip is interleaved 16-bit stereo at 44.1 kHz.
+// Sounds made at start-up from a few oscillators: no sound files to ship. The game registers
+// the ones it plays by name with the AudioSystem. Each clip is interleaved 16-bit stereo at 44.1 kHz.
 #pragma once
 #include <cstdint>
-#include <string>
 #include <vector>
 
 namespace xh {
@@ -21,8 +20,6 @@ SynthClip menuMusic();    // calm pentatonic pluck melody over a drone, loops se
 SynthClip battleMusic();  // drums, bass and a quick melody
 SynthClip coin();         // bright two-note chime
 SynthClip attack();       // short airy whoosh
-// A clip by the name the game uses ("menu", "battle", "coin", "attack"); empty when unknown.
-SynthClip byName(const std::string& name);
 
 }  // namespace synth
 }  // namespace xh

@@ -11,19 +11,12 @@ class DesktopHost : public NativeHost {
 public:
     // Shows the player something in place of the advertisement. Without a presenter a video
     // counts as watched at once.
-    using VideoPresenter = std::function<void(int videoIndex)>;
-    using InterstitialPresenter = std::function<void()>;
     void setVideoPresenter(VideoPresenter p) { presentVideo_ = std::move(p); }
     void setInterstitialPresenter(InterstitialPresenter p) { presentInterstitial_ = std::move(p); }
-
-    // Called by the overlay when the stand-in video finished (true) or was skipped (false).
-    void finishVideo(bool watched) {
-        if (onFinished) onFinished(watched);
-        send(watched ? "videoSuccess" : "videoFail");
+    void presentWith(VideoPresenter video, InterstitialPresenter interstitial) override {
+        presentVideo_ = std::move(video);
+        presentInterstitial_ = std::move(interstitial);
     }
-    // Told how each video ended (a session recorder writes it down).
-    std::function<void(bool watched)> onFinished;
-    void loading(bool on) { send(on ? "showLoad" : "hideLoad"); }
 
 protected:
     void doInitGameSDK() override {}

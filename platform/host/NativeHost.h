@@ -49,6 +49,23 @@ public:
         guarded("showRewardVideoAD", [&] { doShowRewardVideoAD(videoIndex); });
     }
 
+    // A host without an advertising SDK of its own (the desktop) lets the game show a stand-in:
+    // the presenters are called in place of the advertisement. Other hosts ignore them.
+    using VideoPresenter = std::function<void(int videoIndex)>;
+    using InterstitialPresenter = std::function<void()>;
+    virtual void presentWith(VideoPresenter /*video*/, InterstitialPresenter /*interstitial*/) {}
+    // Answers a rewarded video that waits to be told how it ended (scripted runs); false when
+    // this host has none waiting.
+    virtual bool answerVideo(bool /*success*/) { return false; }
+    // How a stand-in shown by the game ended, and the loading around it, as the host's callbacks.
+    void finishVideo(bool watched) {
+        if (onFinished) onFinished(watched);
+        send(watched ? "videoSuccess" : "videoFail");
+    }
+    void loading(bool on) { send(on ? "showLoad" : "hideLoad"); }
+    // Told how each stand-in video ended (a session recorder writes it down).
+    std::function<void(bool watched)> onFinished;
+
     // Names of the calls made so far, in order (the automation interface reports them).
     const std::vector<std::string>& calls() const { return calls_; }
     // Where callbacks go; null drops them. Safe against send() on other threads: once this
@@ -88,7 +105,7 @@ public:
     bool videoPending() const { return pending_; }
     int lastVideoIndex() const { return lastVideo_; }
     // Answers the pending video; false when none is pending.
-    bool answerVideo(bool success);
+    bool answerVideo(bool success) override;
 
 protected:
     void doInitGameSDK() override {}

@@ -326,13 +326,13 @@ PlayerPrefs::PlayerPrefs(std::string path, Db db, int lockFd) : path_(std::move(
 
 PlayerPrefs::~PlayerPrefs() = default;
 
-std::string PlayerPrefs::defaultPath() {
+std::string PlayerPrefs::defaultPath(const std::string& folder) {
     const char* xdg = std::getenv("XDG_DATA_HOME");
-    if (xdg != nullptr && fs::path(xdg).is_absolute()) return (fs::path(xdg) / "xuanheng" / "profile.db").string();
+    if (xdg != nullptr && fs::path(xdg).is_absolute()) return (fs::path(xdg) / folder / "profile.db").string();
     const char* home = std::getenv("HOME");
     if (home == nullptr || *home == '\0')
         throw PrefsError("cannot place the preferences file: neither XDG_DATA_HOME nor HOME is set");
-    return (fs::path(home) / ".local" / "share" / "xuanheng" / "profile.db").string();
+    return (fs::path(home) / ".local" / "share" / folder / "profile.db").string();
 }
 
 void PlayerPrefs::fail(const std::string& doing) const {

@@ -37,9 +37,9 @@ public:
     // named as such. ":memory:" gives a store that lives only as long as the object.
     static std::unique_ptr<PlayerPrefs> open(const std::string& path);
 
-    // $XDG_DATA_HOME/xuanheng/profile.db when that is set to an absolute path,
-    // else $HOME/.local/share/xuanheng/profile.db. Throws PrefsError when neither is set.
-    static std::string defaultPath();
+    // $XDG_DATA_HOME/FOLDER/profile.db when that is set to an absolute path,
+    // else $HOME/.local/share/FOLDER/profile.db. Throws PrefsError when neither is set.
+    static std::string defaultPath(const std::string& folder);
 
     ~PlayerPrefs();
     PlayerPrefs(const PlayerPrefs&) = delete;

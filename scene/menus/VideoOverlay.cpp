@@ -4,7 +4,7 @@
 #include <string>
 
 #include "platform/core/World.h"
-#include "platform/host/DesktopHost.h"
+#include "platform/host/NativeHost.h"
 #include "platform/ui/Text.h"
 
 namespace xh {

@@ -9,7 +9,7 @@
 namespace xh {
 
 class Text;
-class DesktopHost;
+class NativeHost;
 
 class VideoOverlay : public Component {
 public:
@@ -20,7 +20,7 @@ public:
     Ref<GameObject> ad_panel;
     Ref<Text> txt_countdown;
     Ref<GameObject> btn_ad_close;
-    DesktopHost* host = nullptr;
+    NativeHost* host = nullptr;
 
     void playVideo(int videoIndex);
     void showInterstitial();

@@ -449,13 +449,13 @@ TEST(PlayerPrefsDefaultPath, FollowsXdgDataHomeThenHome) {
     for (const auto& c : cases) {
         EnvGuard::set("XDG_DATA_HOME", c.xdg);
         EnvGuard::set("HOME", c.home);
-        EXPECT_EQ(PlayerPrefs::defaultPath(), c.expected)
+        EXPECT_EQ(PlayerPrefs::defaultPath("xuanheng"), c.expected)
             << "XDG_DATA_HOME=" << (c.xdg ? c.xdg : "<unset>") << " HOME=" << (c.home ? c.home : "<unset>");
     }
 
     EnvGuard::set("XDG_DATA_HOME", nullptr);
     EnvGuard::set("HOME", nullptr);
-    EXPECT_THROW(PlayerPrefs::defaultPath(), PrefsError);  // no home at all: no guessing a place
+    EXPECT_THROW(PlayerPrefs::defaultPath("xuanheng"), PrefsError);  // no home at all: no guessing a place
 }
 
 }  // namespace
