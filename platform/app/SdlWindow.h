@@ -11,7 +11,7 @@ struct SDL_Window;
 namespace xh {
 
 struct WindowOptions {
-    std::string title{};  // the game names itself
+    std::string title{};             // the game names itself
     int width = 1280, height = 720;  // window size before high-DPI scaling
     bool fullscreen = false;         // desktop fullscreen
 };
