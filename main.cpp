@@ -100,7 +100,7 @@ int play(const Options& opt) {
     if (!opt.script.empty()) {
         // The script's first lines may set the seed and the profile the game starts with.
         xh::Automation automation(game);
-        game.addAutomationCommands(automation);
+        addGameCommands(game, automation);
         automation.launchOnFirstCommand();
         if (opt.script == "-") {
             code = automation.run(std::cin, std::cout, std::cerr);

@@ -56,7 +56,7 @@ void BM_WindowFrame(benchmark::State& state) {
     world.time().setTargetFrameRate(0);  // measure, don't pace
 
     xh::Automation a(game);
-    game.addAutomationCommands(a);
+    addGameCommands(game, a);
     std::string err;
     std::ostringstream out;
     // Through the cover and the hub's help into a practice battle, as a player gets there.

@@ -41,12 +41,6 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/UiSystem.h"
-#include "scene/automation/Automation.h"
-#include "scene/automation/Autopilot.h"
-#include "scene/automation/BattleAutomation.h"
-#include "scene/automation/InputAutomation.h"
-#include "scene/automation/PerfAutomation.h"
-#include "scene/automation/ScreenAutomation.h"
 #include "scene/battle/BattleRigs.h"
 #include "scene/kit/UiKit.h"
 #include "scene/menus/BackKey.h"
@@ -336,14 +330,6 @@ std::vector<std::pair<std::string, Ref<GameObject>>> Game::screenObjects() const
     if (App* app = App::Instance())
         for (const auto& [name, obj] : app->screens()) out.emplace_back(name, obj);
     return out;
-}
-
-void Game::addAutomationCommands(Automation& automation) {
-    addScreenAutomation(*this, automation);
-    addBattleAutomation(*this, automation);
-    addAutopilot(*this, automation);
-    addInputAutomation(*this, automation);
-    addPerfAutomation(*this, automation);
 }
 
 }  // namespace xh

@@ -19,7 +19,6 @@ class NativeHost;
 class Renderer;
 class Runner;
 class SdlWindow;
-class Automation;
 
 // Who the game is to the system: the folder its profile is saved in and the window's title.
 inline constexpr char kSaveFolder[] = "xuanheng";
@@ -67,7 +66,6 @@ public:
     // Extra parts of the automation `state` line by name, added by the battle and screen layers
     // (adding a name again replaces it).
     std::map<std::string, std::function<void(nlohmann::ordered_json&)>>& stateExtras() { return stateExtras_; }
-    void addAutomationCommands(Automation& automation);
 
     Ref<GameObject> canvas() const { return canvas_; }
     Runner* runner() const { return runner_; }

@@ -50,4 +50,7 @@ private:
     std::map<std::string, Command> extra_;
 };
 
+// Every command of the game (screens, battle, autopilot, input, perf) on an automation of this game.
+void addGameCommands(Game& game, Automation& automation);
+
 }  // namespace xh

@@ -550,7 +550,7 @@ CampaignRun playCampaignRun(const CampaignOptions& options, int index) {
     go.headless = true;
     Game game(world, *prefs, host, go);
     Automation automation(game);
-    game.addAutomationCommands(automation);
+    addGameCommands(game, automation);
     automation.launchOnFirstCommand();
     Player player(automation, options, index, seed);
     return player.play();

@@ -28,7 +28,7 @@ std::vector<std::string> profileKeys() {
 SessionRecorder::SessionRecorder(Game& game, PlayerPrefs& prefs, std::ostream& out, uint32_t seed, LocalDate today,
                                  int width, int height)
     : game_(game), out_(out), automation_(std::make_unique<Automation>(game)) {
-    game.addAutomationCommands(*automation_);
+    addGameCommands(game, *automation_);
     game.world().random().seed(seed);
     game.world().clock().setToday(today);
     char date[16];

@@ -120,7 +120,7 @@ SimResult runOne(const SimOptions& o, unsigned seed) {
     Game game(world, *prefs, host, go);
     game.launch();
     Automation automation(game);
-    game.addAutomationCommands(automation);
+    addGameCommands(game, automation);
 
     std::ostringstream script;
     script << "call Logo.btnPress 1\nset first_game 1\nset first_help 1\n";

@@ -43,7 +43,7 @@ protected:
     // Runs automation lines; fails the test on a bad line.
     std::string run(const std::string& lines) {
         Automation a(*game);
-        game->addAutomationCommands(a);
+        addGameCommands(*game, a);
         std::istringstream in(lines);
         std::ostringstream out, err;
         int code = a.run(in, out, err);

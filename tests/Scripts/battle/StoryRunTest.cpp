@@ -92,7 +92,7 @@ TEST_F(StoryRunTest, AutomationDrivesTheStickKeysBattlesAndDebugAndReportsTheBat
 
     for (const char* bad : {"battle 3", "battle x", "stick 1", "stick a 0", "key press x", "debug maybe"}) {
         Automation a(*game);
-        game->addAutomationCommands(a);
+        addGameCommands(*game, a);
         std::istringstream in(bad);
         std::ostringstream out, err;
         EXPECT_EQ(a.run(in, out, err), 2) << bad;

@@ -45,7 +45,7 @@ protected:
     // Runs a script expected to stop at a bad line; returns its exit code and error output.
     int runFailing(const std::string& lines, std::string& err) {
         Automation a(*game);
-        game->addAutomationCommands(a);
+        addGameCommands(*game, a);
         std::istringstream in(lines);
         std::ostringstream out, errs;
         int code = a.run(in, out, errs);

@@ -87,7 +87,7 @@ TEST(CampaignTest, FailedRunLeavesATrailThatReplaysToTheSamePoint) {
     go.assetDir = test::assetDir();
     Game game(world, *prefs, host, go);
     Automation automation(game);
-    game.addAutomationCommands(automation);
+    addGameCommands(game, automation);
     automation.launchOnFirstCommand();
     std::ifstream in(trail);
     std::ostringstream replayOut, replayErr;

@@ -158,7 +158,7 @@ TEST(RecorderTest, RecordedSessionReplaysToTheIdenticalState) {
     o.assetDir = test::assetDir();
     Game game(world, *prefs, host, o);
     Automation automation(game);
-    game.addAutomationCommands(automation);
+    addGameCommands(game, automation);
     automation.launchOnFirstCommand();
     std::istringstream in(text);
     std::ostringstream out, err;
@@ -194,7 +194,7 @@ TEST(RecorderTest, ReplayThatPartsFromTheRecordingFailsItsCheck) {
     o.assetDir = test::assetDir();
     Game game(world, *prefs, host, o);
     Automation automation(game);
-    game.addAutomationCommands(automation);
+    addGameCommands(game, automation);
     automation.launchOnFirstCommand();
     std::istringstream in(cut);
     std::ostringstream out, err;
