@@ -30,5 +30,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         (void)table.cell(table.columnCount(), table.rows());
     } catch (const xh::DataError&) {
     }
+    // A schema of every kind of column, with ranges at the edges of what the kinds hold.
+    using K = xh::CsvColumn::Kind;
+    static const xh::CsvSchema schema = {{{0, "count", K::Int, 0, 2000},
+                                          {1, "time", K::Float, 0, 600},
+                                          {2, "name", K::Text},
+                                          {3, "any_int", K::Int, -2147483648.0, 2147483647.0},
+                                          {4, "multiplier", K::Float, -1e30, 1e30}},
+                                         2,
+                                         "the fuzzer"};
+    try {
+        xh::checkTable(table, schema);
+    } catch (const xh::DataError&) {
+    }
     return 0;
 }

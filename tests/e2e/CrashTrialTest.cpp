@@ -32,7 +32,7 @@ struct Outcome {
     std::string error;
 };
 
-Outcome trial(const fs::path& dir, const fs::path& base, const fs::path& script, unsigned delayUs) {
+Outcome trial(const fs::path& dir, const fs::path& base, const fs::path& script, unsigned delayUs, bool duringStartup) {
     fs::path profile = dir / "p.db";
     for (const char* tail : {"", "-wal", "-shm"}) fs::remove(profile.string() + tail);
     fs::copy_file(base, profile);
@@ -40,16 +40,18 @@ Outcome trial(const fs::path& dir, const fs::path& base, const fs::path& script,
     {
         Child game({binary(), "--headless", "--profile", profile.string(), "--script", script.string()});
         if (!game.started()) return o.error = "could not start the game", o;
+        // Most kills land a random moment after the first reported write, some during start-up.
         std::string line;
-        // Kill somewhere between start-up and the middle of the writes.
+        auto report = [&](const std::string& l) {
+            if (!l.empty() && l[0] == '{') o.reported = nlohmann::json::parse(l)["profile"]["total_money"].get<int>();
+        };
+        if (!duringStartup)
+            while (o.reported == 0 && game.readLine(line, 60000)) report(line);
         std::thread killer([&] {
             usleep(delayUs);
             game.signal(SIGKILL);
         });
-        for (auto& l : game.restOfLines()) {
-            if (l.empty() || l[0] != '{') continue;
-            o.reported = nlohmann::json::parse(l)["profile"]["total_money"].get<int>();
-        }
+        for (auto& l : game.restOfLines()) report(l);
         killer.join();
         int code = game.wait();
         if (code != -SIGKILL) o.error = "the game ended before the kill (" + std::to_string(code) + ")";
@@ -84,14 +86,14 @@ TEST(CrashTrialTest, EveryReportedWriteSurvivesAKillAtARandomMoment) {
 
     std::mt19937 rng(std::random_device{}());
     std::vector<unsigned> delays(kTrials);
-    for (auto& d : delays) d = std::uniform_int_distribution<unsigned>(20000, 250000)(rng);
+    for (auto& d : delays) d = std::uniform_int_distribution<unsigned>(0, 150000)(rng);
     std::vector<Outcome> outcomes(kTrials);
     std::vector<std::thread> workers;
     for (int w = 0; w < kParallel; ++w) {
         workers.emplace_back([&, w] {
             fs::path own = dir / ("w" + std::to_string(w));
             fs::create_directories(own);
-            for (int t = w; t < kTrials; t += kParallel) outcomes[t] = trial(own, base, script, delays[t]);
+            for (int t = w; t < kTrials; t += kParallel) outcomes[t] = trial(own, base, script, delays[t], t % 8 == 0);
         });
     }
     for (auto& w : workers) w.join();
@@ -99,7 +101,8 @@ TEST(CrashTrialTest, EveryReportedWriteSurvivesAKillAtARandomMoment) {
     int withWrites = 0, inFlightLanded = 0, maxReported = 0;
     for (int t = 0; t < kTrials; ++t) {
         const Outcome& o = outcomes[t];
-        SCOPED_TRACE("trial " + std::to_string(t) + ", killed after " + std::to_string(delays[t]) + " us");
+        SCOPED_TRACE("trial " + std::to_string(t) + ", killed " + std::to_string(delays[t]) + " us after " +
+                     (t % 8 == 0 ? "the start" : "the first report"));
         EXPECT_EQ(o.error, "");
         // Writes run in order, so holding the last reported one holds all before it; the write
         // in flight at the kill may or may not have landed.
@@ -111,8 +114,8 @@ TEST(CrashTrialTest, EveryReportedWriteSurvivesAKillAtARandomMoment) {
     }
     std::printf("crash trials: %d killed, %d after some writes (up to %d), %d with the write in flight kept\n", kTrials,
                 withWrites, maxReported, inFlightLanded);
-    // Most kills must land among the writes, or the trials prove little.
-    EXPECT_GE(withWrites, kTrials / 2);
+    // Kills after the first report must land among the writes, or the trials prove little.
+    EXPECT_GE(withWrites, kTrials * 7 / 8);
     RecordProperty("trials", kTrials);
     RecordProperty("trials_with_writes", withWrites);
 }

@@ -109,12 +109,13 @@ TEST_F(FieldTest, TheFenceLeavesTheHerosShotsAtEnemiesInside) {
     hero().getComponent<Rigidbody2D>()->teleport({0, top - 0.6f});
     hero().transform().setPosition({0, top - 0.6f, 0});
     step();
-    EnemyGame* e = place(0, {0, top - 4});
+    Ref<EnemyGame> e = place(0, {0, top - 4});
     const int hp = e->enemy_hp;
     App::base_baoji = 0;
     battle().btnAtk();
     step(30);
-    EXPECT_LT(e->enemy_hp, hp) << "the shot fired with the hero's back to the fence reached the enemy";
+    // A shot that kills it counts too: the enemy is gone then.
+    EXPECT_TRUE(!e || e->enemy_hp < hp) << "the shot fired with the hero's back to the fence reached the enemy";
 }
 
 }  // namespace
