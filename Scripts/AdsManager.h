@@ -9,7 +9,7 @@ namespace xh {
 
 class AdsManager : public SingletonBehaviour<AdsManager> {
 public:
-    static inline int32_t video_index = 0;
+    int32_t video_index = 0;
 
     void awake() override;
 

@@ -1,7 +1,7 @@
 // Start-up, battle entry/exit and the profile accessors.
 #include "Scripts/App.h"
 
-#include <random>
+#include <stdexcept>
 
 #include "Scripts/CsvManager.h"
 #include "Scripts/Logo.h"
@@ -304,8 +304,11 @@ std::string App::getValueName(int32_t index) {
 
 uint32_t App::shuffleSeed() {
     // Seeded from the world's generator so a seeded run shuffles the same way each time.
-    if (App* app = Instance()) return app->world().random().next();
-    return std::random_device{}();
+    // Without a scene there is no seeded generator, and an unseeded draw would make a run
+    // unrepeatable: a caller outside a scene is a wiring fault.
+    App* app = Instance();
+    if (!app) throw std::logic_error("RandomSortList used with no App in the scene");
+    return app->world().random().next();
 }
 
 }  // namespace xh

@@ -149,7 +149,16 @@ public:
     // A new list with the elements in uniformly random order; the input is left alone.
     template <class T>
     static std::vector<T> RandomSortList(const std::vector<T>& list) {
-        Random gen(shuffleSeed());
+        return RandomSortList(list, shuffleSeed());
+    }
+    // The same, seeded from a given world's generator (for callers that know their world).
+    template <class T>
+    static std::vector<T> RandomSortList(const std::vector<T>& list, Random& source) {
+        return RandomSortList(list, source.next());
+    }
+    template <class T>
+    static std::vector<T> RandomSortList(const std::vector<T>& list, uint32_t seed) {
+        Random gen(seed);
         std::vector<T> result;
         result.reserve(list.size());
         for (const T& item : list) {

@@ -9,7 +9,7 @@ namespace xh {
 class Logo : public Component {
 public:
     // What "quit the application" does; set by the program driver.
-    static inline std::function<void()> quitApplication;
+    std::function<void()> quitApplication;
 
     void btnPress(int index);
 };

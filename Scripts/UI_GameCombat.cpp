@@ -195,7 +195,7 @@ void UI_Game::addSkill5_efx(const SkillAll& t_data) {
         }
     }
     if (found.empty()) return;
-    found = App::RandomSortList(found);
+    found = App::RandomSortList(found, world().random());
     int count = std::min(static_cast<int>(t_data.skill_value[0]), static_cast<int>(found.size()));
     for (int i = 0; i < count; ++i) {
         GameObject* enemy = found[static_cast<size_t>(i)].get();

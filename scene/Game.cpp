@@ -53,23 +53,21 @@ Game::Game(World& world, PlayerPrefs& prefs, NativeHost& host, const GameOptions
     : world_(world), prefs_(prefs), host_(host), options_(options) {
     // A new scene is a new run: the battle context starts over.
     App::resetBattleContext();
-    AdsManager::video_index = 0;
     App::usePrefs(&prefs_);
     App::useHost(&host_);
     host_.setMailbox(&HostMailbox::of(world_));
-    Logo::quitApplication = [this] { requestQuit(); };
     BattleRigs& rigs = BattleRigs::of(world_);
     if (!options_.assetDir.empty()) rigs.setFolder(options_.assetDir);
     rigs.preload();
     buildSingletons();
     buildMenus();
     if (App* app = App::Instance(); app && app->ui_game) setWorldCamera(app->ui_game->main_camera);
+    if (App* app = App::Instance(); app && app->ui_logo) app->ui_logo->quitApplication = [this] { requestQuit(); };
     // Headless runs never draw, so poses between steps need not be kept.
     SceneRenderer::of(world_).interpolate = !options_.headless;
 }
 
 Game::~Game() {
-    Logo::quitApplication = {};
     App::useHost(nullptr);
     App::usePrefs(nullptr);
     host_.setMailbox(nullptr);

@@ -46,7 +46,7 @@ TEST_F(VideoDialogTest, EachRequesterOpensTheDialogWithItsMessageAndWatchingAsks
         run("click UI_Video.btnVideo 1\n");
         EXPECT_TRUE(host.videoPending()) << c.kind;
         EXPECT_EQ(host.lastVideoIndex(), c.kind);
-        EXPECT_EQ(AdsManager::video_index, c.kind);
+        EXPECT_EQ(AdsManager::Instance()->video_index, c.kind);
         EXPECT_TRUE(shown(&dialog())) << "the dialog stays up while the video plays";
         finishVideo(false);
         EXPECT_TRUE(shown(&dialog())) << "a failed video leaves the dialog up";
