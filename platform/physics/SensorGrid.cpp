@@ -85,8 +85,14 @@ void SensorGrid::overlaps(std::vector<Hit>& out) {
         for (int x = 0; x < nx; ++x) {
             const size_t c = static_cast<size_t>(y) * static_cast<size_t>(nx) + static_cast<size_t>(x);
             const uint32_t from = cellStart_[c], to = cellStart_[c + 1];
+            if (to - from < 2) continue;
+            // Drops lying in heaps and hit boxes in a crowd meet nothing they could touch in
+            // most cells: an entry whose mask finds no category here pairs with nothing here.
+            uint16_t here = 0;
+            for (uint32_t i = from; i < to; ++i) here |= entries_[cellItems_[i]].category;
             for (uint32_t i = from; i + 1 < to; ++i) {
                 const Entry& p = entries_[cellItems_[i]];
+                if (!(p.mask & here)) continue;
                 for (uint32_t j = i + 1; j < to; ++j) {
                     const Entry& q = entries_[cellItems_[j]];
                     if (!test(p, q)) continue;
