@@ -2,6 +2,7 @@
 #include "scene/automation/ScriptParse.h"
 
 #include <charconv>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 
@@ -44,6 +45,10 @@ std::optional<ScriptDate> parseScriptDate(std::string_view s) {
     std::string text(s);
     if (std::sscanf(text.c_str(), "%4d-%2d-%2d%c", &d.year, &d.month, &d.day, &tail) != 3 || d.month < 1 ||
         d.month > 12 || d.day < 1 || d.day > 31)
+        return std::nullopt;
+    // A day the calendar has (no 31 February, 29 February only in leap years).
+    using namespace std::chrono;
+    if (!year_month_day{year{d.year}, month{static_cast<unsigned>(d.month)}, day{static_cast<unsigned>(d.day)}}.ok())
         return std::nullopt;
     return d;
 }

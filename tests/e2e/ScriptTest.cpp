@@ -66,6 +66,8 @@ TEST(ScriptTest, BadLinesStopWithTheirNumberAndCodeTwo) {
         {"click UI_Equip.btnEquip 100", "line 2: no visible control for UI_Equip.btnEquip 100"},
         {"video success", "line 2: video: no rewarded video is waiting"},
         {"date 2026-13-01", "line 2: date: expected YYYY-MM-DD"},
+        {"date 2026-02-31", "line 2: date: expected YYYY-MM-DD, got '2026-02-31'"},
+        {"date 2025-02-29", "line 2: date: expected YYYY-MM-DD, got '2025-02-29'"},
         {"@12", "line 2: @12: no command after the frame stamp"},
         {"@x state", "line 2: bad frame stamp"},
         {"check 0123456789abcdef", "line 2: check: the state hash is"},
