@@ -1,5 +1,6 @@
 // 玄衡学院: command line, then the game in a window or headless.
 #include <CLI/CLI.hpp>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <fstream>
@@ -37,7 +38,12 @@ struct Options {
     std::string assets = XH_DEFAULT_ASSET_DIR;
     std::string script;
     std::string record;
+    double startedAt = 0;  // steady-clock seconds when main() began
 };
+
+double steadySeconds() {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
 
 int play(const Options& opt) {
     std::unique_ptr<xh::PlayerPrefs> prefs =
@@ -52,10 +58,12 @@ int play(const Options& opt) {
     std::unique_ptr<xh::SdlWindow> window;
     std::unique_ptr<xh::Renderer> renderer;
     std::unique_ptr<xh::NativeHost> host;
+    double deviceSeconds = 0;
     if (opt.headless) {
         renderer = std::make_unique<xh::NullRenderer>();
         host = std::make_unique<xh::ScriptedHost>();
     } else {
+        const double windowFrom = steadySeconds();
         window = std::make_unique<xh::SdlWindow>(xh::WindowOptions{.title = xh::kWindowTitle});
         auto sdl = std::make_unique<xh::SdlRenderer>(window->handle(), xh::FontLocator::find());
         // Only a run that may save a picture pays for drawing each frame off-screen first.
@@ -64,12 +72,15 @@ int play(const Options& opt) {
         host = std::make_unique<xh::DesktopHost>();
         // No sound device is not an error: the game plays silently.
         if (auto audio = xh::openSdlAudio()) xh::AudioSystem::of(world).setBackend(std::move(audio));
+        deviceSeconds = steadySeconds() - windowFrom;
     }
 
     xh::GameOptions gopt;
     gopt.dataDir = opt.data;
     gopt.assetDir = opt.assets;
     gopt.headless = opt.headless;
+    gopt.startedAt = opt.startedAt;
+    gopt.deviceSeconds = deviceSeconds;
     xh::Game game(world, *prefs, *host, gopt);
     xh::Runner runner(world, *renderer, window.get());
     game.attach(runner, window.get());
@@ -144,6 +155,7 @@ static int run(int argc, char** argv) {
     CLI::App cli{"玄衡学院 — raise a disciple of the academy and fight"};
     cli.set_version_flag("--version", std::string("xuanheng ") + XH_VERSION);
     Options opt;
+    opt.startedAt = steadySeconds();
     cli.add_flag("--headless", opt.headless, "Run without a window or sound, 1/60 s frames as fast as possible");
     cli.add_option("--frames", opt.frames, "Run this many frames, then exit")->check(CLI::NonNegativeNumber);
     cli.add_option("--screenshot", opt.screenshot, "Save the last frame as PNG when exiting (windowed)");

@@ -199,6 +199,15 @@ void Game::attach(Runner& runner, SdlWindow* window) {
         j["frame"] = {{"median_ms", ms(f.medianMs)},  {"p99_ms", ms(f.p99Ms)}, {"cpu_median_ms", ms(f.cpuMedianMs)},
                       {"cpu_p99_ms", ms(f.cpuP99Ms)}, {"frames", f.frames},    {"triangles", s.triangles},
                       {"draw_calls", s.drawCalls}};
+        // From main() to the first frame on screen, and the part of it that is not opening the
+        // window, the renderer and the sound device (GL, driver and library loading) but the game's own.
+        if (options_.startedAt > 0 && runner_->firstPresentAt() > 0) {
+            double total = (runner_->firstPresentAt() - options_.startedAt) * 1000.0;
+            double devices = options_.deviceSeconds * 1000.0;
+            j["frame"]["startup"] = {{"first_present_ms", std::round(total * 10) / 10},
+                                     {"devices_ms", std::round(devices * 10) / 10},
+                                     {"game_ms", std::round((total - devices) * 10) / 10}};
+        }
     };
 }
 

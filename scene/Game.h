@@ -28,6 +28,10 @@ struct GameOptions {
     std::string dataDir;
     std::string assetDir;
     bool headless = true;
+    // Start-up timing for the frame figures (steady-clock seconds; 0 when unknown): when main()
+    // began, and how long the window, its renderer and the sound device took to open.
+    double startedAt = 0;
+    double deviceSeconds = 0;
 };
 
 class Game {

@@ -53,6 +53,8 @@ public:
         int frames = 0;
     };
     Figures figures() const;
+    // Steady-clock seconds when the first frame had been presented; 0 before that.
+    double firstPresentAt() const { return firstPresentAt_; }
 
 private:
     World& world_;
@@ -61,6 +63,7 @@ private:
     std::vector<InputEvent> events_;
     std::vector<float> frameTimes_;
     std::vector<float> cpuTimes_;
+    double firstPresentAt_ = 0;
     double last_ = -1;
     bool quit_ = false;
 };

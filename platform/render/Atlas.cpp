@@ -15,16 +15,16 @@ size_t at(int x, int y, int size) {
 }
 }  // namespace
 
-Atlas::Atlas(int size) : size_(size), pixels_(static_cast<size_t>(size) * static_cast<size_t>(size), 0) {
+Atlas::Atlas(int size)
+    : size_(size), pixels_(new uint32_t[static_cast<size_t>(size) * static_cast<size_t>(size)]) {  // NOLINT
     clear();
 }
 
 void Atlas::clear() {
-    // Only what was used needs wiping: everything below top_ is still clear.
-    std::fill(pixels_.begin(), pixels_.begin() + static_cast<std::ptrdiff_t>(top_) * size_, 0u);
     for (int y = 0; y < kSolid; ++y)
         for (int x = 0; x < kSolid; ++x) pixels_[at(x, y, size_)] = 0xFFFFFFFFu;
-    dirtyX0_ = 0, dirtyY0_ = 0, dirtyX1_ = size_, dirtyY1_ = std::max(top_, kSolid + 1);
+    // What was there before stays in the texture unreferenced; only the solid block must be sent.
+    dirtyX0_ = 0, dirtyY0_ = 0, dirtyX1_ = kSolid, dirtyY1_ = kSolid;
     shelves_.clear();
     shelves_.push_back({0, kSolid + 1, kSolid + 1});  // the solid block starts the first shelf
     top_ = kSolid + 1;
@@ -48,6 +48,7 @@ std::optional<Atlas::Cell> Atlas::allocate(int w, int h) {
     }
     Cell c{best->used + 1, best->y + 1, w, h};
     best->used += cw;
+    for (int y = c.y - 1; y < c.y + h + 1; ++y) std::fill_n(&pixels_[at(c.x - 1, y, size_)], cw, 0u);
     touch(c.x - 1, c.y - 1, c.x + w + 1, c.y + h + 1);
     return c;
 }
@@ -55,7 +56,7 @@ std::optional<Atlas::Cell> Atlas::allocate(int w, int h) {
 void Atlas::put(const Cell& cell, const uint32_t* src, int pitch) {
     for (int y = 0; y < cell.h; ++y)
         std::copy(src + static_cast<ptrdiff_t>(y) * pitch, src + static_cast<ptrdiff_t>(y) * pitch + cell.w,
-                  pixels_.begin() + static_cast<ptrdiff_t>(cell.y + y) * size_ + cell.x);
+                  &pixels_[at(cell.x, cell.y + y, size_)]);
     touch(cell.x, cell.y, cell.x + cell.w, cell.y + cell.h);
 }
 

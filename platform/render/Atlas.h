@@ -3,6 +3,7 @@
 // shape in alpha, so vertex colours tint it; the top-left block is solid for plain colour.
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <unordered_map>
 #include <vector>
@@ -17,7 +18,8 @@ public:
 
     int size() const { return size_; }
     // 0xAARRGGBB, size() x size(), rows top to bottom.
-    const uint32_t* pixels() const { return pixels_.data(); }
+    // Only the pictures and their borders are defined; the rest is never sampled.
+    const uint32_t* pixels() const { return pixels_.get(); }
 
     struct Cell {
         int x = 0, y = 0, w = 0, h = 0;  // the picture's own pixels, without the clear border
@@ -51,7 +53,7 @@ private:
         int y, height, used;
     };
     int size_;
-    std::vector<uint32_t> pixels_;
+    std::unique_ptr<uint32_t[]> pixels_;  // left unfilled until used: start-up need not touch 16 MB
     std::vector<Shelf> shelves_;
     int top_ = 0;  // first row below the last shelf
     int dirtyX0_, dirtyY0_, dirtyX1_, dirtyY1_;
