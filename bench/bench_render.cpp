@@ -52,6 +52,7 @@ void BM_WindowFrame(benchmark::State& state) {
     xh::Game game(world, *prefs, host, o);
     xh::Runner runner(world, renderer, &window);
     game.attach(runner, &window);
+    runner.fixedFrames = true;  // the way there takes the same game time however fast frames go
     game.launch();
     world.time().setTargetFrameRate(0);  // measure, don't pace
 

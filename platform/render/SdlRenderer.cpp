@@ -83,13 +83,14 @@ SdlRenderer::SdlRenderer(SDL_Window* window, const FontFile& fontFile) : impl_(s
     if (!m.renderer) throw RenderError(std::string("cannot create a renderer: ") + SDL_GetError());
     SDL_SetRenderDrawBlendMode(m.renderer.get(), SDL_BLENDMODE_BLEND);
 
-    // Scaled pictures (round shapes) are filtered; glyphs are drawn at their own size on whole
-    // pixels, where filtering changes nothing.
+    // Unfiltered: a software rasterizer fills nearest samples much faster, glyphs are drawn at
+    // their own size on whole pixels anyway, and round shapes keep the hard edge they had as
+    // triangles.
     m.atlasTexture.reset(SDL_CreateTexture(m.renderer.get(), SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC,
                                            m.atlas.size(), m.atlas.size()));
     if (m.atlasTexture) {
         SDL_SetTextureBlendMode(m.atlasTexture.get(), SDL_BLENDMODE_BLEND);
-        SDL_SetTextureScaleMode(m.atlasTexture.get(), SDL_ScaleModeLinear);
+        SDL_SetTextureScaleMode(m.atlasTexture.get(), SDL_ScaleModeNearest);
     }
 }
 
