@@ -1,5 +1,6 @@
 // Start-up, the battle context hand-over, the profile rules and the table loader at start-up.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <climits>
 #include <cstring>
@@ -345,7 +346,8 @@ namespace {
 // A copy of the shipped tables in a temp folder, one of which the test then breaks.
 std::string brokenData(const std::string& file, const std::string& text) {
     namespace fs = std::filesystem;
-    fs::path dir = fs::path(::testing::TempDir()) / ("xh_data_" + file);
+    // One folder per process: tests run in parallel, also from other checkouts.
+    fs::path dir = fs::path(::testing::TempDir()) / ("xh_data_" + file + "_" + std::to_string(::getpid()));
     fs::remove_all(dir);
     fs::create_directories(dir);
     for (const auto& e : fs::directory_iterator(xh::test::dataDir())) fs::copy(e.path(), dir / e.path().filename());
