@@ -197,3 +197,32 @@ TEST(RandomTest, RangesAreHalfOpenForIntsAndClosedForFloats) {
     Random a(7), b(7);
     for (int i = 0; i < 10; ++i) EXPECT_EQ(a.range(0, 1000), b.range(0, 1000));
 }
+
+TEST_F(WorldTest, CompactingAfterManyRemovalsKeepsTheSurvivorsInCreationOrder) {
+    // Enough removals to pass the compaction threshold (a quarter of the list and more than 64),
+    // with survivors spread between the holes, then again after new objects joined the end.
+    std::vector<GameObject*> objects;
+    for (int i = 0; i < 400; ++i) {
+        GameObject* go = world.createObject("o" + std::to_string(i));
+        go->addComponent<Tracer>(std::to_string(i));
+        objects.push_back(go);
+    }
+    world.fixedStepOnce();
+    std::vector<std::string> expected;
+    for (int i = 0; i < 400; ++i) {
+        if (i % 5 == 0)
+            expected.push_back(std::to_string(i) + ".fixed");
+        else
+            world.destroy(objects[static_cast<size_t>(i)]);
+    }
+    world.flushDestroyed();
+    for (int i = 400; i < 410; ++i) {
+        world.createObject("o" + std::to_string(i))->addComponent<Tracer>(std::to_string(i));
+        expected.push_back(std::to_string(i) + ".fixed");
+    }
+    world.fixedStepOnce();  // starts the newcomers
+    trace.clear();
+    world.fixedStepOnce();
+    EXPECT_EQ(trace, expected);
+    EXPECT_EQ(world.objectCount(), 90u);
+}
