@@ -37,6 +37,7 @@ void SpRole::init() {
     can_relive = 0;
     attacks = 0;
     counter_relive = 0;
+    dealBlink();
     makeEfxAct(10);
     turnLeft(false);
     wudi_state = 0;
@@ -72,6 +73,7 @@ void SpRole::turnLeft(bool is_left) {
 void SpRole::fixedUpdate() {
     if (decided()) {
         makeEfxAct(10);
+        dealBlink();
         return;
     }
     const float dt = world().time().fixedDeltaTime();
@@ -90,6 +92,19 @@ void SpRole::fixedUpdate() {
         makeEfxAct(10);
     }
     if (counter_relive > 0) counter_relive -= dt;
+    dealBlink();
+}
+
+void SpRole::dealBlink() {
+    // While the revival protects it the hero blinks: faint for five steps, solid for five.
+    constexpr uint8_t kFaint = 70;
+    const bool faint = counter_relive > 0 && !decided() && (world().time().fixedStepCount() / 5) % 2 == 0;
+    if (SkeletonAnimation* anim = sp_efx.get()) anim->tint.a = faint ? kFaint : 255;
+}
+
+bool SpRole::isBlinking() const {
+    const SkeletonAnimation* anim = sp_efx.get();
+    return anim && anim->tint.a < 255;
 }
 
 void SpRole::makeAttack() {

@@ -26,8 +26,11 @@ public:
     void fixedUpdate() override;
 
     bool isInvulnerable() const { return wudi_state == 1 || counter_relive > 0; }
+    // Whether the hero is drawn faint now (it blinks while the revival protects it).
+    bool isBlinking() const;
 
 private:
+    void dealBlink();
     int32_t act_index = -1;
     int32_t wudi_state = 0;
     float counter_relive = 0;

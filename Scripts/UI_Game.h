@@ -17,6 +17,7 @@ class Text;
 class Image;
 class SpRole;
 class EnemyGame;
+class EnemyArrows;
 class SpNum;
 struct SkillAll;
 
@@ -60,6 +61,8 @@ public:
     Ref<GameObject> game_world;
     // How far inside each map's bounds the inner face of its fence lies.
     float fence_inset = 0;
+    // The arrows to the enemies left while the boss waits.
+    Ref<EnemyArrows> enemy_arrows;
 
     // Battle state.
     WinType game_is_win = WinType::None;
@@ -150,8 +153,12 @@ private:
     void launchEnemyBullet(const Prefab& t, Vec3 p, float angle, float force, Vec2 dir, int32_t atk);
     std::vector<SpInfo> candidates() const;
     bool shotCanReach(Vec3 aim) const;
+    // Where a number starting at `at` shows, moved clear of the others of the same step.
+    Vec3 spreadNumber(Vec3 at);
     Vec3 firingPoint() const;
 
+    long long num_step = -1;      // the fixed step of the numbers in num_spots
+    std::vector<Vec2> num_spots;  // where this step's numbers start
     bool has_arena = false;
     Vec2 arena_min{}, arena_max{};
 };

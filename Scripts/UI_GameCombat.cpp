@@ -268,12 +268,30 @@ std::string UI_Game::TimeToString(float time) {
 
 // ---- labels ---------------------------------------------------------------------------------
 
+Vec3 UI_Game::spreadNumber(Vec3 at) {
+    // Hits landing in one step (a volley into one enemy, a blast over a crowd) would stack
+    // their numbers on one spot: each further one near an earlier one of the same step moves
+    // aside, right, left, then a row up, so every number can be read.
+    constexpr float kNear = 0.5f, kColumn = 0.6f, kRow = 0.45f;
+    const long long now = world().time().fixedStepCount();
+    if (now != num_step) {
+        num_step = now;
+        num_spots.clear();
+    }
+    int n = 0;
+    for (Vec2 p : num_spots)
+        if (Vec2::distance(p, at.xy()) < kNear) ++n;
+    num_spots.push_back(at.xy());
+    static constexpr float kColumns[3] = {0, 1, -1};
+    return at + Vec3{kColumns[n % 3] * kColumn, static_cast<float>(n / 3) * kRow, 0};
+}
+
 void UI_Game::addGameNum(Vec3 pos, int32_t t_num, int32_t type) {
-    if (SpNum* n = sp_num.get()) n->addNum(pos + Vec3{0, 0.8f, 0}, t_num, type);
+    if (SpNum* n = sp_num.get()) n->addNum(spreadNumber(pos + Vec3{0, 0.8f, 0}), t_num, type);
 }
 
 void UI_Game::addGameBigNum(Vec3 pos, int32_t t_num) {
-    if (SpNum* n = sp_num.get()) n->addBigNum(pos + Vec3{0, 0.8f, 0}, t_num);
+    if (SpNum* n = sp_num.get()) n->addBigNum(spreadNumber(pos + Vec3{0, 0.8f, 0}), t_num);
 }
 
 void UI_Game::addGameStr(Vec3 pos, const std::string& t_str, int32_t index) {

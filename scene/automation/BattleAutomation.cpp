@@ -12,6 +12,7 @@
 
 #include "Scripts/App.h"
 #include "Scripts/Efx.h"
+#include "Scripts/EnemyArrows.h"
 #include "Scripts/EnemyGame.h"
 #include "Scripts/SpNum.h"
 #include "Scripts/SpRole.h"
@@ -91,7 +92,12 @@ void battleState(nlohmann::ordered_json& j) {
     json hero = nullptr;
     if (SpRole* role = game->sp_role.get()) {
         Vec3 p = role->transform().position();
-        hero = {{"x", p.x}, {"y", p.y}, {"can_relive", role->can_relive}};
+        hero = {{"x", p.x},
+                {"y", p.y},
+                {"can_relive", role->can_relive},
+                {"hp", App::base_hp_add - App::game_del_hp},
+                {"mp", App::base_use_mp},
+                {"attacks", role->attacks}};
     }
     b["hero"] = hero;
     json enemies = json::array();
@@ -107,9 +113,11 @@ void battleState(nlohmann::ordered_json& j) {
                                {"y", p.y},
                                {"enemy_hp", e->enemy_hp},
                                {"enemy_max_hp", e->enemy_max_hp},
-                               {"enemy_atk", e->enemy_atk}});
+                               {"enemy_atk", e->enemy_atk},
+                               {"can_be_attack", e->can_be_attack}});
         }
     b["enemies"] = enemies;
+    b["arrows"] = game->enemy_arrows ? game->enemy_arrows->arrows().size() : 0;
     b["spawning"] = countSpawning(game->hun_layer);
     b["projectiles"] = countTagged(game->bullet_layer, "bullet");
     b["items"] = countTagged(game->hun_layer, "item");

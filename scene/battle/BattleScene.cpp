@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "Scripts/App.h"
+#include "Scripts/EnemyArrows.h"
 #include "Scripts/SpRole.h"
 #include "Scripts/UI_Game.h"
 #include "platform/anim/SkeletonAnimation.h"
@@ -190,6 +191,32 @@ void buildEdgeMarkers(World& w, GameObject* root, UI_Game& game) {
     }
 }
 
+// The arrows that lead to the enemies left while the boss waits; drawn over the whole field,
+// following the camera as it is drawn.
+EnemyArrows* buildEnemyArrows(World& w, GameObject* root, Camera* cam) {
+    GameObject* go = w.createObject("enemy_arrows", root);
+    auto* arrows = go->addComponent<EnemyArrows>();
+    auto* art = go->addComponent<ShapeArt>();
+    art->sortingLayer = sorting::kLabel + 1;
+    art->interpolate = false;
+    Ref<EnemyArrows> arrowsRef = arrows;
+    Ref<Camera> camRef = cam;
+    art->paint = [arrowsRef, camRef](DrawList& out, const ShapeArt&, float t) {
+        const EnemyArrows* a = arrowsRef.get();
+        const Camera* c = camRef.get();
+        if (!a || !c || a->arrows().empty()) return;
+        const Vec2 centre = (c->viewportToWorld({0, 0, 0}).xy() + c->viewportToWorld({1, 1, 0}).xy()) * 0.5f;
+        const float pulse = 1 + 0.12f * std::sin(t * 8);
+        for (const EnemyArrows::Arrow& arrow : a->arrows()) {
+            const Vec2 p = centre + arrow.at;
+            auto r = [&](Vec2 v) { return p + rotate(v * pulse, arrow.angle); };
+            out.triangle(r({0, 0.45f}), r({-0.32f, -0.22f}), r({0.32f, -0.22f}), Color::hex(0xC8301EE8));
+            out.triangle(r({0, 0.27f}), r({-0.17f, -0.11f}), r({0.17f, -0.11f}), Color::hex(0xFFE27AFF));
+        }
+    };
+    return arrows;
+}
+
 }  // namespace
 
 UI_Game* buildBattleScene(World& w, GameObject* canvas, Handlers& h) {
@@ -233,6 +260,7 @@ UI_Game* buildBattleScene(World& w, GameObject* canvas, Handlers& h) {
     game->main_camera = cam;
     if (app) app->cv_camera = follow;
     buildEdgeMarkers(w, root, *game);
+    game->enemy_arrows = buildEnemyArrows(w, root, cam);
 
     battle::buildActorTemplates(w, *game);
     buildCombatPrefabs(w, *game);

@@ -12,7 +12,7 @@ class Text;
 namespace sorting {
 constexpr int kGroundEffect = 4;  // lock sigils, dropped coins: on the ground, under the actors
 constexpr int kShot = 20;         // projectiles and blades, over the actors
-constexpr int kBlast = 22;        // bombs and thunder
+constexpr int kBlast = 6;         // bombs and thunder: under the actors, so a blast never hides the hero
 constexpr int kLabel = 40;        // floating numbers and texts, over everything in the world
 }  // namespace sorting
 

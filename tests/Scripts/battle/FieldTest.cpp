@@ -2,6 +2,10 @@
 // back at a spawn point, and the fence does not take the hero's shots at enemies inside.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
+#include "Scripts/EnemyArrows.h"
+#include "platform/camera/Camera.h"
 #include "tests/Scripts/battle/BattleFixture.h"
 
 using namespace xh;
@@ -100,6 +104,53 @@ TEST_F(FieldTest, AnEnemyFoundBeyondTheFenceIsPutBackAtASpawnPoint) {
     battle().sp_role->getComponent<Rigidbody2D>()->teleport({10, 0});
     step();
     EXPECT_LT(Vec2::distance(pressed->transform().position().xy(), before), 0.5f);
+}
+
+TEST_F(FieldTest, ArrowsLeadToTheEnemiesLeftWhileTheBossWaits) {
+    startBattle(2);
+    shieldHero();
+    EnemyGame* far = place(1, {18, 0});       // a brute off the view to the right
+    EnemyGame* hidden = place(0, {-15, -9});  // an ambusher lying hidden off the view
+    EnemyGame* near = place(0, {0, -4});      // and one hidden in view
+    EnemyGame* seen = place(1, {-5, 3});      // a brute in plain view needs none
+    step();
+    ASSERT_FALSE(hidden->can_be_attack);
+    ASSERT_FALSE(near->can_be_attack);
+    ASSERT_TRUE(battle().enemy_arrows);
+    EXPECT_TRUE(battle().enemy_arrows->arrows().empty()) << "none while the timer runs";
+    EXPECT_EQ(state()["battle"]["arrows"], 0);
+
+    battle().GameTime = 0;
+    battle().can_show_boss = 1;
+    step();
+    const auto& arrows = battle().enemy_arrows->arrows();
+    ASSERT_EQ(arrows.size(), 3u);
+    EXPECT_EQ(state()["battle"]["arrows"], 3);
+    const Camera& cam = *battle().main_camera;
+    const Vec2 view = cam.viewSize();
+    const Vec2 centre = (cam.viewportToWorld({0, 0, 0}).xy() + cam.viewportToWorld({1, 1, 0}).xy()) * 0.5f;
+    for (EnemyGame* e : {far, hidden}) {
+        const Vec2 to = e->transform().position().xy() + Vec2{0, 0.4f} - centre;
+        bool found = false;
+        for (const EnemyArrows::Arrow& a : arrows) {
+            // On the view's edge, inside it, on the line to the enemy, pointing at it.
+            const bool onLine =
+                std::abs(a.at.x * to.y - a.at.y * to.x) < 1e-2f * to.length() && Vec2::dot(a.at, to) > 0;
+            if (!onLine) continue;
+            found = true;
+            EXPECT_LE(std::abs(a.at.x), view.x / 2);
+            EXPECT_LE(std::abs(a.at.y), view.y / 2);
+            EXPECT_TRUE(std::abs(a.at.x) > view.x / 2 - 1 || std::abs(a.at.y) > view.y / 2 - 1);
+            const Vec2 pointing = rotate({0, 1}, a.angle);
+            EXPECT_GT(Vec2::dot(pointing, to.normalized()), 0.999f);
+        }
+        EXPECT_TRUE(found) << e->transform().position().x;
+    }
+    (void)seen;
+    // Gone with the enemies.
+    for (EnemyGame* e : enemies()) world.destroy(&e->gameObject());
+    step();
+    EXPECT_TRUE(battle().enemy_arrows->arrows().empty());
 }
 
 TEST_F(FieldTest, TheFenceLeavesTheHerosShotsAtEnemiesInside) {

@@ -91,6 +91,29 @@ TEST_F(HeroTest, DodgeAndProtectionsTurnHitsAway) {
     EXPECT_EQ(App::game_del_hp, 3);
 }
 
+TEST_F(HeroTest, TheRevivedHeroBlinksWhileItIsProtected) {
+    startBattle(0);
+    step();
+    EXPECT_FALSE(hero().isBlinking());
+    hero().makeRelive();
+    int faint = 0, solid = 0, changes = 0, steps = 0;
+    bool was = false;
+    while (hero().isInvulnerable() && steps < 500) {
+        step();
+        ++steps;
+        const bool now = hero().isBlinking();
+        (now ? faint : solid) += 1;
+        changes += now != was;
+        was = now;
+    }
+    EXPECT_NEAR(steps, stepsFor(2), 1);
+    EXPECT_GT(faint, steps / 3);
+    EXPECT_GT(solid, steps / 3);
+    EXPECT_GE(changes, 15) << "blinks, about ten times a second";
+    step();
+    EXPECT_FALSE(hero().isBlinking()) << "solid again once the protection is over";
+}
+
 TEST_F(HeroTest, WalksAtItsSpeedWhereverTheStickPointsAndFacesTheWay) {
     struct Case {
         int speed_value;

@@ -107,12 +107,14 @@ TEST_F(DisplayTest, LabelsRiseOneUnitInHalfASecondThenGo) {
     EXPECT_EQ(strs[1].color, Color::rgba(255, 255, 255, 255));
     EXPECT_EQ(strs[2].text, "?");
 
+    // The second number of the same moment at the same spot stands aside (texts do not).
+    const float x0[5] = {1, 1.6f, 1, 1, 1};
     const float y0[5] = {2.8f, 2.8f, 3, 3, 3}, scale[5] = {1.3f, 1.5f, 1.3f, 1.3f, 1.3f};
     auto all = game->sp_num->shown();  // in the order they were added
     ASSERT_EQ(all.size(), 5u);
     for (size_t i = 0; i < all.size(); ++i) {
         EXPECT_NEAR(all[i].position.y, y0[i], 1e-5);
-        EXPECT_NEAR(all[i].position.x, 1, 1e-5);
+        EXPECT_NEAR(all[i].position.x, x0[i], 1e-5);
         EXPECT_FLOAT_EQ(all[i].scale, scale[i]);
     }
     steps(24);  // 0.48 s: nearly there
@@ -121,6 +123,26 @@ TEST_F(DisplayTest, LabelsRiseOneUnitInHalfASecondThenGo) {
     for (size_t i = 0; i < all.size(); ++i) EXPECT_NEAR(all[i].position.y, y0[i] + 0.96f, 1e-3);
     steps(2);
     EXPECT_EQ(game->sp_num->count(), 0u);
+}
+
+TEST_F(DisplayTest, NumbersOfOneStepAtOneSpotAreSpreadSoEachCanBeRead) {
+    // Six hits on one enemy in one step, one on another enemy well away.
+    for (int i = 0; i < 6; ++i) game->addGameNum({1, 2, 0}, 30, 0);
+    game->addGameNum({6, 2, 0}, 30, 0);
+    auto nums = labels(false);
+    ASSERT_EQ(nums.size(), 7u);
+    for (size_t i = 0; i < 6; ++i)
+        for (size_t j = i + 1; j < 6; ++j)
+            EXPECT_GE(Vec2::distance(nums[i].position.xy(), nums[j].position.xy()), 0.45f) << i << " and " << j;
+    EXPECT_NEAR(nums[0].position.x, 1, 1e-5) << "the first stays where a number goes";
+    EXPECT_NEAR(nums[6].position.x, 6, 1e-5) << "one elsewhere is not moved";
+    EXPECT_NEAR(nums[6].position.y, 2.8f, 1e-5);
+    // The next step starts afresh.
+    steps(1);
+    game->addGameNum({1, 2, 0}, 30, 0);
+    nums = labels(false);
+    EXPECT_NEAR(nums.back().position.x, 1, 1e-5);
+    EXPECT_NEAR(nums.back().position.y, 2.8f, 1e-5);
 }
 
 TEST_F(DisplayTest, AnOrdinaryDeathDropsOneCoinNearbyAndABossNone) {
