@@ -264,10 +264,16 @@ void buildMaps(World& w, GameObject* root, UI_Game& game) {
         auto* art = map->addComponent<ShapeArt>();
         art->sortingLayer = kGround;
         art->interpolate = false;
-        art->paint = paints[i];
-        // The camera's bounds; the shape itself touches nothing.
+        // Beyond the top edge lies the band the camera may rise into: the map's border colour.
+        art->paint = [inner = paints[i], half, border = kMapBorder[i]](DrawList& out, const ShapeArt& self, float t) {
+            out.rect({0, half.y + kHudBand / 2}, {half.x * 2, kHudBand}, border);
+            inner(out, self, t);
+        };
+        // The camera's bounds reach kHudBand past the top edge, so that a hero at the top fence is
+        // drawn below the life bars and the timer rather than under them. The shape touches nothing.
+        const float top = half.y + kHudBand;
         auto* bounds = map->addComponent<PolygonCollider2D>(
-            std::vector<Vec2>{{-half.x, -half.y}, {half.x, -half.y}, {half.x, half.y}, {-half.x, half.y}});
+            std::vector<Vec2>{{-half.x, -half.y}, {half.x, -half.y}, {half.x, top}, {-half.x, top}});
         bounds->setTrigger(true);
         bounds->setEnabled(false);
         // The fence's inner face is 0.8 inside the edge, where the art draws it.
