@@ -58,6 +58,11 @@ const FormatCase kFormatCases[] = {
     {"PlainRows", "name,hp\r\n名称,生命\r\n灵狼,12\r\n毒蛛,24", 2, {{"灵狼", "12"}, {"毒蛛", "24"}}},
     {"EmptyLinesKept", "a\r\ncap\r\nx\r\n\r\ny", 1, {{"x"}, {""}, {"y"}}},
     {"FinalLineBreakAddsEmptyRow", "a\r\ncap\r\nx\r\n", 1, {{"x"}, {""}}},
+    // Two-, three- and four-byte sequences next to the separators come back byte for byte.
+    {"MultiByteCellsExact",
+     "名,é\r\n说明\r\n灵狼·毒,\xF0\x9F\x90\xBA\r\n\xE2\x80\x94,é\xE3\x80\x81",
+     2,
+     {{"灵狼·毒", "\xF0\x9F\x90\xBA"}, {"\xE2\x80\x94", "é\xE3\x80\x81"}}},
     {"ExtraCellsDropped", "a,b\r\ncap\r\n1,2,3,4\r\n5,6,", 2, {{"1", "2"}, {"5", "6"}}},
     {"CellsVerbatim", "a,b\r\ncap\r\n  x , y\t\r\n\"q\",", 2, {{"  x ", " y\t"}, {"\"q\"", ""}}},
     {"LoneCrStaysInCell", "a,b\r\ncap\r\nx\r,y", 2, {{"x\r", "y"}}},
@@ -291,6 +296,31 @@ TEST(ShippedTables, ValueAndEquipmentTables) {
     EXPECT_TRUE(speedPassesTheSkillGate) << "the skills screen opens only above speed 40";
 }
 
+// Well-formed UTF-8: no stray continuation byte, no overlong form, no surrogate, nothing past U+10FFFF.
+bool isUtf8(const std::string& text) {
+    for (size_t i = 0; i < text.size();) {
+        const auto b = static_cast<unsigned char>(text[i]);
+        const int more = b < 0x80 ? 0 : (b >> 5) == 0x6 ? 1 : (b >> 4) == 0xE ? 2 : (b >> 3) == 0x1E ? 3 : -1;
+        if (more < 0 || text.size() - i <= static_cast<size_t>(more)) return false;
+        uint32_t cp = more == 0 ? b : b & (0x3Fu >> more);
+        for (int k = 1; k <= more; ++k) {
+            const auto c = static_cast<unsigned char>(text[i + static_cast<size_t>(k)]);
+            if ((c >> 6) != 0x2) return false;
+            cp = (cp << 6) | (c & 0x3Fu);
+        }
+        const uint32_t least[] = {0, 0x80, 0x800, 0x10000};
+        if (cp < least[more] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
+        i += static_cast<size_t>(more) + 1;
+    }
+    return true;
+}
+
+TEST(CsvTableTest, Utf8CheckRefusesBrokenSequences) {
+    EXPECT_TRUE(isUtf8("灵狼 é \xF0\x9F\x90\xBA"));
+    for (const char* bad : {"\x80", "\xE7\x81", "\xC0\xAF", "\xED\xA0\x80", "\xF4\x90\x80\x80", "\xFF"})
+        EXPECT_FALSE(isUtf8(bad)) << bad;
+}
+
 // A stray comma in a description would silently push cells off the end of its line.
 TEST(ShippedTables, TextsAreUtf8WithoutByteOrderMarkAndEveryLineFitsTheHeader) {
     for (const char* name : {"skill_atk.csv", "battle0.csv", "battle1.csv", "battle2.csv", "enemy0.csv", "enemy1.csv",
@@ -299,6 +329,7 @@ TEST(ShippedTables, TextsAreUtf8WithoutByteOrderMarkAndEveryLineFitsTheHeader) {
         const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
         ASSERT_FALSE(text.empty()) << name;
         EXPECT_NE(text.rfind("\xEF\xBB\xBF", 0), 0u) << name;
+        EXPECT_TRUE(isUtf8(text)) << name;
         EXPECT_NE(text.back(), '\n') << name;
         const auto commas = [&](size_t from, size_t to) {
             return std::count(text.begin() + from, text.begin() + to, ',');

@@ -92,6 +92,21 @@ TEST(ScriptTest, ProfileKeysAndDateAreScriptable) {
     EXPECT_EQ(s[0]["profile"]["total_money"], 5000);
     EXPECT_EQ(s[0]["profile"]["value_game"][6], 41);
     EXPECT_EQ(s[0]["profile"]["skill_level"][2], 3);
+
+    // The hub's daily reset goes by the scripted date (day number month * 30 + day): a stored
+    // day other than it clears the day's sign-ins, the same day keeps them.
+    for (auto [stored, cleared] : {std::pair{93, true}, {94, false}}) {
+        Result d = script(scratch(cleared ? "day_other" : "day_same"),
+                          "set day_time " + std::to_string(stored) +
+                              "\nset has_agree 1\nset first_help 1\nset has_sign_normal 1\ndate 2026-03-04\n"
+                              "click UI_Cover.btnStart\nwait 1.5\nstate\n");
+        ASSERT_EQ(d.code, 0) << d.out;
+        auto st = states(d.out).at(0);
+        ASSERT_EQ(st["screens"], nlohmann::json::array({"ui_main"})) << d.out;
+        auto p = st["profile"];
+        EXPECT_EQ(p["day_time"], 94) << stored;
+        EXPECT_EQ(p["has_sign_normal"], cleared ? 0 : 1) << stored;
+    }
 }
 
 // Lines before the first other command set up the start: the seed and the profile the game

@@ -2,6 +2,10 @@
 // pause and attack controls, soul-power recovery and warning, the win check and clean-up.
 #include <gtest/gtest.h>
 
+#include <set>
+#include <string>
+#include <vector>
+
 #include "Scripts/SkillManager.h"
 #include "Scripts/UI_End.h"
 #include "Scripts/UI_Pause.h"
@@ -329,28 +333,39 @@ TEST_F(BattleFlowTest, TheBossDeathEffectWinsTheBattle) {
     EXPECT_EQ(g.game_is_win, WinType::Win) << "the last death effect with the field clear wins";
 }
 
+// Whatever a played battle leaves on its layers (enemies, shots, effects, drops, numbers) is
+// cleared; objects the battle did not make stay.
 TEST_F(BattleFlowTest, CleaningTheFieldRemovesOnlyTheBattlesTransientObjects) {
-    startBattle(0);
+    startBattle(0, false);
+    shieldHero();
+    App::can_make_skill = 1;
     UI_Game& g = battle();
-    struct Layer {
-        Ref<GameObject> layer;
-        std::vector<std::string> gone;
-    };
-    const Layer layers[] = {{g.sp_layer, {"efx", "game_enemy", "js_hand"}},
-                            {g.bullet_layer, {"bullet", "efx"}},
-                            {g.hun_layer, {"item", "jianshu", "efx", "fuzhou", "js_hand", "toward"}},
-                            {g.num_layer, {"num"}}};
-    std::vector<GameObject*> doomed, kept;
-    for (const Layer& l : layers) {
-        for (const std::string& tag : l.gone) {
-            doomed.push_back(world.createObject(tag, l.layer.get()));
-            doomed.back()->setTag(tag);
-        }
-        kept.push_back(world.createObject("other", l.layer.get()));
-        kept.back()->setTag(l.layer == g.num_layer ? "bullet" : "num");
+    const Ref<GameObject> layers[] = {g.sp_layer, g.bullet_layer, g.hun_layer, g.num_layer};
+    std::set<GameObject*> before;
+    std::vector<GameObject*> kept;
+    for (const Ref<GameObject>& l : layers) {
+        for (Transform* t : l->transform().children()) before.insert(&t->gameObject());
+        kept.push_back(world.createObject("not_the_battles", l.get()));
     }
+    for (int i = 0; i < 900; ++i) {
+        if (i % 5 == 0) g.btnAtk();
+        if (i % 90 == 89 && i < 600)
+            for (EnemyGame* e : enemies()) e->addHit(e->enemy_hp, 0);
+        step();
+    }
+    std::vector<GameObject*> made;
+    std::set<std::string> tags;
+    for (const Ref<GameObject>& l : layers)
+        for (Transform* t : l->transform().children()) {
+            GameObject* go = &t->gameObject();
+            if (before.count(go) || go->isDestroying() || go->name() == "not_the_battles") continue;
+            made.push_back(go);
+            tags.insert(go->tag());
+        }
+    // The run must have produced the kinds of thing the clean-up is for.
+    for (const char* kind : {"game_enemy", "efx", "item"}) EXPECT_TRUE(tags.count(kind)) << kind;
     g.cleanGame();
-    for (GameObject* go : doomed) EXPECT_TRUE(go->isDestroying()) << go->name();
+    for (GameObject* go : made) EXPECT_TRUE(go->isDestroying()) << go->name() << " tagged " << go->tag();
     for (GameObject* go : kept) EXPECT_FALSE(go->isDestroying()) << go->parent()->name();
 }
 
