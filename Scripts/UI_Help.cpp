@@ -4,14 +4,8 @@
 
 namespace xh {
 
-void UI_Help::show() {
-    gameObject().setActive(true);
-    world().time().setTimeScale(0);
-}
-
 void UI_Help::btnClose() {
-    gameObject().setActive(false);
-    world().time().setTimeScale(1);
+    closePanel();
     App::first_help(1);
 }
 

@@ -1,12 +1,11 @@
 // The one-time help over the hub; pauses the game while it is up.
 #pragma once
-#include "platform/core/GameObject.h"
+#include "Scripts/PausingPanel.h"
 
 namespace xh {
 
-class UI_Help : public Component {
+class UI_Help : public PausingPanel {
 public:
-    void show();
     void btnClose();
 };
 

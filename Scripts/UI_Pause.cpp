@@ -6,19 +6,12 @@
 
 namespace xh {
 
-void UI_Pause::show() {
-    gameObject().setActive(true);
-    world().time().setTimeScale(0);
-}
-
 void UI_Pause::btnContinue() {
-    gameObject().setActive(false);
-    world().time().setTimeScale(1);
+    closePanel();
 }
 
 void UI_Pause::btnExit() {
-    gameObject().setActive(false);
-    world().time().setTimeScale(1);
+    closePanel();
     App* app = App::Instance();
     if (!app) return;
     if (app->ui_game) {

@@ -1,12 +1,11 @@
 // The pause screen: go on with the battle, or leave it without result or reward.
 #pragma once
-#include "platform/core/GameObject.h"
+#include "Scripts/PausingPanel.h"
 
 namespace xh {
 
-class UI_Pause : public Component {
+class UI_Pause : public PausingPanel {
 public:
-    void show();
     void btnContinue();
     void btnExit();
 };

@@ -4,14 +4,8 @@
 
 namespace xh {
 
-void UI_Teach::show() {
-    gameObject().setActive(true);
-    world().time().setTimeScale(0);
-}
-
 void UI_Teach::btnClose() {
-    gameObject().setActive(false);
-    world().time().setTimeScale(1);
+    closePanel();
     App::first_game(1);
 }
 

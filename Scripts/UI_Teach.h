@@ -1,12 +1,11 @@
 // The one-time battle tutorial; pauses the game while it is up.
 #pragma once
-#include "platform/core/GameObject.h"
+#include "Scripts/PausingPanel.h"
 
 namespace xh {
 
-class UI_Teach : public Component {
+class UI_Teach : public PausingPanel {
 public:
-    void show();
     void btnClose();
 };
 
