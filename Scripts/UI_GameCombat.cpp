@@ -283,7 +283,8 @@ Vec3 UI_Game::spreadNumber(Vec3 at) {
         if (Vec2::distance(p, at.xy()) < kNear) ++n;
     num_spots.push_back(at.xy());
     static constexpr float kColumns[3] = {0, 1, -1};
-    return at + Vec3{kColumns[n % 3] * kColumn, static_cast<float>(n / 3) * kRow, 0};
+    const int row = n / 3;  // three to a row: right, left, then one row up
+    return at + Vec3{kColumns[n % 3] * kColumn, static_cast<float>(row) * kRow, 0};
 }
 
 void UI_Game::addGameNum(Vec3 pos, int32_t t_num, int32_t type) {
