@@ -29,7 +29,8 @@ json toJson(const CampaignRun& r) {
     }
     json milestones = json::array();
     for (double m : r.milestones) milestones.push_back(m < 0 ? json(nullptr) : json(m));
-    return {{"run", r.index},
+    // Runs are counted from 1 in every report, as the text table and the simulator do.
+    return {{"run", r.index + 1},
             {"seed", r.seed},
             {"outcome", r.outcome},
             {"failure", r.failure},
@@ -48,7 +49,7 @@ json toJson(const CampaignRun& r) {
 
 CampaignRun fromJson(const json& j) {
     CampaignRun r;
-    r.index = j["run"];
+    r.index = int(j["run"]) - 1;
     r.seed = j["seed"];
     r.outcome = j["outcome"];
     r.failure = j["failure"];
