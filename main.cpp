@@ -3,6 +3,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <iostream>
 #include <memory>
@@ -38,6 +39,7 @@ struct Options {
     std::string assets = XH_DEFAULT_ASSET_DIR;
     std::string script;
     std::string record;
+    bool unpaced = false;
     double startedAt = 0;  // steady-clock seconds when main() began
 };
 
@@ -64,6 +66,8 @@ int play(const Options& opt) {
         host = std::make_unique<xh::ScriptedHost>();
     } else {
         const double windowFrom = steadySeconds();
+        // Unpaced, the renderer must not wait for the display either.
+        if (opt.unpaced) setenv("SDL_RENDER_VSYNC", "0", 1);
         window = std::make_unique<xh::SdlWindow>(xh::WindowOptions{.title = xh::kWindowTitle});
         auto sdl = std::make_unique<xh::SdlRenderer>(window->handle(), xh::FontLocator::find());
         // Only a run that may save a picture pays for drawing each frame off-screen first.
@@ -84,6 +88,10 @@ int play(const Options& opt) {
     xh::Game game(world, *prefs, *host, gopt);
     xh::Runner runner(world, *renderer, window.get());
     game.attach(runner, window.get());
+    if (opt.unpaced) {
+        runner.fixedFrames = true;
+        runner.paced = false;
+    }
 
     // Recording: fixed frames, every event written down before the game sees it.
     std::ofstream recordFile;
@@ -157,6 +165,9 @@ static int run(int argc, char** argv) {
     Options opt;
     opt.startedAt = steadySeconds();
     cli.add_flag("--headless", opt.headless, "Run without a window or sound, 1/60 s frames as fast as possible");
+    cli.add_flag("--unpaced", opt.unpaced,
+                 "Windowed: every frame advances 1/60 s and the next follows at once, with no wait for the "
+                 "display (for tests)");
     cli.add_option("--frames", opt.frames, "Run this many frames, then exit")->check(CLI::NonNegativeNumber);
     cli.add_option("--screenshot", opt.screenshot, "Save the last frame as PNG when exiting (windowed)");
     cli.add_option("--profile", opt.profile, "Profile file (default: $XDG_DATA_HOME/xuanheng/profile.db)");

@@ -81,7 +81,7 @@ bool Runner::frame() {
     if (cpuTimes_.size() >= kKeptFrames) cpuTimes_.erase(cpuTimes_.begin());
     frameTimes_.push_back(static_cast<float>(spent * 1000.0));
     cpuTimes_.push_back(static_cast<float>(std::max(0.0, spent * 1000.0 - renderer_.lastFrameStats().presentMs)));
-    if (window_) {
+    if (window_ && paced) {
         // Vsync usually paces us; this keeps to the target rate where it is missing.
         int fps = world_.time().targetFrameRate();
         double budget = fps > 0 ? 1.0 / fps : 0;

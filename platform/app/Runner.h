@@ -25,6 +25,9 @@ public:
     // frames are then the ones a headless replay runs). Off, a window's frames advance by the
     // real time that passed.
     bool fixedFrames = false;
+    // Off, a window's frames follow one another at once instead of keeping to the target rate
+    // (tests that drive the real window; players always keep the pacing).
+    bool paced = true;
 
     // One whole frame; false once quitting was requested (window closed, quit()).
     bool frame();

@@ -84,7 +84,7 @@ TEST(ScreensTest, EveryScreenIsDrawnAndDistinct) {
     for (const char* n : {"battle", "pause", "interstitial", "result_lost"}) names.push_back(n);
     std::ofstream(dir / "tour.txt") << s;
 
-    Result r = run("xvfb-run -a -s '-screen 0 1280x720x24' " + binary() + " --seed 7 --profile " +
+    Result r = run("xvfb-run -a -s '-screen 0 1280x720x24' " + binary() + " --unpaced --seed 7 --profile " +
                    (dir / "p.db").string() + " --script " + (dir / "tour.txt").string() + " 2>&1");
     ASSERT_EQ(r.code, 0) << r.out;
 
