@@ -1,6 +1,7 @@
 // 玄衡学院: command line, then the game in a window or headless.
 #include <CLI/CLI.hpp>
 #include <chrono>
+#include <climits>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -168,7 +169,7 @@ static int run(int argc, char** argv) {
     cli.add_flag("--unpaced", opt.unpaced,
                  "Windowed: every frame advances 1/60 s and the next follows at once, with no wait for the "
                  "display (for tests)");
-    cli.add_option("--frames", opt.frames, "Run this many frames, then exit")->check(CLI::NonNegativeNumber);
+    cli.add_option("--frames", opt.frames, "Run this many frames, then exit")->check(CLI::Range(0, INT_MAX));
     cli.add_option("--screenshot", opt.screenshot, "Save the last frame as PNG when exiting (windowed)");
     cli.add_option("--profile", opt.profile, "Profile file (default: $XDG_DATA_HOME/xuanheng/profile.db)");
     auto* seed = cli.add_option("--seed", opt.seed, "Seed of the random numbers, for reproducible runs");
@@ -216,7 +217,12 @@ static int run(int argc, char** argv) {
     campCmd->add_option("--chart", campChart, "Write the progression chart to FILE.svg");
     campCmd->add_option("--trails", camp.trailDir, "Folder for the trails of failed runs (default: here)")
         ->check(CLI::ExistingDirectory);
-    CLI11_PARSE(cli, argc, argv);
+    try {
+        cli.parse(argc, argv);
+    } catch (const CLI::ParseError& e) {
+        // --help and --version end here with 0; a bad option is a usage error, 2 like the others.
+        return cli.exit(e) == 0 ? 0 : 2;
+    }
     opt.seeded = seed->count() > 0;
     if (*campCmd) {
         if (campVideos == "never") {

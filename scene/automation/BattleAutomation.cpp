@@ -6,6 +6,7 @@
 // and the battle in progress as "battle" in `state`.
 #include "scene/automation/BattleAutomation.h"
 
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <nlohmann/json.hpp>
@@ -125,6 +126,25 @@ void battleState(nlohmann::ordered_json& j) {
     j["battle"] = b;
 }
 
+// A key name as the window reports it ("x", "f3", "escape"), from any spelling of it ("X",
+// "F3", "Esc"); empty when no key has that name.
+std::string windowKeyName(std::string name) {
+    for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (name == "esc") return "escape";
+    if (name == "enter") return "return";
+    if (name.size() == 1 && std::isgraph(static_cast<unsigned char>(name[0]))) return name;
+    if (name.size() >= 2 && name.size() <= 3 && name[0] == 'f' && name[1] >= '1' && name[1] <= '9') {
+        int n = 0;
+        if (parseInt(name.substr(1), n) && n >= 1 && n <= 24) return name;
+    }
+    static const char* const kNamed[] = {"escape", "space", "return", "tab",      "backspace", "delete",
+                                         "insert", "home",  "end",    "pageup",   "pagedown",  "left",
+                                         "right",  "up",    "down",   "capslock", "pause",     "menu"};
+    for (const char* k : kNamed)
+        if (name == k) return name;
+    return {};
+}
+
 }  // namespace
 
 void addBattleAutomation(Game& game, Automation& automation) {
@@ -147,7 +167,8 @@ void addBattleAutomation(Game& game, Automation& automation) {
             return error = "key: expected 'key down NAME' or 'key up NAME'", false;
         InputEvent e;
         e.type = a[0] == "down" ? InputEvent::Type::KeyDown : InputEvent::Type::KeyUp;
-        e.key = a[1];
+        e.key = windowKeyName(a[1]);
+        if (e.key.empty()) return error = "key: no key is called '" + a[1] + "' (x, escape, f3, ...)", false;
         game.handleEvent(e);
         return true;
     });

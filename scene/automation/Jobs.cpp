@@ -4,11 +4,14 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <iostream>
@@ -21,6 +24,57 @@ namespace {
 
 // A child that caught an exception says so with this status and sends the message as its text.
 constexpr int kJobThrew = 3;
+
+// The termination signal that arrived while jobs ran, or 0.
+volatile std::sig_atomic_t gStopSignal = 0;
+
+void onStopSignal(int sig) {
+    gStopSignal = sig;
+}
+
+// While jobs run, SIGTERM and SIGINT are blocked except inside the wait for the children (so
+// one cannot slip in between the check and the wait) and only note their arrival; the parent
+// then ends its workers itself. The earlier handlers and mask come back afterwards.
+class StopSignals {
+public:
+    StopSignals() {
+        gStopSignal = 0;
+        sigset_t stop;
+        sigemptyset(&stop);
+        sigaddset(&stop, SIGTERM);
+        sigaddset(&stop, SIGINT);
+        ::sigprocmask(SIG_BLOCK, &stop, &oldMask_);
+        struct sigaction sa {};
+        sa.sa_handler = onStopSignal;
+        sigemptyset(&sa.sa_mask);
+        ::sigaction(SIGTERM, &sa, &oldTerm_);
+        ::sigaction(SIGINT, &sa, &oldInt_);
+        waitMask_ = oldMask_;
+        sigdelset(&waitMask_, SIGTERM);
+        sigdelset(&waitMask_, SIGINT);
+    }
+    ~StopSignals() {
+        ::sigaction(SIGTERM, &oldTerm_, nullptr);
+        ::sigaction(SIGINT, &oldInt_, nullptr);
+        ::sigprocmask(SIG_SETMASK, &oldMask_, nullptr);
+    }
+    StopSignals(const StopSignals&) = delete;
+    StopSignals& operator=(const StopSignals&) = delete;
+
+    const sigset_t* waitMask() const { return &waitMask_; }
+    // For a fresh child: default handling and the mask the parent had before.
+    void resetInChild() const {
+        ::signal(SIGTERM, SIG_DFL);
+        ::signal(SIGINT, SIG_DFL);
+        ::sigprocmask(SIG_SETMASK, &oldMask_, nullptr);
+    }
+
+private:
+    sigset_t oldMask_{};
+    sigset_t waitMask_{};
+    struct sigaction oldTerm_ {};
+    struct sigaction oldInt_ {};
+};
 
 struct Running {
     int index = -1;
@@ -83,6 +137,8 @@ std::vector<JobResult> runJobs(int count, int parallel, const std::function<std:
     if (count <= 0) return results;
     if (parallel < 1) parallel = defaultJobCount();
 
+    StopSignals signals;
+    const pid_t parent = ::getpid();
     std::vector<Running> running;
     int next = 0;
     auto start = [&] {
@@ -100,6 +156,11 @@ std::vector<JobResult> runJobs(int count, int parallel, const std::function<std:
             throw std::runtime_error(std::string("fork: ") + std::strerror(err));
         }
         if (pid == 0) {
+            // A worker never outlives the parent, even one killed outright; the check after
+            // asking covers a parent that died before the request was made.
+            ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+            if (::getppid() != parent) ::_exit(1);
+            signals.resetInChild();
             ::close(fds[0]);
             for (const Running& r : running) ::close(r.fd);
             runChild(fds[1], next, job);
@@ -109,12 +170,26 @@ std::vector<JobResult> runJobs(int count, int parallel, const std::function<std:
         ++next;
     };
 
+    auto stop = [&](int sig) {
+        for (const Running& r : running) ::kill(r.pid, SIGTERM);
+        for (const Running& r : running) {
+            ::close(r.fd);
+            while (::waitpid(r.pid, nullptr, 0) < 0 && errno == EINTR) {
+            }
+        }
+        const char* name = ::strsignal(sig);
+        std::cerr << "stopped by " << (name ? name : "a signal") << " before the jobs were done; " << running.size()
+                  << " running worker(s) ended" << std::endl;
+        std::exit(128 + sig);
+    };
+
     while (next < count || !running.empty()) {
+        if (gStopSignal != 0) stop(gStopSignal);
         while (next < count && static_cast<int>(running.size()) < parallel) start();
 
         std::vector<pollfd> polls;
         for (const Running& r : running) polls.push_back({r.fd, POLLIN, 0});
-        if (::poll(polls.data(), polls.size(), -1) < 0) {
+        if (::ppoll(polls.data(), polls.size(), nullptr, signals.waitMask()) < 0) {
             if (errno == EINTR) continue;
             throw std::runtime_error(std::string("poll: ") + std::strerror(errno));
         }

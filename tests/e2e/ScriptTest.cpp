@@ -73,6 +73,8 @@ TEST(ScriptTest, BadLinesStopWithTheirNumberAndCodeTwo) {
         {"check 0123456789abcdef", "line 2: check: the state hash is"},
         {"pointer sideways 1 2", "line 2: pointer: expected"},
         {"pad axis 7 0.5", "line 2: pad: expected"},
+        {"key down FOO", "line 2: key: no key is called 'FOO'"},
+        {"key up f99", "line 2: key: no key is called 'f99'"},
     };
     for (const Case& c : cases) {
         auto dir = scratch("bad");
@@ -190,4 +192,39 @@ TEST(ScriptTest, FirstLoopOfANewPlayer) {
     EXPECT_EQ(s[1]["profile"]["total_money"], 200 + coins);
     EXPECT_EQ(s[1]["profile"]["game_gk_open"], 1);
     EXPECT_EQ(s[1]["profile"]["gk_complete"][0], 1);
+}
+
+// Key names are the Controls table's in any case: "Esc" pauses a battle just as "escape" does.
+TEST(ScriptTest, KeyNamesIgnoreCase) {
+    auto screensAfter = [](const std::string& keys) {
+        auto dir = scratch("keys");
+        Result r = script(dir, "set has_agree 1\nset first_game 1\nbattle 0\nwait 0.5\n" + keys + "wait 0.2\nstate\n");
+        EXPECT_EQ(r.code, 0) << r.out;
+        auto s = states(r.out);
+        return s.empty() ? nlohmann::json() : s.back()["screens"];
+    };
+    const nlohmann::json paused = screensAfter("key down escape\nkey up escape\n");
+    EXPECT_NE(paused, screensAfter(""));
+    EXPECT_EQ(screensAfter("key down Esc\nkey up ESC\n"), paused);
+}
+
+// A bad command line is a usage error like any other: code 2, with CLI11's message; asking for
+// help or the version is not.
+TEST(ScriptTest, BadOptionsExitTwo) {
+    struct Case {
+        const char* args;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"--bogus", "--bogus"},          {"--frames -1", "not in range 0 to 2147483647"},
+        {"sim --battle 3", "--battle"},  {"sim --runs 0", "--runs"},
+        {"campaign --runs 0", "--runs"}, {"campaign --trails /nonexistent/xh", "--trails"},
+    };
+    for (const Case& c : cases) {
+        Result r = run(binary() + " " + c.args + " 2>&1");
+        EXPECT_EQ(r.code, 2) << c.args << " -> " << r.out;
+        EXPECT_NE(r.out.find(c.message), std::string::npos) << c.args << " -> " << r.out;
+    }
+    EXPECT_EQ(run(binary() + " --help >/dev/null").code, 0);
+    EXPECT_EQ(run(binary() + " --version >/dev/null").code, 0);
 }

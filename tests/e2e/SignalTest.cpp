@@ -4,6 +4,7 @@
 
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <sstream>
 
 #include "platform/prefs/PlayerPrefs.h"
 #include "tests/e2e/Child.h"
@@ -63,4 +64,64 @@ TEST(SignalTest, TermEndsAWindowedRunWithExitZero) {
                                   SIGTERM, true);
     EXPECT_EQ(code, 0);
     EXPECT_EQ(xh::PlayerPrefs::open((dir / "p.db").string())->getInt("total_money"), 4321);
+}
+
+namespace {
+
+// The processes whose parent is `parent`, found in /proc.
+std::vector<pid_t> childrenOf(pid_t parent) {
+    std::vector<pid_t> kids;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+        const std::string name = entry.path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+        std::ifstream stat(entry.path() / "stat");
+        std::string line;
+        if (!std::getline(stat, line)) continue;
+        // pid (comm) state ppid ...: the command may hold spaces, so read after its last ')'.
+        std::istringstream rest(line.substr(line.rfind(')') + 1));
+        char state = 0;
+        pid_t ppid = 0;
+        if (rest >> state >> ppid && ppid == parent) kids.push_back(std::stoi(name));
+    }
+    return kids;
+}
+
+// Running, as opposed to gone or a zombie nobody has reaped yet.
+bool alive(pid_t pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    if (!std::getline(stat, line)) return false;
+    std::istringstream rest(line.substr(line.rfind(')') + 1));
+    char state = 0;
+    rest >> state;
+    return state != 'Z' && state != 'X';
+}
+
+}  // namespace
+
+// The workers of a long simulation end with their parent: on SIGTERM the parent ends and reaps
+// them and says so; killed outright, it takes them along all the same.
+TEST(SignalTest, SimulationWorkersDieWithTheirParent) {
+    for (int sig : {SIGTERM, SIGKILL}) {
+        Child sim({binary(), "sim", "--battle", "100", "--runs", "4", "--jobs", "2", "--minutes", "10", "--set",
+                   "value_game0=1000000"});
+        ASSERT_TRUE(sim.started());
+        std::vector<pid_t> workers;
+        for (int i = 0; i < 200 && workers.size() < 2; ++i) {
+            usleep(50 * 1000);
+            workers = childrenOf(sim.pid());
+        }
+        ASSERT_EQ(workers.size(), 2u) << "the workers never started";
+        sim.signal(sig);
+        EXPECT_EQ(sim.wait(), sig == SIGKILL ? -SIGKILL : 128 + sig) << strsignal(sig);
+        for (pid_t w : workers) {
+            bool gone = false;
+            for (int i = 0; i < 40 && !gone; ++i) {
+                gone = !alive(w);
+                if (!gone) usleep(50 * 1000);
+            }
+            EXPECT_TRUE(gone) << "worker " << w << " outlived its parent after " << strsignal(sig);
+            if (!gone) kill(w, SIGKILL);
+        }
+    }
 }
