@@ -260,11 +260,13 @@ void Game::drawFrameTimes(Renderer& r) {
     char line[96];
     std::snprintf(line, sizeof line, "frame %.1f ms  p99 %.1f ms  objects %zu", static_cast<double>(median),
                   static_cast<double>(p99), world_.objectCount());
-    Vertex bg[6] = {{4, 4, Color::hex(0x000000B0)},    {430, 4, Color::hex(0x000000B0)},
-                    {430, 30, Color::hex(0x000000B0)}, {4, 4, Color::hex(0x000000B0)},
-                    {430, 30, Color::hex(0x000000B0)}, {4, 30, Color::hex(0x000000B0)}};
+    // Bottom centre, between the stick and the attack button: no part of the HUD lives there.
+    const float x = std::floor((static_cast<float>(r.width()) - 426) / 2), y = static_cast<float>(r.height()) - 34;
+    const Color shade = Color::hex(0x000000B0);
+    Vertex bg[6] = {{x, y, shade}, {x + 426, y, shade},      {x + 426, y + 26, shade},
+                    {x, y, shade}, {x + 426, y + 26, shade}, {x, y + 26, shade}};
     r.drawTriangles(bg, 6, nullptr, 0);
-    r.drawText(line, 10, 6, 18, Color::hex(0x80FF80FF));
+    r.drawText(line, x + 6, y + 2, 18, Color::hex(0x80FF80FF));
 }
 
 void Game::handleEvent(const InputEvent& e) {
