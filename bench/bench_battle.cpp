@@ -21,7 +21,6 @@
 #include "Scripts/App.h"
 #include "Scripts/EnemyGame.h"
 #include "Scripts/SpRole.h"
-#include "Scripts/UI_Cover.h"
 #include "Scripts/UI_Game.h"
 #include "platform/anim/SkeletonAnimation.h"
 #include "platform/core/World.h"
@@ -30,6 +29,7 @@
 #include "platform/physics/Rigidbody2D.h"
 #include "platform/prefs/PlayerPrefs.h"
 #include "scene/Game.h"
+#include "scene/ReturningPlayer.h"
 
 namespace {
 
@@ -40,23 +40,13 @@ constexpr int kWarmupSteps = 400;
 constexpr float kDt = Time::kFixedDeltaTime;
 
 struct Crowd {
-    std::unique_ptr<PlayerPrefs> prefs = PlayerPrefs::open(":memory:");
-    World world{2024};
-    ScriptedHost host;
-    std::unique_ptr<Game> game;
+    HeadlessGame run{{.seed = 2024}};
+    World& world = run.world;
     std::vector<EnemyGame*> enemies;
 
     explicit Crowd(int n) {
-        prefs->setInt("has_agree", 1);
-        prefs->setInt("first_help", 1);
-        prefs->setInt("first_game", 1);
-        GameOptions o;
-        o.dataDir = XH_DEFAULT_DATA_DIR;
-        o.assetDir = XH_DEFAULT_ASSET_DIR;
-        game = std::make_unique<Game>(world, *prefs, host, o);
-        game->launch();
+        run.start();
         App* app = App::Instance();
-        app->ui_cover->gameObject().setActive(false);
         app->is_debug = true;
         App::game_battle_index = 100;
         app->startGame();
@@ -68,7 +58,6 @@ struct Crowd {
             if (auto* e = t->gameObject().getComponent<EnemyGame>()) enemies.push_back(e);
         for (int i = 0; i < kWarmupSteps; ++i) frame();
     }
-    ~Crowd() { game.reset(); }
 
     void frame() {
         world.advance(kDt);

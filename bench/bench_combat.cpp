@@ -37,6 +37,7 @@
 #include "platform/physics/PhysicsSystem.h"
 #include "platform/prefs/PlayerPrefs.h"
 #include "scene/Game.h"
+#include "scene/ReturningPlayer.h"
 #include "scene/automation/Autopilot.h"
 
 namespace {
@@ -69,10 +70,8 @@ int heroShots(const UI_Game& g) {
 }
 
 struct Battle {
-    World world{20240601};
-    std::unique_ptr<PlayerPrefs> prefs = PlayerPrefs::open(":memory:");
-    ScriptedHost host;
-    std::unique_ptr<Game> game;
+    HeadlessGame run{{.seed = 20240601}};
+    World& world = run.world;
     Mark* before = nullptr;
     Mark* after = nullptr;
     UI_Game* ui = nullptr;
@@ -81,14 +80,9 @@ struct Battle {
 
     Battle(int enemies, bool effects) {
         before = world.addSystem(std::make_unique<Mark>());
-        prefs->setInt("has_agree", 1);
-        prefs->setInt("first_game", 1);
-        GameOptions o;
-        o.dataDir = XH_DEFAULT_DATA_DIR;
-        o.assetDir = XH_DEFAULT_ASSET_DIR;
-        game = std::make_unique<Game>(world, *prefs, host, o);
+        run.build();
         after = world.addSystem(std::make_unique<Mark>());
-        game->launch();
+        run.launch();
 
         // A well-trained hero with every attack skill at level 4.
         const int values[8] = {5000, 3000, 40, 20, 0, 10, 45, 200};
@@ -225,22 +219,13 @@ double p99(std::vector<double> v) {
 }
 
 struct PackedBattle {
-    World world{777};
-    std::unique_ptr<PlayerPrefs> prefs = PlayerPrefs::open(":memory:");
-    ScriptedHost host;
-    std::unique_ptr<Game> game;
+    HeadlessGame run{{.seed = 777}};
+    World& world = run.world;
     UI_Game* ui = nullptr;
     std::vector<EnemyGame*> enemies;
 
     explicit PackedBattle(int n) {
-        prefs->setInt("has_agree", 1);
-        prefs->setInt("first_game", 1);
-        prefs->setInt("first_help", 1);
-        GameOptions o;
-        o.dataDir = XH_DEFAULT_DATA_DIR;
-        o.assetDir = XH_DEFAULT_ASSET_DIR;
-        game = std::make_unique<Game>(world, *prefs, host, o);
-        game->launch();
+        run.start();
         App* app = App::Instance();
         app->is_debug = true;  // no waves, no timer's boss: the crowd stays at N
         App::game_battle_index = 0;
@@ -260,7 +245,6 @@ struct PackedBattle {
         for (Transform* t : ui->sp_layer->transform().children())
             if (auto* e = t->gameObject().getComponent<EnemyGame>()) enemies.push_back(e);
     }
-    ~PackedBattle() { game.reset(); }
 
     long long life() const {
         long long s = 0;

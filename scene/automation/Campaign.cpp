@@ -13,10 +13,8 @@
 #include <sstream>
 
 #include "Scripts/App.h"
-#include "platform/core/World.h"
-#include "platform/host/NativeHost.h"
-#include "platform/prefs/PlayerPrefs.h"
 #include "scene/Game.h"
+#include "scene/ReturningPlayer.h"
 #include "scene/automation/Automation.h"
 #include "scene/automation/Jobs.h"
 
@@ -541,14 +539,9 @@ private:
 
 CampaignRun playCampaignRun(const CampaignOptions& options, int index) {
     unsigned seed = options.seed + static_cast<unsigned>(index);
-    World world(seed);
-    auto prefs = PlayerPrefs::open(":memory:");
-    ScriptedHost host;
-    GameOptions go;
-    go.dataDir = options.dataDir;
-    go.assetDir = options.assetDir;
-    go.headless = true;
-    Game game(world, *prefs, host, go);
+    // A fresh profile: the campaign plays the first run too.
+    HeadlessGame run({.seed = seed, .dataDir = options.dataDir, .assetDir = options.assetDir, .player = std::nullopt});
+    Game& game = run.build();
     Automation automation(game);
     addGameCommands(game, automation);
     automation.launchOnFirstCommand();

@@ -13,9 +13,8 @@
 #include "Scripts/UI_End.h"
 #include "Scripts/UI_Game.h"
 #include "Scripts/UI_Relive.h"
-#include "platform/host/NativeHost.h"
-#include "platform/prefs/PlayerPrefs.h"
 #include "scene/Game.h"
+#include "scene/ReturningPlayer.h"
 #include "scene/automation/Automation.h"
 #include "scene/automation/Jobs.h"
 
@@ -111,19 +110,15 @@ void describeStall(const UI_Game& g, SimResult& r) {
 }
 
 SimResult runOne(const SimOptions& o, unsigned seed) {
-    World world(seed);
-    auto prefs = PlayerPrefs::open(":memory:");
-    ScriptedHost host;
-    GameOptions go;
-    go.dataDir = o.dataDir;
-    go.assetDir = o.assetDir;
-    Game game(world, *prefs, host, go);
-    game.launch();
+    HeadlessGame run({.seed = seed, .dataDir = o.dataDir, .assetDir = o.assetDir});
+    Game& game = run.start();
+    World& world = run.world;
+    ScriptedHost& host = run.host;
     Automation automation(game);
     addGameCommands(game, automation);
 
+    // The profile asked for goes through `set`, which checks each key and its range.
     std::ostringstream script;
-    script << "call Logo.btnPress 1\nset first_game 1\nset first_help 1\n";
     for (const auto& [key, value] : o.profile) script << "set " << key << " " << value << "\n";
     script << "battle " << o.battle << "\nbot on\n";
     std::istringstream in(script.str());

@@ -240,8 +240,7 @@ TEST_P(ExtremeProfileTest, StillPlaysABattle) {
     for (const ProfileFamily& f : App::profileFamilies())
         for (int i = 0; i < f.count; ++i) prefs->setInt(f.prefix + std::to_string(i), GetParam());
     // Past the agreement and the tutorials, which would hold the game still.
-    for (const char* seen : {"has_agree", "first_game", "first_help"}) prefs->setInt(seen, 1);
-    boot();
+    bootReturning();
     App* app = App::Instance();
     for (int b : {0, 101}) {
         const double before = world.time().time();

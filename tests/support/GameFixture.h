@@ -7,10 +7,12 @@
 #include <memory>
 #include <string>
 
+#include "Scripts/App.h"
 #include "platform/core/World.h"
 #include "platform/host/NativeHost.h"
 #include "platform/prefs/PlayerPrefs.h"
 #include "scene/Game.h"
+#include "scene/ReturningPlayer.h"
 #include "scene/automation/Automation.h"
 
 #ifndef XH_TEST_DIR
@@ -35,6 +37,13 @@ protected:
         o.assetDir = assetDir();
         game = std::make_unique<Game>(world, *prefs, host, o);
         game->launch();
+    }
+    // A returning player (see ReturningPlayer): the profile keys written, the game built and
+    // launched, then past the title unless asked otherwise.
+    void bootReturning(const ReturningPlayer& who = {}, const std::string& data = dataDir()) {
+        who.writeProfile(*prefs);
+        boot(data);
+        who.enter(*App::Instance());
     }
     void frames(int n) {
         for (int i = 0; i < n; ++i) game->frame();

@@ -25,14 +25,7 @@ protected:
     // `quiet` the debug switch is on, so no wave disturbs what a test places itself. Called
     // again, it starts the next battle in the same game, as the hall would.
     void startBattle(int index, bool quiet = true, const std::string& data = dataDir()) {
-        if (!game) {
-            prefs->setInt("has_agree", 1);
-            prefs->setInt("first_help", 1);
-            prefs->setInt("first_game", 1);
-            boot(data);
-            // As if the player had come through the title screen and the hub.
-            App::Instance()->ui_cover->gameObject().setActive(false);
-        }
+        if (!game) bootReturning({}, data);
         world.time().setTimeScale(1);
         App::Instance()->is_debug = quiet;
         App::game_battle_index = index;

@@ -133,8 +133,7 @@ TEST_F(HubTest, BackFromBattleWithSoundOffLeavesTheHubSilent) {
 }
 
 TEST_F(HubTest, HelpPausesTheGameUntilClosedOnce) {
-    prefs->setInt("first_help", 0);
-    bootToHub();
+    bootToHub(/*helpSeen=*/false);
     EXPECT_TRUE(shown(app().ui_help.get()));
     EXPECT_EQ(world.time().timeScale(), 0.0f);
     run("click UI_Help.btnClose\n");

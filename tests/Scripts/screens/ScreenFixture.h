@@ -15,13 +15,10 @@ namespace xh::test {
 
 class ScreenFixture : public GameFixture {
 protected:
-    // A returning player (agreement given, help and battle tutorial seen) who has just
-    // reached the hub.
-    void bootToHub() {
-        prefs->setInt("has_agree", 1);
-        if (!prefs->hasKey("first_help")) prefs->setInt("first_help", 1);
-        prefs->setInt("first_game", 1);
-        boot();
+    // A returning player (agreement given, battle tutorial and, unless `helpSeen` is false, the
+    // hall's help seen) who has just come through the title to the hub.
+    void bootToHub(bool helpSeen = true) {
+        bootReturning({.helpSeen = helpSeen, .pastTitle = false});
         run("click UI_Cover.btnStart\nwait 1.2\n");
     }
     App& app() { return *App::Instance(); }

@@ -12,14 +12,9 @@ namespace {
 
 class AutopilotBattleTest : public test::GameFixture {
 protected:
-    void SetUp() override {
-        prefs->setInt("has_agree", 1);
-        prefs->setInt("first_game", 1);
-        prefs->setInt("first_help", 1);
-    }
     // Plays story battle 0 to its result (the timer is 600 s; the boss follows).
     App::Result_type playBattle0(const std::string& profile) {
-        boot();
+        bootReturning();
         run(profile + "battle 0\nbot on\n");
         for (int i = 0; i < 90 && App::game_result == App::Result_type::Count; ++i) {
             seconds(10);

@@ -79,15 +79,9 @@ TEST(CampaignTest, FailedRunLeavesATrailThatReplaysToTheSamePoint) {
     ASSERT_TRUE(std::filesystem::exists(trail)) << out.str();
 
     // A different construction seed: the trail's own seed line decides.
-    auto prefs = PlayerPrefs::open(":memory:");
-    World world(99);
-    ScriptedHost host;
-    GameOptions go;
-    go.dataDir = test::dataDir();
-    go.assetDir = test::assetDir();
-    Game game(world, *prefs, host, go);
-    Automation automation(game);
-    addGameCommands(game, automation);
+    HeadlessGame replay({.seed = 99, .dataDir = test::dataDir(), .assetDir = test::assetDir(), .player = std::nullopt});
+    Automation automation(replay.build());
+    addGameCommands(*replay.game, automation);
     automation.launchOnFirstCommand();
     std::ifstream in(trail);
     std::ostringstream replayOut, replayErr;

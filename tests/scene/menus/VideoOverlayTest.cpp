@@ -10,6 +10,7 @@
 #include "platform/host/DesktopHost.h"
 #include "platform/prefs/PlayerPrefs.h"
 #include "scene/Game.h"
+#include "scene/ReturningPlayer.h"
 #include "scene/menus/VideoOverlay.h"
 #include "tests/support/GameFixture.h"
 
@@ -20,9 +21,7 @@ namespace {
 class VideoOverlayTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        prefs->setInt("has_agree", 1);
-        prefs->setInt("first_help", 1);
-        prefs->setInt("first_game", 1);
+        ReturningPlayer{}.writeProfile(*prefs);
         GameOptions o;
         o.dataDir = test::dataDir();
         o.assetDir = test::assetDir();
