@@ -70,7 +70,7 @@ std::vector<std::pair<std::string, GameObject*>> App::screens() const {
 }
 
 void App::callInitGameSDK() {
-    if (host_) host_->initGameSDK();
+    if (NativeHost* h = host()) h->initGameSDK();
 }
 
 void App::startGame() {
@@ -188,7 +188,7 @@ int32_t App::readKey(const std::string& key, int32_t def, Range range) {
         if (auto it = app->unsaved_.find(key); it != app->unsaved_.end()) return it->second;
     int32_t stored = def;
     try {
-        if (prefs_) stored = prefs_->getInt(key, def);
+        if (PlayerPrefs* prefs = app ? app->prefs_ : nullptr) stored = prefs->getInt(key, def);
     } catch (const PrefsError& e) {
         if (!app) throw;
         app->world().log().info(std::string("profile: ") + e.what() + "; reading " + key + " as its default");
@@ -208,13 +208,8 @@ int32_t App::readKey(const std::string& key, int32_t def, Range range) {
 }
 
 void App::writeKey(const std::string& key, int32_t v, Range range) {
-    if (!prefs_) return;
     App* app = Instance();
-    if (!app) {
-        prefs_->setInt(key, range.clamp(v));
-        prefs_->save();
-        return;
-    }
+    if (!app || !app->prefs_) return;
     app->unsaved_[key] = range.clamp(v);
     app->flushProfile();
 }

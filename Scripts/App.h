@@ -168,18 +168,22 @@ public:
         return result;
     }
 
-    // The store and the host the profile and start-up use (set by the scene before start).
-    static void usePrefs(PlayerPrefs* prefs) {
+    // The store and the host the profile and start-up use: the scene hands them to the App it
+    // builds. Read through the running App, so without one there is no store (reads give the
+    // defaults, writes go nowhere) and no host.
+    void usePrefs(PlayerPrefs* prefs) {
         prefs_ = prefs;
     }
-    static PlayerPrefs* prefs() {
-        return prefs_;
-    }
-    static void useHost(NativeHost* host) {
+    void useHost(NativeHost* host) {
         host_ = host;
     }
+    static PlayerPrefs* prefs() {
+        const App* app = Instance();
+        return app ? app->prefs_ : nullptr;
+    }
     static NativeHost* host() {
-        return host_;
+        const App* app = Instance();
+        return app ? app->host_ : nullptr;
     }
     // Asks the host to start its advertising SDK; failures are the host's to swallow.
     static void callInitGameSDK();
@@ -214,8 +218,8 @@ private:
     bool storeFailing_ = false;
     // Keys whose stored value was out of range, with the value last logged for each.
     std::map<std::string, int32_t> reportedKeys_;
-    static inline PlayerPrefs* prefs_ = nullptr;
-    static inline NativeHost* host_ = nullptr;
+    PlayerPrefs* prefs_ = nullptr;
+    NativeHost* host_ = nullptr;
 };
 
 }  // namespace xh

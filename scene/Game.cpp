@@ -53,8 +53,6 @@ Game::Game(World& world, PlayerPrefs& prefs, NativeHost& host, const GameOptions
     : world_(world), prefs_(prefs), host_(host), options_(options) {
     // A new scene is a new run: the battle context starts over.
     App::resetBattleContext();
-    App::usePrefs(&prefs_);
-    App::useHost(&host_);
     host_.setMailbox(&HostMailbox::of(world_));
     BattleRigs& rigs = BattleRigs::of(world_);
     if (!options_.assetDir.empty()) rigs.setFolder(options_.assetDir);
@@ -68,14 +66,19 @@ Game::Game(World& world, PlayerPrefs& prefs, NativeHost& host, const GameOptions
 }
 
 Game::~Game() {
-    App::useHost(nullptr);
-    App::usePrefs(nullptr);
+    // The world may outlive this game; its App must not keep the store and host it was lent.
+    if (App* app = App::Instance()) {
+        app->useHost(nullptr);
+        app->usePrefs(nullptr);
+    }
     host_.setMailbox(nullptr);
 }
 
 void Game::buildSingletons() {
     GameObject* appObj = world_.createObject("App");
-    appObj->addComponent<App>();
+    App* app = appObj->addComponent<App>();
+    app->usePrefs(&prefs_);
+    app->useHost(&host_);
 
     GameObject* csvObj = world_.createObject("CsvManager");
     CsvManager* csv = csvObj->addComponent<CsvManager>();
@@ -109,7 +112,6 @@ void Game::buildSingletons() {
     clips.registerClip("coin", synth::coin);
     clips.registerClip("attack", synth::attack);
     GameObject* audio = world_.createObject("Audio");
-    App* app = App::Instance();
     auto source = [&](const char* name, const char* clip, bool loop) {
         AudioSource* s = world_.createObject(name, audio)->addComponent<AudioSource>();
         s->clip = clip;
