@@ -13,6 +13,12 @@ World& Component::world() const {
     return *world_;
 }
 
+void Component::setEnabled(bool on) {
+    if (enabled_ == on) return;
+    enabled_ = on;
+    if (world_) world_->noteActivityChange();
+}
+
 bool Component::isActiveAndEnabled() const {
     if (!enabled_ || destroying_) return false;
     // The hierarchy walk is cached until this object or an ancestor is (de)activated or moved.

@@ -24,14 +24,15 @@ public:
     World& world() const;
 
     bool enabled() const { return enabled_; }
-    void setEnabled(bool on) { enabled_ = on; }
+    void setEnabled(bool on);
     // Enabled, on an active object, and not being destroyed.
     bool isActiveAndEnabled() const;
 
     virtual void awake() {}
     virtual void start() {}
-    virtual void fixedUpdate() {}
-    virtual void update() {}
+    // The defaults note that this component has none, so the World stops calling it.
+    virtual void fixedUpdate() { noHook_[kFixedHook] = true; }
+    virtual void update() { noHook_[kFrameHook] = true; }
     virtual void onDestroy() {}
 
     // Contacts, delivered to the components of the collider's object and of its rigidbody's object.
@@ -59,7 +60,9 @@ private:
     friend class World;
     GameObject* owner_ = nullptr;
     World* world_ = nullptr;
-    size_t slot_ = 0;  // place in the World's step list
+    static constexpr size_t kFixedHook = 0, kFrameHook = 1;
+    size_t slot_[2] = {0, 0};  // places in the World's fixed-step and frame lists
+    bool noHook_[2] = {false, false};
     bool enabled_ = true;
     bool started_ = false;
     bool destroying_ = false;  // mirrors the owner's flag so the step loop stays on this object

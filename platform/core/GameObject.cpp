@@ -28,6 +28,7 @@ void GameObject::setActive(bool on) {
 }
 
 void GameObject::invalidateActivity() {
+    world_.noteActivityChange();
     for (auto& c : components_) c->activeKnown_ = false;
     for (Transform* ch : transform_.children()) ch->gameObject().invalidateActivity();
 }

@@ -52,9 +52,12 @@ void World::destroy(GameObject* go) {
 }
 
 void World::registerComponent(Component* c) {
-    c->slot_ = components_.size();
-    components_.push_back(c);
+    for (size_t h = 0; h < hooks_.size(); ++h) {
+        c->slot_[h] = hooks_[h].size();
+        hooks_[h].push_back(c);
+    }
     pendingStart_.push_back(c);
+    startsSettled_ = false;
 }
 
 const std::vector<GameObject*>& World::roots() {
@@ -102,10 +105,12 @@ void World::flushDestroyed() {
         std::remove_if(pendingStart_.begin(), pendingStart_.end(), [](Component* c) { return c->destroying_; }),
         pendingStart_.end());
     for (GameObject* go : doomed) {
-        for (auto& c : go->components_) {
-            components_[c->slot_] = nullptr;
-            ++deadComponents_;
-        }
+        for (auto& c : go->components_)
+            for (size_t h = 0; h < hooks_.size(); ++h)
+                if (hooks_[h][c->slot_[h]] == c.get()) {
+                    hooks_[h][c->slot_[h]] = nullptr;
+                    ++deadHooks_[h];
+                }
         size_t slot = go->slot_;
         objects_[slot].reset();
         ++deadObjects_;
@@ -116,15 +121,17 @@ void World::flushDestroyed() {
 }
 
 void World::compact() {
-    if (deadComponents_ > 64 && deadComponents_ * 4 > components_.size()) {
+    for (size_t h = 0; h < hooks_.size(); ++h) {
+        std::vector<Component*>& list = hooks_[h];
+        if (deadHooks_[h] <= 64 || deadHooks_[h] * 4 <= list.size()) continue;
         size_t kept = 0;
-        for (Component* c : components_)
+        for (Component* c : list)
             if (c) {
-                c->slot_ = kept;
-                components_[kept++] = c;
+                c->slot_[h] = kept;
+                list[kept++] = c;
             }
-        components_.resize(kept);
-        deadComponents_ = 0;
+        list.resize(kept);
+        deadHooks_[h] = 0;
     }
     if (deadObjects_ > 64 && deadObjects_ * 4 > objects_.size()) {
         size_t kept = 0;
@@ -139,7 +146,9 @@ void World::compact() {
 }
 
 void World::runStarts() {
-    if (pendingStart_.empty()) return;
+    // Those left waiting stay so until something's activity changes or a component joins.
+    if (pendingStart_.empty() || startsSettled_) return;
+    startsSettled_ = true;
     // Index loop: a start() may create components, which start in this same pass.
     std::vector<Component*> waiting;
     for (size_t i = 0; i < pendingStart_.size(); ++i) {
@@ -155,16 +164,31 @@ void World::runStarts() {
     pendingStart_.swap(waiting);
 }
 
+template <size_t Hook>
+void World::runHook() {
+    // Index loop over the components there were when it began: newcomers wait for the next.
+    std::vector<Component*>& list = hooks_[Hook];
+    const size_t n = list.size();
+    for (size_t i = 0; i < n; ++i) {
+        Component* c = list[i];
+        if (!c || !c->started_ || !c->isActiveAndEnabled()) continue;
+        if constexpr (Hook == Component::kFixedHook)
+            c->fixedUpdate();
+        else
+            c->update();
+        if (c->noHook_[Hook] && list[i] == c) {
+            list[i] = nullptr;
+            ++deadHooks_[Hook];
+        }
+    }
+}
+
 void World::fixedStep() {
     const auto began = std::chrono::steady_clock::now();
     time_.inFixedStep_ = true;
     for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->beginFixedStep(*this);  // may grow
     runStarts();
-    size_t n = components_.size();
-    for (size_t i = 0; i < n; ++i) {
-        Component* c = components_[i];
-        if (c && c->started_ && c->isActiveAndEnabled()) c->fixedUpdate();
-    }
+    runHook<Component::kFixedHook>();
     for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->fixedStep(*this);  // may grow
     time_.fixedTime_ += Time::kFixedDeltaTime;
     ++time_.fixedSteps_;
@@ -207,11 +231,7 @@ void World::advance(double realSeconds) {
     time_.time_ += scaled;
 
     runStarts();
-    size_t n = components_.size();
-    for (size_t i = 0; i < n; ++i) {
-        Component* c = components_[i];
-        if (c && c->started_ && c->isActiveAndEnabled()) c->update();
-    }
+    runHook<Component::kFrameHook>();
     for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->update(*this);  // may grow
     routines_.runUpdate(time_.frameCount_);
     flushDestroyed();

@@ -77,11 +77,16 @@ public:
     // Engine-internal hooks.
     void registerComponent(Component* c);
     void markRootsDirty() { rootsDirty_ = true; }
+    // Something was (de)activated, enabled, disabled or moved in the hierarchy: starts that
+    // were waiting for it are looked at again.
+    void noteActivityChange() { startsSettled_ = false; }
 
 private:
     void runStarts();
     void compact();
     void fixedStep();
+    template <size_t Hook>
+    void runHook();
 
     Time time_;
     Random random_;
@@ -92,9 +97,13 @@ private:
     std::unordered_map<std::type_index, System*> systemIndex_;
 
     std::vector<std::unique_ptr<GameObject>> objects_;
-    std::vector<Component*> components_;  // creation order; null where one was removed
-    size_t deadComponents_ = 0, deadObjects_ = 0;
+    // Per hook (fixedUpdate, update): the components that may have one, in creation order; null
+    // where one was removed or turned out to have only the default.
+    std::array<std::vector<Component*>, 2> hooks_;
+    std::array<size_t, 2> deadHooks_{};
+    size_t deadObjects_ = 0;
     std::vector<Component*> pendingStart_;
+    bool startsSettled_ = false;  // every waiting start was looked at since the last change
     std::vector<GameObject*> pendingDestroy_;
     std::vector<GameObject*> roots_;
     bool rootsDirty_ = true;

@@ -1,6 +1,7 @@
 // Frame order, lifecycle, deferred destroy and Refs of the scene core.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -119,6 +120,79 @@ TEST_F(WorldTest, InactiveObjectsRunNothingAndStartWhenActivated) {
     parent->setActive(true);
     world.frame(0.02);
     EXPECT_EQ(trace, (std::vector<std::string>{"c.start", "c.fixed", "c.update"}));
+}
+
+TEST_F(WorldTest, AWaitingStartRunsOnceItsComponentCanRun) {
+    // Steps with nothing changing pass first, so a start that is only looked at again after a
+    // change still sees each kind of change.
+    struct Case {
+        const char* name;
+        std::function<void(GameObject&holder, GameObject&parked, Tracer&c)> park, wake;
+    };
+    const std::vector<Case> cases = {
+        {"parent activated", [](GameObject& h, GameObject&, Tracer&) { h.setActive(false); },
+         [](GameObject& h, GameObject&, Tracer&) { h.setActive(true); }},
+        {"component enabled", [](GameObject&, GameObject&, Tracer& c) { c.setEnabled(false); },
+         [](GameObject&, GameObject&, Tracer& c) { c.setEnabled(true); }},
+        {"moved under an active parent", [](GameObject& h, GameObject& p, Tracer&) { h.setParent(&p, false); },
+         [](GameObject& h, GameObject&, Tracer&) { h.setParent(nullptr, false); }},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        World w;
+        GameObject* parked = w.createObject("parked");
+        parked->setActive(false);
+        GameObject* holder = w.createObject("holder");
+        auto* c = holder->addComponent<Tracer>("c");
+        k.park(*holder, *parked, *c);
+        trace.clear();
+        for (int i = 0; i < 3; ++i) w.frame(0.02);
+        EXPECT_TRUE(trace.empty());
+        k.wake(*holder, *parked, *c);
+        w.frame(0.02);
+        EXPECT_EQ(trace, (std::vector<std::string>{"c.start", "c.fixed", "c.update"}));
+    }
+}
+
+TEST_F(WorldTest, ComponentsWithOnlySomeHooksKeepCreationOrderThroughRemovals) {
+    // Components that have only the default of a hook drop out of that hook's round; the rest
+    // still run in creation order, also once removals have compacted the rounds.
+    struct FixedOnly : Component {
+        std::string id;
+        explicit FixedOnly(std::string i) : id(std::move(i)) {}
+        void fixedUpdate() override { gTrace->push_back(id + ".fixed"); }
+    };
+    struct FrameOnly : Component {
+        std::string id;
+        explicit FrameOnly(std::string i) : id(std::move(i)) {}
+        void update() override { gTrace->push_back(id + ".update"); }
+    };
+    struct Plain : Component {};
+    std::vector<GameObject*> objects;
+    for (int i = 0; i < 300; ++i) {
+        GameObject* go = world.createObject("o");
+        const std::string id = std::to_string(i);
+        if (i % 3 == 0) go->addComponent<FixedOnly>(id);
+        if (i % 3 == 1) go->addComponent<FrameOnly>(id);
+        go->addComponent<Plain>();
+        objects.push_back(go);
+    }
+    world.frame(0.02);
+    for (int i = 0; i < 300; ++i)
+        if (i % 10 >= 2) world.destroy(objects[static_cast<size_t>(i)]);
+    world.flushDestroyed();
+    world.createObject("late")->addComponent<Tracer>("late");
+    world.frame(0.02);  // starts the newcomer
+    trace.clear();
+    world.frame(0.02);
+    std::vector<std::string> want;
+    for (int i = 0; i < 300; ++i)
+        if (i % 10 < 2 && i % 3 == 0) want.push_back(std::to_string(i) + ".fixed");
+    want.emplace_back("late.fixed");
+    for (int i = 0; i < 300; ++i)
+        if (i % 10 < 2 && i % 3 == 1) want.push_back(std::to_string(i) + ".update");
+    want.emplace_back("late.update");
+    EXPECT_EQ(trace, want);
 }
 
 TEST(TransformTest, ParentingKeepsWorldOrLocalPlacement) {
