@@ -4,10 +4,12 @@
 #pragma once
 #include <nlohmann/json.hpp>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "Scripts/App.h"
+#include "Scripts/CsvManager.h"
 #include "Scripts/Efx.h"
 #include "Scripts/EnemyGame.h"
 #include "Scripts/SpRole.h"
@@ -31,6 +33,16 @@ protected:
         App::game_battle_index = index;
         App::Instance()->startGame();
     }
+
+    // The tables the game loaded, for expectations that follow them rather than copy them.
+    static const CsvManager& tables() {
+        const CsvManager* csv = CsvManager::Instance();
+        if (!csv) throw std::logic_error("the tables are read once the game is built");
+        return *csv;
+    }
+    // A value's start (value.csv: 0 life, 1 soul power, 2 attack, 3 defence, 4 dodge, 5 critical
+    // hit, 6 speed, 7 soul recovery), which a profile that stores none plays with.
+    static int startValue(int index) { return cellInt(tables().value_data, 1, index); }
 
     UI_Game& battle() { return *UI_Game::Instance(); }
     SpRole& hero() { return *battle().sp_role; }

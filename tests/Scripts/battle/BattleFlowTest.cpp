@@ -35,9 +35,7 @@ protected:
 struct Start {
     int battle;
     int map;
-    int max_steps;
     bool timer;
-    size_t kinds;
 };
 
 class BattleStartTest : public BattleFlowTest, public ::testing::WithParamInterface<Start> {};
@@ -48,22 +46,32 @@ TEST_P(BattleStartTest, ShowsTheBattlesMapTimerAndTablesAndResetsTheContext) {
     UI_Game& g = battle();
     for (int i = 0; i < 3; ++i) EXPECT_EQ(shown(g.game_map[static_cast<size_t>(i)]), i == c.map) << i;
     EXPECT_EQ(shown(g.sp_map), c.map > 0);
-    EXPECT_EQ(g.max_step_count, c.max_steps);
     EXPECT_EQ(g.game_battle_step, 0);
     EXPECT_EQ(g.GameTime, 600);
     EXPECT_EQ(shown(g.img_time), c.timer);
     EXPECT_EQ(g.txt_time->text, "10:00");
-    ASSERT_EQ(g.enemyDataList.size(), c.kinds);
     if (c.battle >= 100) {
+        EXPECT_EQ(g.max_step_count, 9999999);
+        ASSERT_EQ(g.enemyDataList.size(), 2u);
         for (const EnemyData& d : g.enemyDataList) {
             EXPECT_EQ(d.en_atk, 1);
             EXPECT_EQ(d.en_hp, 1);
             EXPECT_FLOAT_EQ(d.speed, 2.5f);
         }
-    } else if (c.battle == 0) {  // enemy0.csv, the boss's row: 守关石傀,800,10,0.8
-        EXPECT_EQ(g.enemyDataList[2].en_hp, 800);
-        EXPECT_EQ(g.enemyDataList[2].en_atk, 10);
-        EXPECT_FLOAT_EQ(g.enemyDataList[2].speed, 0.8f);
+    } else {
+        // A story battle has a step for each row of its battle table and an enemy kind for
+        // each row of its enemy table (name, life, attack, speed; the boss last).
+        const size_t b = static_cast<size_t>(c.battle);
+        EXPECT_EQ(g.max_step_count, tables().battle_data[b].rows());
+        const CsvTable& kinds = tables().enemy_data[b];
+        ASSERT_GE(kinds.rows(), 3) << "two spawn kinds and the boss";
+        ASSERT_EQ(g.enemyDataList.size(), static_cast<size_t>(kinds.rows()));
+        for (int r = 0; r < kinds.rows(); ++r) {
+            const EnemyData& d = g.enemyDataList[static_cast<size_t>(r)];
+            EXPECT_EQ(d.en_hp, cellInt(kinds, 1, r)) << kinds.cell(0, r);
+            EXPECT_EQ(d.en_atk, cellInt(kinds, 2, r)) << kinds.cell(0, r);
+            EXPECT_FLOAT_EQ(d.speed, cellFloat(kinds, 3, r)) << kinds.cell(0, r);
+        }
     }
     EXPECT_EQ(g.game_is_win, WinType::None);
     EXPECT_EQ(g.boss_is_dead, -1);
@@ -76,19 +84,20 @@ TEST_P(BattleStartTest, ShowsTheBattlesMapTimerAndTablesAndResetsTheContext) {
     EXPECT_EQ(cam.follow.get(), &hero().gameObject());
     EXPECT_EQ(app().cConfiner.get(), g.game_map[static_cast<size_t>(c.map)].get());
     EXPECT_EQ(cam.confiner(), g.game_map[static_cast<size_t>(c.map)]->getComponent<PolygonCollider2D>()->worldPoints());
-    // The hero's values come from the profile (value.csv defaults: life 200, soul 50).
-    EXPECT_EQ(App::base_hp_add, 200);
-    EXPECT_EQ(App::base_mp, 50);
-    EXPECT_EQ(App::base_use_mp, 50);
+    // The hero's values come from the profile, which stores none yet: value.csv's starts. An
+    // attack costs 5 without the skill that lowers it.
+    EXPECT_EQ(App::base_hp_add, startValue(0));
+    EXPECT_EQ(App::base_mp, startValue(1));
+    EXPECT_EQ(App::base_use_mp, startValue(1)) << "full soul power";
     EXPECT_EQ(App::game_use_mp, 5);
-    EXPECT_EQ(App::game_add_mp, 2);
+    EXPECT_EQ(App::game_add_mp, startValue(7));
     EXPECT_EQ(App::game_del_hp, 0);
     EXPECT_EQ(world.log().lines().back(), "game_battle_index = " + std::to_string(c.battle));
 }
 
 INSTANTIATE_TEST_SUITE_P(Battles, BattleStartTest,
-                         ::testing::Values(Start{0, 0, 18, true, 3}, Start{1, 1, 18, true, 3}, Start{2, 2, 20, true, 3},
-                                           Start{100, 2, 9999999, false, 2}, Start{101, 2, 9999999, false, 2}));
+                         ::testing::Values(Start{0, 0, true}, Start{1, 1, true}, Start{2, 2, true},
+                                           Start{100, 2, false}, Start{101, 2, false}));
 
 TEST_F(BattleFlowTest, TheWinIsHandedOverTwoSecondsLaterTheLossOneSecondLater) {
     struct Case {

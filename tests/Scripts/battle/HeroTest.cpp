@@ -152,9 +152,11 @@ TEST_F(HeroTest, StandsIdleOnceTheBattleIsDecided) {
 }
 
 TEST_F(HeroTest, EachBattleStartsAtTheOriginFacingRightWithTheProfilesValues) {
+    // Stored values are used; the others start from value.csv.
     prefs->setInt("value_game0", 321);
     prefs->setInt("value_game3", 7);
-    prefs->setInt("skill_level8", 2);  // 凝魂 level 2: an attack costs 3
+    prefs->setInt("value_game4", 13);  // dodge, unlike the critical hit's start
+    prefs->setInt("skill_level8", 2);  // 凝魂 level 2 sets the cost of an attack
     startBattle(0);
     hero().joysk->setOverride(-1, -1);
     step(40);
@@ -166,10 +168,13 @@ TEST_F(HeroTest, EachBattleStartsAtTheOriginFacingRightWithTheProfilesValues) {
     EXPECT_TRUE(anim().flipX);
     EXPECT_EQ(App::base_hp_add, 321);
     EXPECT_EQ(App::base_def_add, 7);
-    EXPECT_EQ(App::base_atk_add, 10);
-    EXPECT_EQ(App::base_shanbi, 5);
-    EXPECT_EQ(App::base_baoji, 5);
-    EXPECT_EQ(App::game_use_mp, 3);
+    EXPECT_EQ(App::base_atk_add, startValue(2));
+    EXPECT_EQ(App::base_shanbi, 13);
+    EXPECT_EQ(App::base_baoji, startValue(5));
+    // skill_atk.csv: five rows per skill, by level; the main value of 凝魂's second row.
+    const int cost = cellInt(tables().skill_atk_data, 2, 8 * 5 + 1);
+    EXPECT_NE(cost, 5) << "the skill must change the cost of 5 for this to show";
+    EXPECT_EQ(App::game_use_mp, cost);
 }
 
 TEST_F(HeroTest, AnAttackIsPaidOnlyWhenTheSoulPowerCoversIt) {

@@ -98,18 +98,25 @@ TEST_F(WavesTest, EachTickStartsTheStepsEnemiesAndCountsItsSeconds) {
         EXPECT_EQ(g.txt_time->text, UI_Game::TimeToString(static_cast<float>(g.GameTime)));
         step(kSecond - 1);
     }
-    // The last step's strength stays in force: kind 1 (试炼铜人, 15 life, 6 attack) x2 and x3.
+    // The last step's strength stays in force: kind 1 (enemy0.csv's second row) with twice its
+    // life and three times its attack.
     ASSERT_FALSE(enemies().empty());
     EnemyGame* last = enemies().back();
+    const CsvTable& kinds = tables().enemy_data[0];
     EXPECT_EQ(last->enemy_data_index, 1);
-    EXPECT_EQ(last->enemy_max_hp, 30);
-    EXPECT_EQ(last->enemy_atk, 18);
+    EXPECT_EQ(last->enemy_max_hp, 2 * cellInt(kinds, 1, 1));
+    EXPECT_EQ(last->enemy_atk, 3 * cellInt(kinds, 2, 1));
 }
 
 TEST_F(WavesTest, WhenTheTimerRunsOutTheBossComesOnceTheFieldIsClear) {
     startBattle(1, /*quiet=*/false);
     shieldHero();
     UI_Game& g = battle();
+    // What a tick of battle1.csv's first step starts.
+    const CsvTable& steps = tables().battle_data[1];
+    Kinds first(static_cast<size_t>(cellInt(steps, 4, 0)), 0);
+    first.insert(first.end(), static_cast<size_t>(cellInt(steps, 5, 0)), 1);
+    ASSERT_FALSE(first.empty()) << "the first step must start enemies for this test";
     EnemyGame* early = place(0, {9, 9});
     step(kSecond - 1);
     g.GameTime = 1;
@@ -117,10 +124,10 @@ TEST_F(WavesTest, WhenTheTimerRunsOutTheBossComesOnceTheFieldIsClear) {
     EXPECT_EQ(g.GameTime, 0);
     EXPECT_EQ(g.can_show_boss, 1);
     EXPECT_FALSE(g.img_time->activeSelf());
-    EXPECT_EQ(spawning(), Kinds{0}) << "the last tick still spawned";
+    EXPECT_EQ(spawning(), first) << "the last tick still spawned";
     step(stepsFor(2));
     EXPECT_EQ(spawning(), Kinds{}) << "no boss while enemies live, and no more ticks";
-    EXPECT_EQ(enemies().size(), 2u);
+    EXPECT_EQ(enemies().size(), 1 + first.size());
     EXPECT_EQ(g.boss_is_dead, -1);
 
     world.destroy(&early->gameObject());
