@@ -23,6 +23,7 @@
 #include "Scripts/UI_ValueUp.h"
 #include "Scripts/UI_Video.h"
 #include "Scripts/UI_XiaShan.h"
+#include "platform/core/Wiring.h"
 #include "platform/host/NativeHost.h"
 #include "platform/prefs/PlayerPrefs.h"
 
@@ -58,6 +59,18 @@ void App::init() {
         return;
     }
     callInitGameSDK();
+}
+
+void App::checkWiring(Wiring& w) const {
+#define XH_REQUIRE_SCREEN(T, field) w.require(#field, field);
+    XH_APP_SCREENS(XH_REQUIRE_SCREEN)
+#undef XH_REQUIRE_SCREEN
+    w.require("ui_load", ui_load);
+    w.require("as_main", as_main);
+    w.require("as_battle", as_battle);
+    w.require("as_get_money", as_get_money);
+    w.require("as_atk", as_atk);
+    w.require("cv_camera", cv_camera);
 }
 
 std::vector<std::pair<std::string, GameObject*>> App::screens() const {

@@ -98,6 +98,8 @@ public:
     Ref<AudioSource> as_atk;
     Ref<FollowCamera> cv_camera;
     Ref<GameObject> cConfiner;  // carries the polygon that bounds the follow camera
+    // cConfiner is the battle's to set when it shows a map.
+    void checkWiring(Wiring& w) const override;
 
     // The battle in progress; lives for the run, never stored.
     static inline int32_t game_battle_index = 0;

@@ -2,6 +2,7 @@
 #pragma once
 #include "platform/core/GameObject.h"
 #include "platform/core/Time.h"
+#include "platform/core/Wiring.h"
 
 namespace xh {
 
@@ -18,6 +19,13 @@ public:
     Ref<Text> txt_add;
     Ref<Text> txt_time;
     Ref<Image> img_time;
+    void checkWiring(Wiring& w) const override {
+        w.require("img_lan", img_lan);
+        w.require("txt_value", txt_value);
+        w.require("txt_add", txt_add);
+        w.require("txt_time", txt_time);
+        w.require("img_time", img_time);
+    }
     int32_t level_up_state = 0;  // 0 idle, 1 running
 
     void init();

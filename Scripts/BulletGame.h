@@ -1,6 +1,7 @@
 // Every projectile, the hero's and the enemies': what its contacts do, by kind.
 #pragma once
 #include "platform/core/GameObject.h"
+#include "platform/core/Wiring.h"
 
 namespace xh {
 
@@ -18,6 +19,10 @@ public:
     // through the hero lasts. Each step of contact deals the attack shared out over them (at
     // least 1), so a pass costs about one ordinary shot; 0 deals the whole attack every step.
     int32_t stay_steps = 0;
+    // Only the spinning kind turns a picture of its own.
+    void checkWiring(Wiring& w) const override {
+        if (bullet_index == 11) w.require("img_bullet", img_bullet);
+    }
 
     void init(bool is_us);
     void fixedUpdate() override;

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/core/GameObject.h"
+#include "platform/core/Wiring.h"
 
 namespace xh {
 
@@ -14,6 +15,7 @@ public:
     Ref<SkeletonAnimation> sp_efx;
     std::string str_efx;
     int32_t born_index = 0;
+    void checkWiring(Wiring& w) const override { w.require("sp_efx", sp_efx); }
 
     void init();
 

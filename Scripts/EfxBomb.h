@@ -3,6 +3,7 @@
 #include <string>
 
 #include "platform/core/GameObject.h"
+#include "platform/core/Wiring.h"
 
 namespace xh {
 
@@ -13,6 +14,7 @@ class EfxBomb : public Component {
 public:
     Ref<SkeletonAnimation> efx_bomb;
     int32_t bomb_atk = 0;
+    void checkWiring(Wiring& w) const override { w.require("efx_bomb", efx_bomb); }
 
     void init();
     void onTriggerEnter2D(Collider2D& other) override;

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "platform/core/GameObject.h"
+#include "platform/core/Wiring.h"
 
 namespace xh {
 
@@ -12,6 +13,10 @@ class EfxDaoZhen : public Component {
 public:
     std::vector<Ref<BulletGame>> sp_bullet;
     Ref<GameObject> dao_layer;  // carries the blades and spins
+    void checkWiring(Wiring& w) const override {
+        w.require("sp_bullet", sp_bullet);
+        w.require("dao_layer", dao_layer);
+    }
 
     void init();
     void fixedUpdate() override;

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "platform/core/GameObject.h"
+#include "platform/core/Wiring.h"
 
 namespace xh {
 
@@ -12,6 +13,7 @@ class EfxLuoLei : public Component {
 public:
     Ref<SkeletonAnimation> sp_efx;
     std::string str_efx;  // the removal waits for the clip "fz_efx1"
+    void checkWiring(Wiring& w) const override { w.require("sp_efx", sp_efx); }
 
     void init(GameObject* t_sp, int32_t t_atk);
 

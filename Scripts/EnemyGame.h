@@ -4,6 +4,7 @@
 #include "Scripts/BattleData.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Prefab.h"
+#include "platform/core/Wiring.h"
 #include "platform/render/Renderer.h"
 
 namespace xh {
@@ -29,6 +30,16 @@ public:
     Ref<GameObject> atk_layer;
     Prefab en_bullet;
     Prefab en_bullet2;
+    // boss1_layer and atk_layer are parts only some looks carry; the shots go with the kinds
+    // that fire them.
+    void checkWiring(Wiring& w) const override {
+        w.require("en_canvas", en_canvas);
+        w.require("en_body", en_body);
+        w.require("sp_efx", sp_efx);
+        w.require("img_hp", img_hp);
+        if (enemy_index == EnemyType::Enemy2 || enemy_index == EnemyType::Boss) w.require("en_bullet", en_bullet);
+        if (enemy_index == EnemyType::Boss && boss_index == 2) w.require("en_bullet2", en_bullet2);
+    }
 
     int32_t enemy_atk = 0;
     int32_t enemy_hp = 0;

@@ -3,6 +3,7 @@
 #include <functional>
 
 #include "platform/core/GameObject.h"
+#include "platform/core/Wiring.h"
 
 namespace xh {
 
@@ -10,6 +11,7 @@ class Logo : public Component {
 public:
     // What "quit the application" does; set by the program driver.
     std::function<void()> quitApplication;
+    void checkWiring(Wiring& w) const override { w.require("quitApplication", quitApplication); }
 
     void btnPress(int index);
 };

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "platform/core/GameObject.h"
+#include "platform/core/Wiring.h"
 #include "platform/tween/Tween.h"
 
 namespace xh {
@@ -13,6 +14,7 @@ class SpItem : public Component {
 public:
     ItemType item_index = ItemType::Money1;
     std::vector<Ref<GameObject>> img_item;  // one picture per kind
+    void checkWiring(Wiring& w) const override { w.require("img_item", img_item); }
 
     void init(ItemType index);
     void fixedUpdate() override;

@@ -1,6 +1,7 @@
 // The hero: walks by the joystick, attacks, takes hits with dodge and defence, revives.
 #pragma once
 #include "platform/core/GameObject.h"
+#include "platform/core/Wiring.h"
 
 namespace xh {
 
@@ -12,6 +13,11 @@ public:
     Ref<VirtualJoystick> joysk;
     Ref<SkeletonAnimation> sp_efx;
     Ref<GameObject> img_wudi;
+    void checkWiring(Wiring& w) const override {
+        w.require("joysk", joysk);
+        w.require("sp_efx", sp_efx);
+        w.require("img_wudi", img_wudi);
+    }
     int32_t can_relive = 0;
     int32_t attacks = 0;  // attacks launched this battle
 

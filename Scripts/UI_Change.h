@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "platform/core/GameObject.h"
+#include "platform/core/Wiring.h"
 #include "platform/tween/Tween.h"
 
 namespace xh {
@@ -13,6 +14,7 @@ class CanvasGroup;
 class UI_Change : public Component {
 public:
     Ref<CanvasGroup> canvasGroup;
+    void checkWiring(Wiring& w) const override { w.require("canvasGroup", canvasGroup); }
     float showTime = 0.5f;
 
     void Show(std::function<void()> action);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/core/GameObject.h"
+#include "platform/core/Wiring.h"
 #include "platform/tween/Tween.h"
 
 namespace xh {
@@ -24,6 +25,16 @@ public:
     std::array<Ref<GameObject>, 2> img_head;  // 0 the disciple, 1 the master
     // The figure that walks in; the scene draws it by the clip and flip below.
     Ref<GameObject> sp_role;
+    void checkWiring(Wiring& w) const override {
+        w.require("info_layer", info_layer);
+        w.require("img_gk", img_gk);
+        w.require("talk_layer", talk_layer);
+        w.require("btn_close", btn_close);
+        w.require("btn_info", btn_info);
+        w.require("txt_talk", txt_talk);
+        w.require("img_head", img_head);
+        w.require("sp_role", sp_role);
+    }
     std::string role_clip;
     bool role_flip = false;
 

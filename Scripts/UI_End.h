@@ -1,6 +1,7 @@
 // The battle result: the coins collected, the five-fold video, and the way back to the hub.
 #pragma once
 #include "platform/core/GameObject.h"
+#include "platform/core/Wiring.h"
 
 namespace xh {
 
@@ -12,6 +13,12 @@ public:
     Ref<GameObject> img_lose;
     Ref<Text> txt_money;
     Ref<GameObject> btn_video;
+    void checkWiring(Wiring& w) const override {
+        w.require("img_win", img_win);
+        w.require("img_lose", img_lose);
+        w.require("txt_money", txt_money);
+        w.require("btn_video", btn_video);
+    }
 
     // Opened by App::resultGame once the result is stored.
     void show();

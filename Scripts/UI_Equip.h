@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/core/GameObject.h"
+#include "platform/core/Wiring.h"
 
 namespace xh {
 
@@ -20,6 +21,16 @@ public:
     Ref<Text> txt_money;
     Ref<Text> txt_video;
     std::array<Ref<GameObject>, 2> btn_up;  // pay, video
+    void checkWiring(Wiring& w) const override {
+        w.require("img_equip", img_equip);
+        w.require("info_layer", info_layer);
+        w.require("txt_name", txt_name);
+        w.require("txt_info", txt_info);
+        w.require("txt_value", txt_value);
+        w.require("txt_money", txt_money);
+        w.require("txt_video", txt_video);
+        w.require("btn_up", btn_up);
+    }
 
     void show();
     void btnEquip(int index);

@@ -18,6 +18,7 @@
 #include "Scripts/UI_Teach.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/camera/FollowCamera.h"
+#include "platform/core/Wiring.h"
 #include "platform/input/Input.h"
 #include "platform/physics/Collider2D.h"
 #include "platform/ui/Text.h"
@@ -47,6 +48,47 @@ void destroyTagged(World& world, const Ref<GameObject>& layer, std::initializer_
 constexpr int32_t kEndlessSteps = 9999999;
 
 }  // namespace
+
+void UI_Game::checkWiring(Wiring& w) const {
+    w.require("main_camera", main_camera);
+    w.require("game_world", game_world);
+    w.require("sp_map", sp_map);
+    w.require("game_map", game_map);
+    w.require("sp_layer", sp_layer);
+    w.require("hun_layer", hun_layer);
+    w.require("bullet_layer", bullet_layer);
+    w.require("num_layer", num_layer);
+    w.require("sp_role", sp_role);
+    w.require("sp_num", sp_num);
+    w.require("enemy_arrows", enemy_arrows);
+    w.require("bullet_move_wide", bullet_move_wide);
+    w.require("add_point", add_point);
+    w.require("txt_get_money", txt_get_money);
+    w.require("txt_role_hp", txt_role_hp);
+    w.require("txt_time", txt_time);
+    w.require("txt_role_mp", txt_role_mp);
+    w.require("img_hp", img_hp);
+    w.require("img_mp", img_mp);
+    w.require("game_boss_hp", game_boss_hp);
+    w.require("img_time", img_time);
+    w.require("img_boss_hp", img_boss_hp);
+    w.require("txt_warn", txt_warn);
+    // The templates the battle copies.
+    w.require("role_hit", role_hit);
+    w.require("efx_born", efx_born);
+    w.require("efx_dead", efx_dead);
+    w.require("sp_bullet_bdl", sp_bullet_bdl);
+    w.require("sp_bullet_bdl2", sp_bullet_bdl2);
+    w.require("sp_bullet_bdl3", sp_bullet_bdl3);
+    w.require("efx_daozhen", efx_daozhen);
+    w.require("efx_bomb", efx_bomb);
+    w.require("efx_luolei", efx_luolei);
+    w.require("efx_suo", efx_suo);
+    w.require("sp_enemy", sp_enemy);
+    w.require("sp_boss", sp_boss);
+    w.require("enemy_toward", enemy_toward);
+    w.require("sp_item", sp_item);
+}
 
 bool UI_Game::isEndless() const {
     return App::game_battle_index >= 100;

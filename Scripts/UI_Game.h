@@ -63,6 +63,7 @@ public:
     float fence_inset = 0;
     // The arrows to the enemies left while the boss waits.
     Ref<EnemyArrows> enemy_arrows;
+    void checkWiring(Wiring& w) const override;
 
     // Battle state.
     WinType game_is_win = WinType::None;

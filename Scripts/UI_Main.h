@@ -1,6 +1,7 @@
 // The hub: currency, sound switch, sign-in marker and the way to every other menu screen.
 #pragma once
 #include "platform/core/GameObject.h"
+#include "platform/core/Wiring.h"
 
 namespace xh {
 
@@ -14,6 +15,13 @@ public:
     Ref<GameObject> img_sign_new;
     // Where the sign-in marker leads; none in this game, so the marker never shows.
     Ref<GameObject> sign_in_screen;
+    // sign_in_screen may stay empty (see above).
+    void checkWiring(Wiring& w) const override {
+        w.require("txt_money", txt_money);
+        w.require("btn_set_on", btn_set_on);
+        w.require("btn_set_off", btn_set_off);
+        w.require("img_sign_new", img_sign_new);
+    }
 
     // is_sound: true when coming back from a battle (switches the music back).
     void show(bool is_sound);

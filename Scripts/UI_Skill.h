@@ -4,6 +4,7 @@
 
 #include "platform/core/GameObject.h"
 #include "platform/core/Prefab.h"
+#include "platform/core/Wiring.h"
 
 namespace xh {
 
@@ -13,6 +14,10 @@ class UI_Skill : public Component {
 public:
     Ref<GameObject> sk_content;  // holds the rows
     Prefab unitClone;            // the template row; its root carries an ImgSkill
+    void checkWiring(Wiring& w) const override {
+        w.require("sk_content", sk_content);
+        w.require("unitClone", unitClone);
+    }
 
     void show();
     void dealSkill();

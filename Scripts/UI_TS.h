@@ -3,6 +3,7 @@
 #include <string>
 
 #include "platform/core/GameObject.h"
+#include "platform/core/Wiring.h"
 
 namespace xh {
 
@@ -11,6 +12,7 @@ class Text;
 class UI_TS : public Component {
 public:
     Ref<Text> txt_ts;
+    void checkWiring(Wiring& w) const override { w.require("txt_ts", txt_ts); }
 
     void show(const std::string& t_str);
     void btnClose();

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/core/GameObject.h"
+#include "platform/core/Wiring.h"
 
 namespace xh {
 
@@ -22,6 +23,17 @@ public:
     Ref<GameObject> ts_layer;  // "leave during a chore?", or "leave without the reward?"
     Ref<Text> txt_ts;          // that question
     Ref<Text> txt_ts_stay;     // the caption of its stay answer
+    void checkWiring(Wiring& w) const override {
+        w.require("btn_value_up", btn_value_up);
+        w.require("make_layer", make_layer);
+        w.require("end_layer", end_layer);
+        w.require("txt_end", txt_end);
+        w.require("btn_end_video", btn_end_video);
+        w.require("img_end", img_end);
+        w.require("ts_layer", ts_layer);
+        w.require("txt_ts", txt_ts);
+        w.require("txt_ts_stay", txt_ts_stay);
+    }
 
     void show();
     void makeUp();

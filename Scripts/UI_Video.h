@@ -3,6 +3,7 @@
 #include <functional>
 
 #include "platform/core/GameObject.h"
+#include "platform/core/Wiring.h"
 
 namespace xh {
 
@@ -11,6 +12,7 @@ class Text;
 class UI_Video : public Component {
 public:
     Ref<Text> txt_video;
+    void checkWiring(Wiring& w) const override { w.require("txt_video", txt_video); }
     int32_t video_index = 0;
 
     void show(int32_t t_index, std::function<void()> action);

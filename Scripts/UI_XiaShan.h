@@ -2,12 +2,14 @@
 #pragma once
 #include "platform/core/GameObject.h"
 #include "platform/core/Time.h"
+#include "platform/core/Wiring.h"
 
 namespace xh {
 
 class UI_XiaShan : public Component {
 public:
     Ref<GameObject> ts_layer;  // the waiting layer shown during the trip
+    void checkWiring(Wiring& w) const override { w.require("ts_layer", ts_layer); }
 
     void show();
     // 0 sets off down the mountain; 1 asks to join the academy.

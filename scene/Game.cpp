@@ -34,6 +34,7 @@
 #include "platform/app/SdlWindow.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/camera/Camera.h"
+#include "platform/core/Wiring.h"
 #include "platform/host/NativeHost.h"
 #include "platform/input/Input.h"
 #include "platform/render/Renderer.h"
@@ -63,6 +64,8 @@ Game::Game(World& world, PlayerPrefs& prefs, NativeHost& host, const GameOptions
     if (App* app = App::Instance(); app && app->ui_logo) app->ui_logo->quitApplication = [this] { requestQuit(); };
     // Headless runs never draw, so poses between steps need not be kept.
     SceneRenderer::of(world_).interpolate = !options_.headless;
+    // A field the scene forgot would otherwise show up, if ever, as a control that does nothing.
+    checkWiring(world_);
 }
 
 Game::~Game() {

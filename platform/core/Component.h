@@ -14,6 +14,7 @@ class GameObject;
 class Transform;
 class World;
 class Collider2D;
+class Wiring;
 
 class Component : public Object {
 public:
@@ -34,6 +35,9 @@ public:
     virtual void fixedUpdate() { noHook_[kFixedHook] = true; }
     virtual void update() { noHook_[kFrameHook] = true; }
     virtual void onDestroy() {}
+    // Names the fields the scene must set on this component (Wiring::require), so a scene
+    // built with one of them empty stops at start-up naming it. Optional fields are left out.
+    virtual void checkWiring(Wiring& /*w*/) const {}
 
     // Contacts, delivered to the components of the collider's object and of its rigidbody's object.
     // The defaults note that this component has no such handler, so the physics skips it after

@@ -1,0 +1,68 @@
+// Checking that a built scene is fully wired: each component names the fields its builder
+// must set, and the check over the scene reports every one left empty, naming the component,
+// the field and the object, so a mis-wired scene stops at start-up instead of playing on with
+// parts that quietly do nothing.
+#pragma once
+#include <array>
+#include <cstddef>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace xh {
+
+class Component;
+class GameObject;
+class World;
+
+class WiringError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Handed to Component::checkWiring; collects the fields found empty.
+class Wiring {
+public:
+    // A reference, template or callback: it must be set. A fixed array: every entry. A list:
+    // at least one entry, and every entry.
+    template <class F>
+    void require(const char* field, const F& value) {
+        if (!static_cast<bool>(value)) missing(field);
+    }
+    template <class F, size_t N>
+    void require(const char* field, const std::array<F, N>& values) {
+        for (size_t i = 0; i < N; ++i)
+            if (!static_cast<bool>(values[i])) missing(indexed(field, i));
+    }
+    template <class F>
+    void require(const char* field, const std::vector<F>& values) {
+        if (values.empty()) missing(std::string(field) + " (empty list)");
+        for (size_t i = 0; i < values.size(); ++i)
+            if (!static_cast<bool>(values[i])) missing(indexed(field, i));
+    }
+
+    // Every problem so far, one line each: "Class.field: not set (object path)".
+    const std::vector<std::string>& problems() const { return problems_; }
+
+    // Checks one component (the check calls this for each one it visits).
+    void visit(const Component& component);
+
+private:
+    void missing(const std::string& field);
+    static std::string indexed(const char* field, size_t i);
+
+    const Component* current_ = nullptr;
+    std::vector<std::string> problems_;
+};
+
+// The problems of every component of this object and its descendants, active or not.
+std::vector<std::string> wiringProblems(const GameObject& root);
+// Checks every object of the world; throws WiringError naming each empty field.
+void checkWiring(World& world);
+
+// "UI_Game" for a component of class xh::UI_Game.
+std::string componentName(const Component& component);
+// "canvas/ui_game/txt_time": the object's name after its ancestors'.
+std::string objectPath(const GameObject& object);
+
+}  // namespace xh
