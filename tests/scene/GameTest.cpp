@@ -1,10 +1,24 @@
 // The wiring root: what the whole scene promises once it is built.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
 #include <vector>
 
+#include "Scripts/App.h"
+#include "Scripts/BtnValueUp.h"
+#include "Scripts/EnemyGame.h"
+#include "Scripts/ImgGK.h"
+#include "Scripts/SpRole.h"
+#include "Scripts/UI_DaDian.h"
+#include "Scripts/UI_Game.h"
+#include "Scripts/UI_Skill.h"
+#include "Scripts/UI_TS.h"
+#include "Scripts/UI_ValueUp.h"
 #include "platform/audio/AudioSource.h"
+#include "platform/core/Wiring.h"
 #include "platform/ui/Button.h"
+#include "scene/ReturningPlayer.h"
 #include "tests/support/GameFixture.h"
 
 using namespace xh;
@@ -46,5 +60,77 @@ TEST_F(GameTest, EveryButtonOfTheSceneIsBoundToAHandlerTheGameHas) {
         if (b->index >= 0) {
             EXPECT_TRUE(game->handlers().takesIndex(b->handler)) << b->handler << " ignores its index";
         }
+    }
+}
+
+TEST_F(GameTest, TheBuiltSceneAndEveryTemplateItCopiesAreFullyWired) {
+    boot();
+    EXPECT_NO_THROW(checkWiring(world));
+    // Templates are built when the game copies them; each copy must come out as wired.
+    const UI_Game& g = *App::Instance()->ui_game;
+    std::vector<const Prefab*> templates = {&g.role_hit,
+                                            &g.efx_born,
+                                            &g.efx_dead,
+                                            &g.sp_bullet_bdl,
+                                            &g.sp_bullet_bdl2,
+                                            &g.sp_bullet_bdl3,
+                                            &g.efx_daozhen,
+                                            &g.efx_bomb,
+                                            &g.efx_luolei,
+                                            &g.efx_suo,
+                                            &g.enemy_toward,
+                                            &g.sp_item,
+                                            &App::Instance()->ui_skill->unitClone};
+    for (const Prefab& p : g.sp_enemy) templates.push_back(&p);
+    for (const Prefab& p : g.sp_boss) templates.push_back(&p);
+    for (size_t i = 0; i < templates.size(); ++i) {
+        GameObject* copy = world.instantiate(*templates[i]);
+        ASSERT_NE(copy, nullptr) << templates[i]->name;
+        EXPECT_EQ(wiringProblems(*copy), std::vector<std::string>{}) << templates[i]->name;
+        // The shots an enemy fires are templates too.
+        if (const EnemyGame* e = copy->getComponent<EnemyGame>()) {
+            if (e->en_bullet) templates.push_back(&e->en_bullet);
+            if (e->en_bullet2) templates.push_back(&e->en_bullet2);
+        }
+    }
+    EXPECT_GE(templates.size(), 26u);
+}
+
+TEST(GameWiringTest, AFieldTheSceneLeftEmptyStopsTheCheckNamingComponentFieldAndObject) {
+    struct Case {
+        std::function<void(App&)> unset;
+        const char* expected;
+    };
+    const std::vector<Case> cases = {
+        {[](App& a) { a.ui_ts.reset(); }, "App.ui_ts: not set (App)"},
+        {[](App& a) { a.ui_game->sp_role.reset(); }, "UI_Game.sp_role: not set (Canvas/ui_game)"},
+        {[](App& a) { a.ui_game->game_map[1].reset(); }, "UI_Game.game_map[1]: not set (Canvas/ui_game)"},
+        {[](App& a) { a.ui_game->sp_role->sp_efx.reset(); }, "SpRole.sp_efx: not set (battle_world/sp_role)"},
+        {[](App& a) { a.ui_skill->unitClone = {}; }, "UI_Skill.unitClone: not set (Canvas/ui_skill)"},
+        {[](App& a) { a.ui_value_up->btn_value_up[2]->txt_time.reset(); }, "BtnValueUp.txt_time: not set ("},
+        {[](App& a) { a.ui_dadian->img_gk[0]->img_complete.reset(); }, "ImgGK.img_complete: not set ("},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.expected);
+        HeadlessGame run(HeadlessGame::Options{});
+        run.build();
+        c.unset(*App::Instance());
+        try {
+            checkWiring(run.world);
+            ADD_FAILURE() << "the check passed";
+        } catch (const WiringError& e) {
+            EXPECT_NE(std::string(e.what()).find(c.expected), std::string::npos) << e.what();
+        }
+    }
+}
+
+TEST_F(GameTest, StartUpStopsWhenTheSceneHoldsAnUnwiredComponent) {
+    // Something built beside the scene without its fields: the game must not start around it.
+    world.createObject("stray_notice")->addComponent<UI_TS>();
+    try {
+        boot();
+        ADD_FAILURE() << "the game started";
+    } catch (const WiringError& e) {
+        EXPECT_NE(std::string(e.what()).find("UI_TS.txt_ts: not set (stray_notice)"), std::string::npos) << e.what();
     }
 }
