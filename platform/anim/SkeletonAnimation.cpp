@@ -86,16 +86,31 @@ const std::string& SkeletonAnimation::currentClip() const {
     return clip_ ? clip_->name : none;
 }
 
-const BonePose* SkeletonAnimation::bonePose(std::string_view boneName) const {
-    int i = rig_ ? rig_->boneIndex(boneName) : -1;
-    return i < 0 ? nullptr : &pose_[static_cast<size_t>(i)];
+const std::vector<BonePose>& SkeletonAnimation::pose() const {
+    settlePose();
+    return pose_;
 }
 
+const BonePose* SkeletonAnimation::bonePose(std::string_view boneName) const {
+    int i = rig_ ? rig_->boneIndex(boneName) : -1;
+    if (i < 0) return nullptr;
+    settlePose();
+    return &pose_[static_cast<size_t>(i)];
+}
+
+// The rig and the clip change only together with a sample(), so the time is all it must keep.
 void SkeletonAnimation::sample() {
+    poseTime_ = time_;
+    poseStale_ = true;
+}
+
+void SkeletonAnimation::settlePose() const {
+    if (!poseStale_) return;
+    poseStale_ = false;
     if (!rig_)
         pose_.clear();
     else if (clip_)
-        clip_->sample(*rig_, time_, pose_);
+        clip_->sample(*rig_, poseTime_, pose_);
     else
         rig_->setupPose(pose_);
 }
@@ -176,6 +191,7 @@ void SkeletonAnimation::update() {
 }
 
 void SkeletonAnimation::draw(DrawList& out) {
+    settlePose();
     if (!rig_ || pose_.size() != rig_->bones.size()) return;
     const Affine base = out.transform();
     Affine root;

@@ -52,14 +52,17 @@ public:
     void advance(float seconds);
 
     // Each bone's pose relative to its parent, in the rig's bone order.
-    const std::vector<BonePose>& pose() const { return pose_; }
+    const std::vector<BonePose>& pose() const;
     const BonePose* bonePose(std::string_view boneName) const;
 
     void update() override;
     void draw(DrawList& out) override;
 
 private:
+    // Marks the pose as the one at the current time; it is worked out when first read, so a
+    // world nobody draws never pays for it.
     void sample();
+    void settlePose() const;
     bool fireEvent(const std::string& clip, const std::string& event);  // false once this is gone
     bool fireComplete(const std::string& clip);
 
@@ -69,7 +72,9 @@ private:
     bool playing_ = false;
     float time_ = 0;
     unsigned generation_ = 0;  // bumped by every play() and setRig()
-    std::vector<BonePose> pose_;
+    mutable std::vector<BonePose> pose_;
+    float poseTime_ = 0;              // the clip time the pose is of
+    mutable bool poseStale_ = false;  // pose_ is not yet worked out for poseTime_
     std::vector<Affine> boneMatrices_;
 };
 

@@ -39,6 +39,7 @@ void GameObject::attach(std::unique_ptr<Component> c) {
     raw->world_ = &world_;
     raw->destroying_ = destroying_;
     components_.push_back(std::move(c));
+    lookups_.clear();
     world_.registerComponent(raw);
     raw->awake();
 }

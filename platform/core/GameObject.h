@@ -3,6 +3,7 @@
 #pragma once
 #include <memory>
 #include <string>
+#include <typeinfo>
 #include <utility>
 #include <vector>
 
@@ -46,11 +47,18 @@ public:
         return raw;
     }
 
+    // The first component that is a T. Answers are remembered per type (components are only
+    // ever added, and adding one forgets them), since the game asks the same objects every step.
     template <class T>
     T* getComponent() const {
+        const std::type_info* want = &typeid(T);
+        for (const Lookup& l : lookups_)
+            if (l.type == want) return static_cast<T*>(l.found);
+        T* found = nullptr;
         for (auto& c : components_)
-            if (auto* t = dynamic_cast<T*>(c.get())) return t;
-        return nullptr;
+            if ((found = dynamic_cast<T*>(c.get()))) break;
+        if (lookups_.size() < kKeptLookups) lookups_.push_back({want, found});
+        return found;
     }
     // This object first, then its ancestors.
     template <class T>
@@ -85,7 +93,14 @@ private:
     void invalidateActivity();
     void die() { kill(); }
 
+    struct Lookup {
+        const std::type_info* type;
+        void* found;  // the T*, or null when there is none
+    };
+    static constexpr size_t kKeptLookups = 8;
+
     World& world_;
+    mutable std::vector<Lookup> lookups_;
     std::string name_;
     std::string tag_;
     Transform transform_;

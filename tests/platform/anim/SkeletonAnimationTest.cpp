@@ -219,6 +219,57 @@ TEST(SkeletonAnimationTest, LoopingClipCompletesAtEveryLoopEndHoweverTheFramesFa
     }
 }
 
+TEST(SkeletonAnimationTest, ThePoseReadIsTheOneOfTheLastSampledMoment) {
+    // Worked out only when read, the pose must still be that of the moment the player last
+    // settled on: mid-clip, across a loop end, at a clip's end as its listener sees it, inside
+    // an event (the frame's pose before it), after another play() and after a new rig.
+    Player p;
+    auto same = [&](float expected, const char* clip, const std::string& where) {
+        SCOPED_TRACE(where);
+        std::vector<BonePose> want;
+        if (clip)
+            p.anim->rig()->clip(clip)->sample(*p.anim->rig(), expected, want);
+        else
+            p.anim->rig()->setupPose(want);
+        const std::vector<BonePose>& got = p.anim->pose();
+        ASSERT_EQ(got.size(), want.size());
+        for (size_t i = 0; i < want.size(); ++i) {
+            EXPECT_FLOAT_EQ(got[i].rotation, want[i].rotation) << "bone " << i;
+            EXPECT_EQ(got[i].position, want[i].position) << "bone " << i;
+            EXPECT_EQ(got[i].scale, want[i].scale) << "bone " << i;
+            EXPECT_EQ(got[i].color, want[i].color) << "bone " << i;
+        }
+    };
+    std::vector<float> seenAtEvent, seenAtComplete;
+    p.anim->onEvent.push_back(
+        [&](const std::string&, const std::string&) { seenAtEvent.push_back(p.anim->bonePose("body")->rotation); });
+    p.anim->onComplete.push_back(
+        [&](const std::string&) { seenAtComplete.push_back(p.anim->bonePose("body")->rotation); });
+    same(0, nullptr, "the setup pose of a fresh rig");
+    ASSERT_TRUE(p.anim->play("dj"));
+    p.run(10);  // 1/6 s in
+    same(p.anim->time(), "dj", "mid-clip");
+    float frameBegan = 0;
+    while (seenAtEvent.empty()) {  // up to the event at 0.25 s, which falls inside a frame
+        frameBegan = p.anim->time();
+        p.run(1, 0.05);
+    }
+    std::vector<BonePose> before;
+    p.anim->rig()->clip("dj")->sample(*p.anim->rig(), frameBegan, before);
+    EXPECT_FLOAT_EQ(seenAtEvent[0], before[1].rotation);
+    EXPECT_GT(0.25f - frameBegan, 0.01f);
+    p.run(48);  // over the loop end at 1 s
+    ASSERT_EQ(seenAtComplete.size(), 1u);
+    EXPECT_FLOAT_EQ(seenAtComplete[0], 0);  // the end pose: back to 0 degrees
+    same(p.anim->time(), "dj", "after a loop end");
+    ASSERT_TRUE(p.anim->play("gj"));
+    same(0, "gj", "right after another play()");
+    p.run(12);
+    same(p.anim->time(), "gj", "into the other clip");
+    p.anim->setRig(hero());
+    same(0, nullptr, "after a new rig");
+}
+
 TEST(SkeletonAnimationTest, TimeScalesSlowOrFreezeIt) {
     struct Case {
         float worldScale, animScale, time;

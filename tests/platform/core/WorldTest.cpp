@@ -232,6 +232,34 @@ TEST(TransformTest, ComponentLookupSearchesAncestors) {
     EXPECT_EQ(all.size(), 1u);
 }
 
+TEST(GameObjectTest, ComponentLookupFindsTheFirstOfAKindAlsoAfterAnAnswerWasGiven) {
+    struct Shape : Component {};
+    struct Round : Shape {};
+    struct Square : Shape {};
+    World world;
+    GameObject* go = world.createObject("o");
+    EXPECT_EQ(go->getComponent<Shape>(), nullptr);
+    EXPECT_EQ(go->getComponent<Round>(), nullptr);
+    // Asked before, answered "none": a component added since is found all the same.
+    auto* square = go->addComponent<Square>();
+    auto* round = go->addComponent<Round>();
+    EXPECT_EQ(go->getComponent<Shape>(), square);  // the first that is one, in the order added
+    EXPECT_EQ(go->getComponent<Round>(), round);
+    EXPECT_EQ(go->getComponent<Shape>(), square);  // and again, from what it remembered
+    // A lookup from a component's awake() sees itself and what came before.
+    struct Looker : Component {
+        Shape* sawShape = nullptr;
+        Component* sawSelf = nullptr;
+        void awake() override {
+            sawShape = getComponent<Shape>();
+            sawSelf = getComponent<Looker>();
+        }
+    };
+    auto* looker = go->addComponent<Looker>();
+    EXPECT_EQ(looker->sawShape, square);
+    EXPECT_EQ(looker->sawSelf, looker);
+}
+
 TEST(PrefabTest, InstantiateBuildsFreshCopiesAtThePlace) {
     struct Counter : Component {
         int value = 0;
