@@ -47,20 +47,20 @@ void AdsManager::videoSuccess() {
     App* app = App::Instance();
     if (!app) return;
     if (video_index == 11) {
-        if (app->ui_relive) app->ui_relive->videoSuccess();
+        app->ui_relive->videoSuccess();
     } else if (video_index == 10) {
-        if (app->ui_end) app->ui_end->videoSuccess();
-    } else if (app->ui_video) {
+        app->ui_end->videoSuccess();
+    } else {
         app->ui_video->videoSuccess();
     }
 }
 
 void AdsManager::showLoad() {
-    if (App* app = App::Instance(); app && app->ui_load) app->ui_load->setActive(true);
+    if (App* app = App::Instance()) app->ui_load->setActive(true);
 }
 
 void AdsManager::hideLoad() {
-    if (App* app = App::Instance(); app && app->ui_load) app->ui_load->setActive(false);
+    if (App* app = App::Instance()) app->ui_load->setActive(false);
 }
 
 }  // namespace xh

@@ -51,11 +51,10 @@ void App::start() {
 
 void App::init() {
     // Every layer starts hidden; then the title, and over it the agreement on a first run.
-    for (const auto& [name, screen] : screens())
-        if (screen) screen->setActive(false);
-    if (ui_cover) ui_cover->show();
+    for (const auto& [name, screen] : screens()) screen->setActive(false);
+    ui_cover->show();
     if (has_agree() == 0) {
-        if (ui_logo) ui_logo->gameObject().setActive(true);
+        ui_logo->gameObject().setActive(true);
         return;
     }
     callInitGameSDK();
@@ -87,14 +86,14 @@ void App::callInitGameSDK() {
 }
 
 void App::startGame() {
-    if (ui_main) ui_main->gameObject().setActive(false);
-    if (ui_dadian) ui_dadian->gameObject().setActive(false);
-    if (ui_game) ui_game->show();
+    ui_main->gameObject().setActive(false);
+    ui_dadian->gameObject().setActive(false);
+    ui_game->show();
 }
 
 void App::resultGame(Result_type index) {
     game_result = index;
-    if (ui_end) ui_end->show();
+    ui_end->show();
 }
 
 void App::AddMoney(int32_t num, const std::function<void()>& action) {

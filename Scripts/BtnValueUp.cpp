@@ -8,7 +8,7 @@
 namespace xh {
 
 void BtnValueUp::init() {
-    if (img_lan) img_lan->setActive(false);
+    img_lan->setActive(false);
     level_up_state = 0;
     dealUI();
 }
@@ -19,21 +19,20 @@ void BtnValueUp::dealUI() {
     current_time = need_time;
     counter_steps = 0;
     const std::string name = App::getValueName(btn_index);
-    if (txt_add) txt_add->text = name + "+1";
-    if (txt_time) txt_time->text = "耗时" + std::to_string(need_time) + "秒";
-    if (txt_value) txt_value->text = "当前" + name + ": " + std::to_string(App::getBaseValue(btn_index));
+    txt_add->text = name + "+1";
+    txt_time->text = "耗时" + std::to_string(need_time) + "秒";
+    txt_value->text = "当前" + name + ": " + std::to_string(App::getBaseValue(btn_index));
     dealTime();
 }
 
 void BtnValueUp::dealTime() {
-    if (img_time && need_time > 0)
-        img_time->fillAmount = static_cast<float>(current_time) / static_cast<float>(need_time);
+    if (need_time > 0) img_time->fillAmount = static_cast<float>(current_time) / static_cast<float>(need_time);
 }
 
 void BtnValueUp::btnPress() {
-    if (img_lan) img_lan->setActive(true);
+    img_lan->setActive(true);
     level_up_state = 1;
-    if (App* app = App::Instance(); app && app->ui_value_up) app->ui_value_up->makeUp();
+    if (App* app = App::Instance()) app->ui_value_up->makeUp();
     dealTime();
 }
 
@@ -46,11 +45,11 @@ void BtnValueUp::fixedUpdate() {
     counter_steps = 0;
     dealTime();
     if (current_time <= 0)
-        if (App* app = App::Instance(); app && app->ui_value_up) app->ui_value_up->makeOver();
+        if (App* app = App::Instance()) app->ui_value_up->makeOver();
 }
 
 void BtnValueUp::upOver() {
-    if (img_lan) img_lan->setActive(false);
+    img_lan->setActive(false);
     level_up_state = 0;
     current_time = 0;
     counter_steps = 0;

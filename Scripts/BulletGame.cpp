@@ -39,7 +39,7 @@ void BulletGame::fixedUpdate() {
         case 11:
             bullet_angle -= 20;
             if (bullet_angle <= -360) bullet_angle = 0;
-            if (img_bullet) img_bullet->transform().setRotation(bullet_angle);
+            img_bullet->transform().setRotation(bullet_angle);
             return;
         case 105:
             limit = 3;

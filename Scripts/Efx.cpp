@@ -10,7 +10,6 @@ namespace xh {
 
 void Efx::init() {
     SkeletonAnimation* anim = sp_efx.get();
-    if (!anim) return;
     if (!listening) {
         listening = true;
         Ref<Efx> self = this;

@@ -9,7 +9,6 @@ namespace xh {
 
 void EfxBomb::init() {
     SkeletonAnimation* anim = efx_bomb.get();
-    if (!anim) return;
     anim->play("efx_bomb", false);
     Ref<EfxBomb> self(this);
     anim->onComplete.push_back([self](const std::string& clip) {

@@ -8,7 +8,6 @@ namespace xh {
 
 void EfxDaoZhen::init() {
     for (auto& blade : sp_bullet) {
-        if (!blade) continue;
         blade->init(true);
         blade->bullet_atk = App::base_atk_add;
     }
@@ -20,7 +19,7 @@ void EfxDaoZhen::fixedUpdate() {
     if (efx_state != 0) return;
     // Ten degrees a step, whatever the step length.
     angle_dao += 10;
-    if (dao_layer) dao_layer->transform().setLocalRotation(angle_dao);
+    dao_layer->transform().setLocalRotation(angle_dao);
     counter_state += world().time().fixedDeltaTime();
     if (counter_state > 1) {
         efx_state = 1;

@@ -7,13 +7,11 @@
 namespace xh {
 
 void EfxLuoLei::init(GameObject* t_sp, int32_t t_atk) {
-    if (SkeletonAnimation* anim = sp_efx.get()) {
-        anim->play(str_efx, false);
-        Ref<EfxLuoLei> self(this);
-        anim->onComplete.push_back([self](const std::string& clip) {
-            if (self) self->onClip(clip);
-        });
-    }
+    sp_efx->play(str_efx, false);
+    Ref<EfxLuoLei> self(this);
+    sp_efx->onComplete.push_back([self](const std::string& clip) {
+        if (self) self->onClip(clip);
+    });
     // The strike does not wait for the picture.
     if (t_sp)
         if (EnemyGame* enemy = t_sp->getComponentInParent<EnemyGame>()) enemy->addHit(t_atk, 0);

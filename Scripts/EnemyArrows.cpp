@@ -17,7 +17,6 @@ void EnemyArrows::fixedUpdate() {
     if (!game || game->can_show_boss != 1 || game->game_is_win != UI_Game::WinType::None) return;
     const Camera* cam = game->main_camera.get();
     GameObject* layer = game->sp_layer.get();
-    if (!cam || !layer) return;
     const Vec2 lo = cam->viewportToWorld({0, 0, 0}).xy(), hi = cam->viewportToWorld({1, 1, 0}).xy();
     const Vec2 centre = (lo + hi) * 0.5f;
     const Vec2 half{std::max(0.1f, (hi.x - lo.x) / 2 - margin), std::max(0.1f, (hi.y - lo.y) / 2 - margin)};

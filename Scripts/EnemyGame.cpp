@@ -23,11 +23,11 @@ namespace {
 constexpr Color kWhite = Color::rgba(255, 255, 255, 255);
 
 template <class T>
-void enable(GameObject* go, bool on) {
-    if (!go) return;
-    if (T* c = go->getComponent<T>()) c->setEnabled(on);
+void enable(GameObject& go, bool on) {
+    if (T* c = go.getComponent<T>()) c->setEnabled(on);
 }
 
+// For the parts an enemy may lack (the charge marker, the boss's attack layer).
 void setShown(const Ref<GameObject>& go, bool on) {
     if (GameObject* g = go.get()) g->setActive(on);
 }
@@ -70,7 +70,7 @@ void EnemyGame::init() {
     atking_delay = 1;
     counter_atking = 1;
 
-    if (enemy_index == EnemyType::Enemy1 && game && game->enemy_toward) {
+    if (enemy_index == EnemyType::Enemy1 && game) {
         if (GameObject* marker = world().instantiate(game->enemy_toward, transform().position(), 0)) {
             marker->setParent(game->hun_layer.get(), false);
             marker->setActive(false);
@@ -78,13 +78,13 @@ void EnemyGame::init() {
         }
     }
 
-    setShown(en_canvas, true);
+    en_canvas->setActive(true);
     if (enemy_index == EnemyType::Enemy4) {
-        setShown(en_canvas, false);
+        en_canvas->setActive(false);
         turnLeft(world().random().range(0, 2) == 0);
     }
     if (enemy_index == EnemyType::Boss) {
-        setShown(en_canvas, false);
+        en_canvas->setActive(false);
         turnLeft(world().random().range(0, 2) == 0);
         if (GameObject* layer = atk_layer.get()) {
             layer->setActive(false);
@@ -110,7 +110,7 @@ void EnemyGame::fixedUpdate() {
     // Enemies live in sp_layer, which sits at the origin unturned and unscaled: their local
     // placement is their world placement (a crowd of them walks this every step).
     const Vec3 e = transform().localPosition();
-    const Vec3 h = game->sp_role ? game->sp_role->transform().position() : Vec3{};
+    const Vec3 h = game->sp_role->transform().position();
     if (in_attack == 0 && !act(*game, e, h)) chase(e, h, dt);
     if (in_attack == 2) {
         counter_delay -= dt;
@@ -181,15 +181,15 @@ bool EnemyGame::act(UI_Game& game, Vec3 e, Vec3 h) {
             return true;
         case EnemyType::Enemy4:
             if (d < 3) {
-                enable<CapsuleCollider2D>(&gameObject(), true);
-                enable<BoxCollider2D>(en_body.get(), true);
-                setShown(en_canvas, true);
+                enable<CapsuleCollider2D>(gameObject(), true);
+                enable<BoxCollider2D>(*en_body, true);
+                en_canvas->setActive(true);
                 can_be_attack = true;
                 return false;
             }
-            enable<CapsuleCollider2D>(&gameObject(), false);
-            enable<BoxCollider2D>(en_body.get(), false);
-            setShown(en_canvas, false);
+            enable<CapsuleCollider2D>(gameObject(), false);
+            enable<BoxCollider2D>(*en_body, false);
+            en_canvas->setActive(false);
             makeEfxAct(0);
             can_be_attack = false;
             return true;
@@ -247,7 +247,7 @@ void EnemyGame::charge(UI_Game& game, float dt) {
             chongji_time = 0;
             makeEfxAct(20);
             setShown(en_toawrd, false);
-            enable<CapsuleCollider2D>(&gameObject(), false);
+            enable<CapsuleCollider2D>(gameObject(), false);
         }
     }
     if (chongji_state != 2) return;
@@ -270,7 +270,7 @@ void EnemyGame::endCharge() {
     chongji_time = 0;
     in_attack = 0;
     makeEfxAct(0);
-    enable<CapsuleCollider2D>(&gameObject(), true);
+    enable<CapsuleCollider2D>(gameObject(), true);
 }
 
 void EnemyGame::bodyExtent(Vec2& lo, Vec2& hi) const {
@@ -324,16 +324,16 @@ void EnemyGame::makeEfxAct(int32_t index) {
     SkeletonAnimation* anim = sp_efx.get();
     switch (index) {
         case 0:
-            if (anim) anim->play("dj");
+            anim->play("dj");
             break;
         case 1:
-            if (anim) anim->play("xz");
+            anim->play("xz");
             break;
         case 10:
-            if (anim) anim->play("gj", false);
+            anim->play("gj", false);
             in_attack = 2;
             // One listener does for every later attack: it only ever asks for idle.
-            if (anim && !listen_gj) {
+            if (!listen_gj) {
                 listen_gj = true;
                 Ref<EnemyGame> self = this;
                 anim->onComplete.push_back([self](const std::string& clip) {
@@ -342,7 +342,7 @@ void EnemyGame::makeEfxAct(int32_t index) {
             }
             break;
         case 20:
-            if (anim) anim->play("gj");
+            anim->play("gj");
             break;
         default:
             return;
@@ -351,7 +351,7 @@ void EnemyGame::makeEfxAct(int32_t index) {
 }
 
 void EnemyGame::turnLeft(bool is_left) {
-    if (sp_efx) sp_efx->flipX = is_left;
+    sp_efx->flipX = is_left;
 }
 
 void EnemyGame::dealHp() {
@@ -359,7 +359,7 @@ void EnemyGame::dealHp() {
         if (UI_Game* game = UI_Game::Instance()) game->dealBossHp(*this);
         return;
     }
-    if (img_hp) img_hp->fillAmount = static_cast<float>(enemy_hp) / static_cast<float>(enemy_max_hp);
+    img_hp->fillAmount = static_cast<float>(enemy_hp) / static_cast<float>(enemy_max_hp);
 }
 
 void EnemyGame::dealColor(Color color) {
@@ -377,7 +377,7 @@ void EnemyGame::onCollisionStay2D(Collider2D& other) {
     if (!other.gameObject().compareTag("game_role")) return;
     if (static_cast<uint32_t>(boss_index) > 2 || is_atking) return;
     UI_Game* game = UI_Game::Instance();
-    if (!game || !game->sp_role) return;
+    if (!game) return;
     game->sp_role->beAttack(enemy_atk);
     is_atking = true;
     counter_atking = 0;
@@ -390,7 +390,7 @@ void EnemyGame::onCollisionStay2D(Collider2D& other) {
 void EnemyGame::onTriggerEnter2D(Collider2D& other) {
     if (enemy_index != EnemyType::Enemy1 || !other.gameObject().compareTag("game_role")) return;
     UI_Game* game = UI_Game::Instance();
-    if (game && game->sp_role) game->sp_role->beAttack(enemy_atk);
+    if (game) game->sp_role->beAttack(enemy_atk);
 }
 
 void EnemyGame::dead() {
@@ -401,7 +401,7 @@ void EnemyGame::dead() {
     if (game) {
         if (boss) {
             game->boss_is_dead = 1;
-            setShown(game->img_boss_hp, false);
+            game->img_boss_hp->setActive(false);
         }
         game->addDead(*this, boss ? 3.0f : 1.0f);
     }

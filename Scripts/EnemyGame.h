@@ -30,8 +30,7 @@ public:
     Ref<GameObject> atk_layer;
     Prefab en_bullet;
     Prefab en_bullet2;
-    // boss1_layer and atk_layer are parts only some looks carry; the shots go with the kinds
-    // that fire them.
+    // The shots go with the kinds that fire them.
     void checkWiring(Wiring& w) const override {
         w.require("en_canvas", en_canvas);
         w.require("en_body", en_body);
@@ -39,6 +38,8 @@ public:
         w.require("img_hp", img_hp);
         if (enemy_index == EnemyType::Enemy2 || enemy_index == EnemyType::Boss) w.require("en_bullet", en_bullet);
         if (enemy_index == EnemyType::Boss && boss_index == 2) w.require("en_bullet2", en_bullet2);
+        w.optional("boss1_layer", boss1_layer, "a part only some looks carry");
+        w.optional("atk_layer", atk_layer, "a part only some looks carry");
     }
 
     int32_t enemy_atk = 0;

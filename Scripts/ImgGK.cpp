@@ -5,7 +5,6 @@
 namespace xh {
 
 void ImgGK::init() {
-    if (!img_complete) return;
     img_complete->setActive(false);
     if (App::getGkComplete(gk_index) == 1) img_complete->setActive(true);
 }

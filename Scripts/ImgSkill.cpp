@@ -27,32 +27,32 @@ const std::string* picture(const std::vector<std::string>& list, int32_t i) {
 void ImgSkill::init() {
     // The pictures are drawn by name; they come at the size the row gives them.
     if (ResManager* res = ResManager::Instance()) {
-        if (auto* p = picture(res->res_skill_brindle, skill_index); p && img_icon) img_icon->sprite = *p;
-        if (auto* p = picture(res->res_skill_brindle_open, skill_index); p && img_open) img_open->sprite = *p;
+        if (auto* p = picture(res->res_skill_brindle, skill_index); p) img_icon->sprite = *p;
+        if (auto* p = picture(res->res_skill_brindle_open, skill_index); p) img_open->sprite = *p;
     }
-    if (txt_name) txt_name->text = nameWithLevel(skill_index, level_index);
-    if (CsvManager* csv = CsvManager::Instance(); csv && txt_info)
+    txt_name->text = nameWithLevel(skill_index, level_index);
+    if (CsvManager* csv = CsvManager::Instance())
         txt_info->text = csv->skill_atk_data.cell(1, skill_index * 5 + level_index);
     dealSkill();
 }
 
 void ImgSkill::dealSkill() {
     const int32_t learnt = App::getSkillLevel(skill_index);
-    if (btn_open) btn_open->setActive(level_index == learnt);
-    if (img_open) img_open->gameObject().setActive(level_index < learnt);
+    btn_open->setActive(level_index == learnt);
+    img_open->gameObject().setActive(level_index < learnt);
 }
 
 void ImgSkill::btnOpen() {
     App* app = App::Instance();
-    if (!app || !app->ui_video) return;
+    if (!app) return;
     // By value: the rows are rebuilt each time the screen opens, the learnt level is not.
     const int32_t skill = skill_index, level = level_index;
     app->ui_video->show(104, [skill, level] {
         App::setSkillLevel(skill, level + 1);
         App* a = App::Instance();
         if (!a) return;
-        if (a->ui_skill) a->ui_skill->dealSkill();
-        if (a->ui_ts) a->ui_ts->show("领悟 " + nameWithLevel(skill, level));
+        a->ui_skill->dealSkill();
+        a->ui_ts->show("领悟 " + nameWithLevel(skill, level));
     });
 }
 

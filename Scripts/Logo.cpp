@@ -10,7 +10,7 @@ void Logo::btnPress(int index) {
         gameObject().setActive(false);
         App::callInitGameSDK();
     } else if (index == 0) {
-        if (quitApplication) quitApplication();
+        quitApplication();
     }
 }
 

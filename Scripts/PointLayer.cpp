@@ -7,7 +7,7 @@ namespace xh {
 
 void PointLayer::fixedUpdate() {
     UI_Game* game = UI_Game::Instance();
-    if (!game || !game->sp_role) return;
+    if (!game) return;
     transform().setPosition(game->sp_role->transform().position());
 }
 

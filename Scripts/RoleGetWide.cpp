@@ -15,7 +15,7 @@ void bookMoney(int32_t amount) {
     App::game_get_money += amount;
     if (UI_Game* game = UI_Game::Instance()) game->dealUI();
     App* app = App::Instance();
-    if (app && App::is_sound() == 1 && app->as_get_money) app->as_get_money->play();
+    if (app && App::is_sound() == 1) app->as_get_money->play();
 }
 
 }  // namespace

@@ -7,18 +7,18 @@ namespace xh {
 
 void SoundSwitch::show(const Ref<GameObject>& on, const Ref<GameObject>& off) {
     bool sound = App::is_sound() == 1;
-    if (on) on->setActive(sound);
-    if (off) off->setActive(!sound);
+    on->setActive(sound);
+    off->setActive(!sound);
 }
 
 void SoundSwitch::set(int index) {
     App* app = App::Instance();
     if (index == 1) {
         App::is_sound(1);
-        if (app && app->as_main) app->as_main->play();
+        if (app) app->as_main->play();
     } else if (index == 0) {
         App::is_sound(0);
-        if (app && app->as_main) app->as_main->stop();
+        if (app) app->as_main->stop();
     }
 }
 

@@ -7,15 +7,14 @@ namespace xh {
 
 void SpItem::init(ItemType index) {
     item_index = index;
-    for (auto& img : img_item)
-        if (img) img->setActive(false);
+    for (auto& img : img_item) img->setActive(false);
     auto i = static_cast<size_t>(index);
-    if (i < img_item.size() && img_item[i]) img_item[i]->setActive(true);
+    if (i < img_item.size()) img_item[i]->setActive(true);
 }
 
 void SpItem::fixedUpdate() {
     UI_Game* game = UI_Game::Instance();
-    if (!game || !game->sp_role) return;
+    if (!game) return;
     Vec3 hero = game->sp_role->transform().position();
     if (Vec2::distance(transform().position().xy(), hero.xy()) < 2) flyTo(hero + Vec3{0, 0.3f, 0}, 0.2f);
 }

@@ -41,7 +41,7 @@ void SpRole::init() {
     makeEfxAct(10);
     turnLeft(false);
     wudi_state = 0;
-    if (img_wudi) img_wudi->setActive(false);
+    img_wudi->setActive(false);
     initGameSkill();
 }
 
@@ -63,11 +63,11 @@ void SpRole::makeEfxAct(int32_t index) {
     if (index != 10 && index != 0) return;
     if (index == act_index) return;
     act_index = index;
-    if (sp_efx) sp_efx->play(index == 10 ? "dj" : "xz");
+    sp_efx->play(index == 10 ? "dj" : "xz");
 }
 
 void SpRole::turnLeft(bool is_left) {
-    if (sp_efx) sp_efx->flipX = !is_left;
+    sp_efx->flipX = !is_left;
 }
 
 void SpRole::fixedUpdate() {
@@ -78,7 +78,7 @@ void SpRole::fixedUpdate() {
     }
     const float dt = world().time().fixedDeltaTime();
     VirtualJoystick* stick = joysk.get();
-    if (stick && stick->isDragged()) {
+    if (stick->isDragged()) {
         const float ax = stick->horizontal(), ay = stick->vertical();
         Vec2 dir{ax, ay};
         const float len = dir.length();
@@ -99,12 +99,11 @@ void SpRole::dealBlink() {
     // While the revival protects it the hero blinks: faint for five steps, solid for five.
     constexpr uint8_t kFaint = 70;
     const bool faint = counter_relive > 0 && !decided() && (world().time().fixedStepCount() / 5) % 2 == 0;
-    if (SkeletonAnimation* anim = sp_efx.get()) anim->tint.a = faint ? kFaint : 255;
+    sp_efx->tint.a = faint ? kFaint : 255;
 }
 
 bool SpRole::isBlinking() const {
-    const SkeletonAnimation* anim = sp_efx.get();
-    return anim && anim->tint.a < 255;
+    return sp_efx->tint.a < 255;
 }
 
 void SpRole::makeAttack() {
@@ -158,7 +157,7 @@ void SpRole::makeRelive() {
 
 void SpRole::makeWuDi(float /*time*/) {
     wudi_state = 1;
-    if (img_wudi) img_wudi->setActive(true);
+    img_wudi->setActive(true);
 }
 
 }  // namespace xh

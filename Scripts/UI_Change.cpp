@@ -12,7 +12,6 @@ void UI_Change::Show(std::function<void()> action) {
 
 Routine UI_Change::ShowAction(std::function<void()> action) {
     if (fade_.isActive()) fade_.pause();
-    if (!canvasGroup) co_return;
     canvasGroup->setAlpha(0);
     fade_ = fadeTo(canvasGroup, 1.0f, showTime).setEase(Ease::InSine).setUnscaled(true);
     while (fade_.isPlaying()) co_await WaitForEndOfFrame{};

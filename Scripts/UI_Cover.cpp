@@ -12,7 +12,7 @@ void UI_Cover::show() {
     gameObject().setActive(true);
     dealSet();
     App* app = App::Instance();
-    if (App::is_sound() == 1 && app && app->as_main) app->as_main->play();
+    if (App::is_sound() == 1 && app) app->as_main->play();
 }
 
 void UI_Cover::dealSet() {
@@ -26,12 +26,12 @@ void UI_Cover::btnSet(int index) {
 
 void UI_Cover::btnStart() {
     App* app = App::Instance();
-    if (!app || !app->ui_change) return;
+    if (!app) return;
     Ref<UI_Cover> self = this;
     app->ui_change->Show([self] {
         if (!self) return;
         self->gameObject().setActive(false);
-        if (App* a = App::Instance(); a && a->ui_main) a->ui_main->show(false);
+        if (App* a = App::Instance()) a->ui_main->show(false);
     });
 }
 

@@ -8,7 +8,7 @@ namespace xh {
 
 namespace {
 void setShown(const Ref<GameObject>& go, bool on) {
-    if (go) go->setActive(on);
+    go->setActive(on);
 }
 bool complete(int i) {
     return App::getGkComplete(i) != 0;
@@ -25,7 +25,6 @@ void UI_DaDian::show() {
     // A new entrance replaces one still under way, so only one arrival starts the talk.
     walk_.kill();
     role_flip = true;
-    if (!sp_role) return walkedIn();
     sp_role->transform().setLocalPosition({-575, -40, 0});
     playRole("xz");
     Ref<UI_DaDian> self = this;
@@ -75,7 +74,7 @@ void UI_DaDian::dealTalk() {
         showHead(0);
         line = stage >= 1 && stage <= 3 ? "弟子遵命！" : "弟子明白！";
     }
-    if (line && txt_talk) txt_talk->text = line;
+    if (line) txt_talk->text = line;
 }
 
 void UI_DaDian::dealTalkBattle() {
@@ -94,7 +93,7 @@ void UI_DaDian::dealTalkBattle() {
         else if (make_talk_type == 2)
             line = "弟子遵命！";
     }
-    if (line && txt_talk) txt_talk->text = line;
+    if (line) txt_talk->text = line;
 }
 
 void UI_DaDian::btnTalk() {
@@ -121,7 +120,6 @@ void UI_DaDian::dealInfo() {
     const int32_t stage = App::game_gk_open();
     for (size_t i = 0; i < img_gk.size(); ++i) {
         ImgGK* gk = img_gk[i].get();
-        if (!gk) continue;
         gk->gameObject().setActive(false);
         if (stage >= static_cast<int32_t>(i) + 1) {
             gk->gameObject().setActive(true);

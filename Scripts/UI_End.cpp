@@ -13,30 +13,30 @@ namespace xh {
 void UI_End::show() {
     gameObject().setActive(true);
     world().time().setTimeScale(0);
-    if (img_win) img_win->setActive(false);
-    if (img_lose) img_lose->setActive(false);
-    if (btn_video) btn_video->setActive(false);
+    img_win->setActive(false);
+    img_lose->setActive(false);
+    btn_video->setActive(false);
     end_total = 0;
-    if (txt_money) txt_money->gameObject().setActive(false);
+    txt_money->gameObject().setActive(false);
     if (App::game_result == App::Result_type::Win) {
-        if (img_win) img_win->setActive(true);
+        img_win->setActive(true);
         // The story only moves on once its level counts as complete, and a won story battle is
         // what completes it.
         if (App::game_battle_index < 100) App::setGkComplete(App::game_battle_index, 1);
     }
     if (App::game_result == App::Result_type::Lose) {
-        if (img_lose) img_lose->setActive(true);
+        img_lose->setActive(true);
         if (AdsManager* ads = AdsManager::Instance()) ads->showInser();
     }
-    if (txt_money) txt_money->gameObject().setActive(true);
+    txt_money->gameObject().setActive(true);
     end_get_bs = 1;
     dealInfo();
-    if (btn_video && end_total > 0) btn_video->setActive(true);
+    if (end_total > 0) btn_video->setActive(true);
 }
 
 void UI_End::dealInfo() {
     end_total = end_get_bs * App::game_get_money;
-    if (txt_money) txt_money->text = "+ " + std::to_string(end_total);
+    txt_money->text = "+ " + std::to_string(end_total);
 }
 
 void UI_End::btnVideo() {
@@ -46,7 +46,7 @@ void UI_End::btnVideo() {
 void UI_End::videoSuccess() {
     // One multiplication per offer: a success reported again, or after the screen has gone,
     // must not multiply the reward a second time.
-    if (!btn_video || !btn_video->activeInHierarchy()) return;
+    if (!btn_video->activeInHierarchy()) return;
     btn_video->setActive(false);
     end_get_bs *= 5;
     dealInfo();
@@ -54,23 +54,20 @@ void UI_End::videoSuccess() {
 
 void UI_End::btnOK() {
     App* app = App::Instance();
-    if (!app || !app->ui_change) return;
+    if (!app) return;
     Ref<UI_End> self = this;
     app->ui_change->Show([self] {
         App* a = App::Instance();
         if (!self || !a) return;
         a->AddMoney(self->end_total);
         self->gameObject().setActive(false);
-        if (a->ui_game) {
-            a->ui_game->cleanGame();
-            a->ui_game->btnClose();
-        }
-        if (!a->ui_main) return;
+        a->ui_game->cleanGame();
+        a->ui_game->btnClose();
         a->ui_main->show(true);
         if (App::game_battle_index < 100) {
             a->ui_main->btnMain(10);
             // The master has his say about the battle once the disciple is back in the hall.
-            if (a->ui_dadian) a->ui_dadian->reportBattle(App::game_result == App::Result_type::Win ? 1 : 0);
+            a->ui_dadian->reportBattle(App::game_result == App::Result_type::Win ? 1 : 0);
         } else {
             a->ui_main->btnMain(1);
         }

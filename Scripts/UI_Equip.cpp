@@ -13,13 +13,13 @@ namespace xh {
 
 namespace {
 void notice(const std::string& s) {
-    if (App* app = App::Instance(); app && app->ui_ts) app->ui_ts->show(s);
+    if (App* app = App::Instance()) app->ui_ts->show(s);
 }
 }  // namespace
 
 void UI_Equip::show() {
     gameObject().setActive(true);
-    if (info_layer) info_layer->setActive(false);
+    info_layer->setActive(false);
     select_index = -1;
     dealEquip();
 }
@@ -31,7 +31,6 @@ void UI_Equip::btnEquip(int index) {
 
 void UI_Equip::dealEquip() {
     for (size_t i = 0; i < img_equip.size(); ++i) {
-        if (!img_equip[i]) continue;
         if (GameObject* mark = img_equip[i]->findChild("img_select")) {
             mark->setActive(false);
             if (static_cast<int32_t>(i) == select_index) mark->setActive(true);
@@ -47,17 +46,15 @@ void UI_Equip::dealEquip() {
     video_add_num = cellInt(t, 4, row);
     value_index = cellInt(t, 5, row);
 
-    if (info_layer) info_layer->setActive(true);
-    if (txt_name) txt_name->text = t.cell(1, row);
-    if (txt_value)
-        txt_value->text = "(" + t.cell(0, row) + ": " + std::to_string(App::getBaseValue(select_index + 4)) + ")";
-    if (txt_money) txt_money->text = std::to_string(need_money);
-    if (txt_video) txt_video->text = "提升" + std::to_string(video_add_num) + "点";
+    info_layer->setActive(true);
+    txt_name->text = t.cell(1, row);
+    txt_value->text = "(" + t.cell(0, row) + ": " + std::to_string(App::getBaseValue(select_index + 4)) + ")";
+    txt_money->text = std::to_string(need_money);
+    txt_video->text = "提升" + std::to_string(video_add_num) + "点";
 
     const bool below_cap = App::getBaseValue(value_index) < max_value;
-    if (txt_info) txt_info->text = t.cell(below_cap ? 6 : 7, row);
-    for (auto& b : btn_up)
-        if (b) b->setActive(below_cap);
+    txt_info->text = t.cell(below_cap ? 6 : 7, row);
+    for (auto& b : btn_up) b->setActive(below_cap);
 }
 
 void UI_Equip::btnUp(int index) {
@@ -66,11 +63,10 @@ void UI_Equip::btnUp(int index) {
     if (index == 0) {
         if (App::total_money() < need_money) return notice("元宝不足");
         app->AddMoney(-need_money, [] {
-            if (App* a = App::Instance(); a && a->ui_main) a->ui_main->dealMoney();
+            if (App* a = App::Instance()) a->ui_main->dealMoney();
         });
         makeUpSuccess(1);
     } else if (index == 1) {
-        if (!app->ui_video) return;
         Ref<UI_Equip> self = this;
         app->ui_video->show(102, [self] {
             if (self) self->makeUpSuccess(self->video_add_num);

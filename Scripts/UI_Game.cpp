@@ -28,14 +28,12 @@ namespace xh {
 namespace {
 
 void setShown(const Ref<GameObject>& go, bool on) {
-    if (GameObject* g = go.get()) g->setActive(on);
+    go->setActive(on);
 }
 
 // Destroys the children of a container that carry one of the tags.
 void destroyTagged(World& world, const Ref<GameObject>& layer, std::initializer_list<const char*> tags) {
-    GameObject* l = layer.get();
-    if (!l) return;
-    for (Transform* child : l->transform().children()) {
+    for (Transform* child : layer->transform().children()) {
         GameObject& go = child->gameObject();
         for (const char* tag : tags)
             if (go.compareTag(tag)) {
@@ -123,18 +121,16 @@ void UI_Game::show() {
     for (const Ref<GameObject>& map : game_map) setShown(map, false);
     const int map_index = endless ? 2 : battle;
     GameObject* map = game_map[static_cast<size_t>(map_index)].get();
-    if (map) map->setActive(true);
+    map->setActive(true);
 
     if (app) {
-        if (FollowCamera* cam = app->cv_camera.get()) {
-            cam->orthographicSize = 7;
-            cam->follow = sp_role ? &sp_role->gameObject() : nullptr;
-            auto* shape = map ? map->getComponent<PolygonCollider2D>() : nullptr;
-            if (shape)
-                cam->setConfiner(shape->worldPoints());
-            else
-                cam->clearConfiner();
-        }
+        FollowCamera* cam = app->cv_camera.get();
+        cam->orthographicSize = 7;
+        cam->follow = &sp_role->gameObject();
+        if (auto* shape = map->getComponent<PolygonCollider2D>())
+            cam->setConfiner(shape->worldPoints());
+        else
+            cam->clearConfiner();
         app->cConfiner = map;
     }
     setArena(map);
@@ -157,22 +153,20 @@ void UI_Game::show() {
     setShown(img_boss_hp, false);
 
     cleanGame();
-    if (sp_role) sp_role->init();
+    sp_role->init();
     game_is_win = WinType::None;
     counter_win = 0;
 
     if (app) {
-        if (app->as_main) app->as_main->stop();
-        if (App::is_sound() == 1 && app->as_battle) app->as_battle->play();
-        if (UI_Teach* teach = app->ui_teach.get()) {
-            teach->gameObject().setActive(false);
-            if (App::first_game() == 0) teach->show();
-        }
+        app->as_main->stop();
+        if (App::is_sound() == 1) app->as_battle->play();
+        app->ui_teach->gameObject().setActive(false);
+        if (App::first_game() == 0) app->ui_teach->show();
     }
 
     dealUI();
     setShown(img_time, true);
-    if (txt_time) txt_time->text = TimeToString(static_cast<float>(GameTime));
+    txt_time->text = TimeToString(static_cast<float>(GameTime));
     if (endless) setShown(img_time, false);
 
     world().log().info("game_battle_index = " + std::to_string(battle));
@@ -189,7 +183,7 @@ void UI_Game::cleanGame() {
     destroyTagged(w, bullet_layer, {"bullet", "efx"});
     destroyTagged(w, hun_layer, {"item", "jianshu", "efx", "fuzhou", "js_hand", "toward"});
     destroyTagged(w, num_layer, {"num"});
-    if (SpNum* n = sp_num.get()) n->clear();
+    sp_num->clear();
 }
 
 // ---- the fixed-step loop -------------------------------------------------------------------
@@ -210,7 +204,7 @@ void UI_Game::fixedUpdate() {
         }
     }
 
-    if (txt_warn && txt_warn->activeSelf()) {
+    if (txt_warn->activeSelf()) {
         counter_warn += dt;
         if (counter_warn > 1) txt_warn->setActive(false);
     }
@@ -221,7 +215,7 @@ void UI_Game::fixedUpdate() {
     Input& input = Input::of(world());
     for (int n = input.keyPresses("x") + input.buttonPresses("a"); n > 0; --n) {
         is_press = true;
-        if (sp_role) sp_role->makeAttack();
+        sp_role->makeAttack();
     }
     if (!input.getKey("x")) is_press = false;
 
@@ -245,9 +239,9 @@ void UI_Game::fixedUpdate() {
         if (counter_win >= 1) {
             game_is_win = WinType::Count;
             counter_win = 0;
-            if (sp_role && sp_role->can_relive != 0) {
+            if (sp_role->can_relive != 0) {
                 if (app) app->resultGame(App::Result_type::Lose);
-            } else if (app && app->ui_relive) {
+            } else if (app) {
                 app->ui_relive->show();
             }
         }
@@ -272,19 +266,19 @@ void UI_Game::roleRelive() {
 void UI_Game::gameRelive(bool is_success) {
     if (is_success) {
         world().time().setTimeScale(1);
-        if (sp_role) sp_role->makeRelive();
+        sp_role->makeRelive();
     } else if (App* app = App::Instance()) {
         app->resultGame(App::Result_type::Lose);
     }
 }
 
 void UI_Game::btnAtk() {
-    if (sp_role) sp_role->makeAttack();
+    sp_role->makeAttack();
 }
 
 void UI_Game::btnPause() {
     if (game_is_win != WinType::None) return;
-    if (App* app = App::Instance(); app && app->ui_pause) app->ui_pause->show();
+    if (App* app = App::Instance()) app->ui_pause->show();
 }
 
 // ---- waves ---------------------------------------------------------------------------------
@@ -346,7 +340,7 @@ void UI_Game::CreateEnemy() {
             setShown(img_time, false);
             can_show_boss = 1;
         }
-        if (txt_time) txt_time->text = TimeToString(static_cast<float>(GameTime));
+        txt_time->text = TimeToString(static_cast<float>(GameTime));
     } else if (can_show_boss == 1) {
         if (liveEnemyCount() > 0) return;
         addEnemyBorn(50 + App::game_battle_index, getRandomPosition());
@@ -368,9 +362,9 @@ void UI_Game::endlessWaves() {
 
 Vec3 UI_Game::getRandomPosition() {
     Random& rnd = world().random();
-    const Vec3 c0 = add_point[0] ? add_point[0]->transform().position() : Vec3{};
-    const Vec3 c1 = add_point[1] ? add_point[1]->transform().position() : Vec3{};
-    const Vec3 c2 = add_point[2] ? add_point[2]->transform().position() : Vec3{};
+    const Vec3 c0 = add_point[0]->transform().position();
+    const Vec3 c1 = add_point[1]->transform().position();
+    const Vec3 c2 = add_point[2]->transform().position();
     const float x = rnd.range(c0.x, c1.x);
     const float y = rnd.range(c2.y, c1.y);
     return {x, y, 0};
@@ -425,10 +419,8 @@ void UI_Game::setArena(GameObject* map) {
 }
 
 int UI_Game::liveEnemyCount() const {
-    GameObject* layer = sp_layer.get();
-    if (!layer) return 0;
     int n = 0;
-    for (Transform* child : layer->transform().children()) {
+    for (Transform* child : sp_layer->transform().children()) {
         const GameObject& go = child->gameObject();
         if (go.compareTag("game_enemy") && !go.isDestroying()) ++n;
     }

@@ -74,7 +74,7 @@ void scaleBySkill(GameObject* go, const SkillAll& s) {
 // ---- targeting ------------------------------------------------------------------------------
 
 Vec3 UI_Game::firingPoint() const {
-    return sp_role ? sp_role->transform().position() + kMuzzle : kMuzzle;
+    return sp_role->transform().position() + kMuzzle;
 }
 
 bool UI_Game::shotCanReach(Vec3 p) const {
@@ -83,7 +83,6 @@ bool UI_Game::shotCanReach(Vec3 p) const {
     // there. So of the range, only what lies inside the view is in reach.
     constexpr float kShotWidth = 0.25f;
     const Camera* cam = main_camera.get();
-    if (!cam) return true;
     const Vec3 lo = cam->viewportToWorld({0, 0, 0}), hi = cam->viewportToWorld({1, 1, 0});
     return p.x > lo.x + kShotWidth && p.x < hi.x - kShotWidth && p.y > lo.y + kShotWidth && p.y < hi.y - kShotWidth;
 }
@@ -102,9 +101,7 @@ bool UI_Game::isTarget(const GameObject& enemy, float* distance) const {
 
 std::vector<SpInfo> UI_Game::candidates() const {
     std::vector<SpInfo> out;
-    GameObject* layer = sp_layer.get();
-    if (!layer) return out;
-    for (Transform* ch : layer->transform().children()) {
+    for (Transform* ch : sp_layer->transform().children()) {
         GameObject& go = ch->gameObject();
         float d = 0;
         if (isTarget(go, &d)) out.emplace_back(Ref<GameObject>(&go), d);
@@ -115,7 +112,7 @@ std::vector<SpInfo> UI_Game::candidates() const {
 // ---- the hero's attack ----------------------------------------------------------------------
 
 void UI_Game::makeWarn() {
-    if (txt_warn) txt_warn->setActive(true);
+    txt_warn->setActive(true);
     counter_warn = 0;
 }
 
@@ -126,7 +123,7 @@ void UI_Game::addBullet_Brindle(const SkillAll* t_data, const SkillAll* t_data2)
     if (paid && t_data) shots = static_cast<int>(t_data->skill_value[0]);
     shots = std::min(shots, static_cast<int>(list.size()));
     if (shots < 1) {
-        if (sp_role) addGameStr(sp_role->transform().position(), "目标太远", 0);
+        addGameStr(sp_role->transform().position(), "目标太远", 0);
         return;
     }
     App::can_make_other = 1;
@@ -151,7 +148,7 @@ void UI_Game::addBullet_Brindle(const SkillAll* t_data, const SkillAll* t_data2)
     }
 
     App* app = App::Instance();
-    if (app && App::is_sound() == 1 && app->as_atk && !app->as_atk->isPlaying()) app->as_atk->play();
+    if (app && App::is_sound() == 1 && !app->as_atk->isPlaying()) app->as_atk->play();
 }
 
 void UI_Game::addSkill3_bullet(const SkillAll& t_data) {
@@ -184,15 +181,13 @@ void UI_Game::addSkill4_bullet(const SkillAll& t_data) {
 
 void UI_Game::addSkill5_efx(const SkillAll& t_data) {
     std::vector<Ref<GameObject>> found;
-    if (GameObject* layer = sp_layer.get()) {
-        Vec3 fp = firingPoint();
-        for (Transform* ch : layer->transform().children()) {
-            GameObject& go = ch->gameObject();
-            if (!go.compareTag("game_enemy") || go.isDestroying()) continue;
-            EnemyGame* e = go.getComponent<EnemyGame>();
-            if (!e || !e->can_be_attack) continue;
-            if (Vec3::distance(fp, go.transform().position() + kAim) < kRange) found.emplace_back(&go);
-        }
+    const Vec3 fp = firingPoint();
+    for (Transform* ch : sp_layer->transform().children()) {
+        GameObject& go = ch->gameObject();
+        if (!go.compareTag("game_enemy") || go.isDestroying()) continue;
+        EnemyGame* e = go.getComponent<EnemyGame>();
+        if (!e || !e->can_be_attack) continue;
+        if (Vec3::distance(fp, go.transform().position() + kAim) < kRange) found.emplace_back(&go);
     }
     if (found.empty()) return;
     found = App::RandomSortList(found, world().random());
@@ -242,21 +237,20 @@ void UI_Game::addSkill6_efx(const SkillAll& t_data, GameObject* t_sp) {
 
 void UI_Game::dealUI() {
     int32_t hp = App::base_hp_add - App::game_del_hp;
-    if (txt_get_money) txt_get_money->text = std::to_string(App::game_get_money);
-    if (txt_role_hp) txt_role_hp->text = std::to_string(hp) + "/ " + std::to_string(App::base_hp_add);
-    if (img_hp) img_hp->fillAmount = static_cast<float>(hp) / static_cast<float>(App::base_hp_add);
+    txt_get_money->text = std::to_string(App::game_get_money);
+    txt_role_hp->text = std::to_string(hp) + "/ " + std::to_string(App::base_hp_add);
+    img_hp->fillAmount = static_cast<float>(hp) / static_cast<float>(App::base_hp_add);
     dealUI_map();
 }
 
 void UI_Game::dealUI_map() {
-    if (txt_role_mp) txt_role_mp->text = std::to_string(App::base_use_mp) + "/ " + std::to_string(App::base_mp);
-    if (img_mp) img_mp->fillAmount = static_cast<float>(App::base_use_mp) / static_cast<float>(App::base_mp);
+    txt_role_mp->text = std::to_string(App::base_use_mp) + "/ " + std::to_string(App::base_mp);
+    img_mp->fillAmount = static_cast<float>(App::base_use_mp) / static_cast<float>(App::base_mp);
 }
 
 void UI_Game::dealBossHp(EnemyGame& boss) {
-    if (img_boss_hp) img_boss_hp->setActive(true);
-    if (game_boss_hp)
-        game_boss_hp->fillAmount = static_cast<float>(boss.enemy_hp) / static_cast<float>(boss.enemy_max_hp);
+    img_boss_hp->setActive(true);
+    game_boss_hp->fillAmount = static_cast<float>(boss.enemy_hp) / static_cast<float>(boss.enemy_max_hp);
 }
 
 std::string UI_Game::TimeToString(float time) {
@@ -288,15 +282,15 @@ Vec3 UI_Game::spreadNumber(Vec3 at) {
 }
 
 void UI_Game::addGameNum(Vec3 pos, int32_t t_num, int32_t type) {
-    if (SpNum* n = sp_num.get()) n->addNum(spreadNumber(pos + Vec3{0, 0.8f, 0}), t_num, type);
+    sp_num->addNum(spreadNumber(pos + Vec3{0, 0.8f, 0}), t_num, type);
 }
 
 void UI_Game::addGameBigNum(Vec3 pos, int32_t t_num) {
-    if (SpNum* n = sp_num.get()) n->addBigNum(spreadNumber(pos + Vec3{0, 0.8f, 0}), t_num);
+    sp_num->addBigNum(spreadNumber(pos + Vec3{0, 0.8f, 0}), t_num);
 }
 
 void UI_Game::addGameStr(Vec3 pos, const std::string& t_str, int32_t index) {
-    if (SpNum* n = sp_num.get()) n->addStr(pos + Vec3{0, 1, 0}, t_str, index);
+    sp_num->addStr(pos + Vec3{0, 1, 0}, t_str, index);
 }
 
 // ---- death and drops ------------------------------------------------------------------------
@@ -320,10 +314,8 @@ void UI_Game::addItem(Vec3 pos, int32_t t_index) {
 }
 
 void UI_Game::dealPullItem() {
-    GameObject* layer = hun_layer.get();
-    if (!layer || !sp_role) return;
     Vec3 hero = sp_role->transform().position();
-    for (Transform* ch : layer->transform().children()) {
+    for (Transform* ch : hun_layer->transform().children()) {
         GameObject& go = ch->gameObject();
         if (!go.compareTag("item")) continue;
         if (auto* item = go.getComponent<SpItem>()) item->moveTo(hero);
@@ -332,11 +324,9 @@ void UI_Game::dealPullItem() {
 
 void UI_Game::dealMoveWide() {
     Camera* cam = main_camera.get();
-    if (!cam) return;
     static constexpr Vec3 kEdges[4] = {{0, 0.5f, 0}, {1, 0.5f, 0}, {0.5f, 1, 0}, {0.5f, 0, 0}};
     for (size_t i = 0; i < bullet_move_wide.size(); ++i) {
         GameObject* wall = bullet_move_wide[i].get();
-        if (!wall) continue;
         Vec3 p = cam->viewportToWorld(kEdges[i]);
         wall->transform().setPosition({p.x, p.y, 0});
     }

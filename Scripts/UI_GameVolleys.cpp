@@ -40,7 +40,6 @@ void UI_Game::launchEnemyBullet(const Prefab& t, Vec3 p, float angle, float forc
 }
 
 void UI_Game::EnemyAddBullet(EnemyGame& t_enemy) {
-    if (!t_enemy.en_bullet || !sp_role) return;
     const Vec3 e = t_enemy.transform().position();
     const Vec3 h = sp_role->transform().position();
     const Vec3 from = e + Vec3{0, 0.4f, 0};
@@ -63,8 +62,8 @@ void UI_Game::BossAddBullet0(EnemyGame& t_enemy, int32_t t_num) {
 
 void UI_Game::BossAddBullet1(EnemyGame& t_enemy, int32_t t_num) {
     Random& rnd = world().random();
-    const float x0 = add_point[0] ? add_point[0]->transform().position().x : 0;
-    const float x1 = add_point[1] ? add_point[1]->transform().position().x : 0;
+    const float x0 = add_point[0]->transform().position().x;
+    const float x1 = add_point[1]->transform().position().x;
     for (int32_t i = 0; i < t_num; ++i) {
         const float x = rnd.range(x0, x1);
         const float force = static_cast<float>(rnd.range(400, 600));

@@ -22,7 +22,7 @@ void UI_Lian::btnPress(int index) {
         startPractice(*this, 100);
     } else if (index == 1) {
         App* app = App::Instance();
-        if (!app || !app->ui_video) return;
+        if (!app) return;
         Ref<UI_Lian> self = this;
         app->ui_video->show(103, [self] {
             if (self) startPractice(*self, 101);

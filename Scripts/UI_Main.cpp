@@ -26,17 +26,17 @@ void UI_Main::show(bool is_sound) {
     // The marker is refreshed whenever the hub opens, so it reflects the day's reset.
     dealNewPoint();
     if (is_sound && app) {
-        if (app->as_battle) app->as_battle->stop();
-        if (App::is_sound() == 1 && app->as_main) app->as_main->play();
+        app->as_battle->stop();
+        if (App::is_sound() == 1) app->as_main->play();
     }
-    if (app && app->ui_help) {
+    if (app) {
         app->ui_help->gameObject().setActive(false);
         if (App::first_help() == 0) app->ui_help->show();
     }
 }
 
 void UI_Main::dealMoney() {
-    if (txt_money) txt_money->text = std::to_string(App::total_money());
+    txt_money->text = std::to_string(App::total_money());
 }
 
 void UI_Main::dealSet() {
@@ -49,7 +49,6 @@ void UI_Main::btnSet(int index) {
 }
 
 void UI_Main::dealNewPoint() {
-    if (!img_sign_new) return;
     img_sign_new->setActive(false);
     // The marker leads to the sign-in screen; without one there is nothing to claim, so it
     // stays hidden whatever the sign-in keys say.
@@ -64,29 +63,29 @@ void UI_Main::btnMain(int index) {
     if (!app) return;
     switch (index) {
         case 0:
-            if (app->ui_value_up) app->ui_value_up->show();
+            app->ui_value_up->show();
             break;
         case 1:
-            if (app->ui_lian) app->ui_lian->show();
+            app->ui_lian->show();
             break;
         case 2:
-            if (app->ui_equip) app->ui_equip->show();
+            app->ui_equip->show();
             break;
         case 3:
-            if (app->ui_role) app->ui_role->show();
+            app->ui_role->show();
             break;
         case 4:
             if (App::getBaseValue(6) > 40) {
-                if (app->ui_skill) app->ui_skill->show();
-            } else if (app->ui_ts) {
+                app->ui_skill->show();
+            } else {
                 app->ui_ts->show("速度不足，无法进入。请在<color=#B8322AFF>装备</color>提升速度。");
             }
             break;
         case 10:
-            if (app->ui_dadian) app->ui_dadian->show();
+            app->ui_dadian->show();
             break;
         case 12:
-            if (app->ui_xiashan) app->ui_xiashan->show();
+            app->ui_xiashan->show();
             break;
         default:
             break;

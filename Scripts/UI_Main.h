@@ -15,12 +15,12 @@ public:
     Ref<GameObject> img_sign_new;
     // Where the sign-in marker leads; none in this game, so the marker never shows.
     Ref<GameObject> sign_in_screen;
-    // sign_in_screen may stay empty (see above).
     void checkWiring(Wiring& w) const override {
         w.require("txt_money", txt_money);
         w.require("btn_set_on", btn_set_on);
         w.require("btn_set_off", btn_set_off);
         w.require("img_sign_new", img_sign_new);
+        w.optional("sign_in_screen", sign_in_screen, "no sign-in screen, so the sign-in marker stays hidden");
     }
 
     // is_sound: true when coming back from a battle (switches the music back).

@@ -14,11 +14,8 @@ void UI_Pause::btnExit() {
     closePanel();
     App* app = App::Instance();
     if (!app) return;
-    if (app->ui_game) {
-        app->ui_game->cleanGame();
-        app->ui_game->btnClose();
-    }
-    if (!app->ui_main) return;
+    app->ui_game->cleanGame();
+    app->ui_game->btnClose();
     app->ui_main->show(true);
     if (App::game_battle_index < 200) app->ui_main->btnMain(10);
 }

@@ -16,9 +16,9 @@ void UI_Role::show() {
         {"魂力恢复: ", 7},
     }};
     for (size_t i = 0; i < lines.size(); ++i)
-        if (txt_value[i]) txt_value[i]->text = lines[i].first + std::to_string(App::getBaseValue(lines[i].second));
-    if (txt_hp) txt_hp->text = std::to_string(App::getBaseValue(0));
-    if (txt_mp) txt_mp->text = std::to_string(App::getBaseValue(1));
+        txt_value[i]->text = lines[i].first + std::to_string(App::getBaseValue(lines[i].second));
+    txt_hp->text = std::to_string(App::getBaseValue(0));
+    txt_mp->text = std::to_string(App::getBaseValue(1));
 }
 
 void UI_Role::btnClose() {

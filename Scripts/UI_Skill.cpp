@@ -7,10 +7,8 @@ namespace xh {
 
 void UI_Skill::show() {
     gameObject().setActive(true);
-    if (!sk_content) return;
     sk_content->transform().setLocalPosition({0, 0, 0});
     for (Transform* row : sk_content->transform().children()) world().destroy(&row->gameObject());
-    if (!unitClone) return;
     for (int i = 0; i < 36; ++i) {
         GameObject* go = world().instantiate(unitClone);
         go->setParent(sk_content.get(), false);
@@ -33,7 +31,6 @@ void UI_Skill::btnClose() {
 
 std::vector<ImgSkill*> UI_Skill::rows() const {
     std::vector<ImgSkill*> out;
-    if (!sk_content) return out;
     for (Transform* t : sk_content->transform().children()) {
         GameObject& go = t->gameObject();
         if (go.isDestroying()) continue;

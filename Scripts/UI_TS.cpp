@@ -6,7 +6,7 @@ namespace xh {
 
 void UI_TS::show(const std::string& t_str) {
     gameObject().setActive(true);
-    if (txt_ts) txt_ts->text = t_str;
+    txt_ts->text = t_str;
 }
 
 void UI_TS::btnClose() {

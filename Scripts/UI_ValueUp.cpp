@@ -12,10 +12,10 @@ namespace xh {
 
 namespace {
 void setShown(const Ref<GameObject>& go, bool on) {
-    if (go) go->setActive(on);
+    go->setActive(on);
 }
 bool shown(const Ref<GameObject>& go) {
-    return go && go->activeSelf();
+    return go->activeSelf();
 }
 }  // namespace
 
@@ -24,8 +24,7 @@ void UI_ValueUp::show() {
     setShown(make_layer, false);
     setShown(end_layer, false);
     setShown(ts_layer, false);
-    for (auto& b : btn_value_up)
-        if (b) b->init();
+    for (auto& b : btn_value_up) b->init();
 }
 
 void UI_ValueUp::makeUp() {
@@ -36,7 +35,7 @@ void UI_ValueUp::makeOver() {
     setShown(make_layer, false);
     for (size_t i = 0; i < btn_value_up.size(); ++i) {
         BtnValueUp* b = btn_value_up[i].get();
-        if (!b || b->level_up_state != 1) continue;
+        if (b->level_up_state != 1) continue;
         make_up_index = static_cast<int32_t>(i);
         b->upOver();
     }
@@ -44,22 +43,20 @@ void UI_ValueUp::makeOver() {
 }
 
 void UI_ValueUp::dealEnd() {
-    if (img_end) {
-        img_end->transform().setLocalScale({0.1f, 0.1f, 0.1f});
-        scaleTo(img_end, {1.2f, 1.2f, 1.2f}, 0.2f).setEase(Ease::OutBack);
-    }
+    img_end->transform().setLocalScale({0.1f, 0.1f, 0.1f});
+    scaleTo(img_end, {1.2f, 1.2f, 1.2f}, 0.2f).setEase(Ease::OutBack);
     add_value = 1;
     setShown(end_layer, true);
     setShown(btn_end_video, true);
-    if (txt_end[0]) txt_end[0]->text = "完成 " + str_make_name[static_cast<size_t>(make_up_index)];
+    txt_end[0]->text = "完成 " + str_make_name[static_cast<size_t>(make_up_index)];
     dealEndValue();
     App* app = App::Instance();
-    if (app && app->ui_video) app->ui_video->gameObject().setActive(false);
+    if (app) app->ui_video->gameObject().setActive(false);
     setShown(ts_layer, false);
 }
 
 void UI_ValueUp::dealEndValue() {
-    if (txt_end[1]) txt_end[1]->text = App::getValueName(make_up_index) + " +" + std::to_string(add_value);
+    txt_end[1]->text = App::getValueName(make_up_index) + " +" + std::to_string(add_value);
 }
 
 void UI_ValueUp::btnMake(int index) {
@@ -67,16 +64,15 @@ void UI_ValueUp::btnMake(int index) {
     if (!app) return;
     if (index == 0) {
         if (App::total_money() < 200) {
-            if (app->ui_ts) app->ui_ts->show("元宝不足");
+            app->ui_ts->show("元宝不足");
             return;
         }
         app->AddMoney(-200, [] {
-            if (App* a = App::Instance(); a && a->ui_main) a->ui_main->dealMoney();
+            if (App* a = App::Instance()) a->ui_main->dealMoney();
         });
         makeOver();
         return;
     }
-    if (!app->ui_video) return;
     Ref<UI_ValueUp> self = this;
     app->ui_video->show(100, [self] {
         if (self) self->makeOver();
@@ -88,11 +84,10 @@ void UI_ValueUp::btnEnd(int index) {
         App::setBaseValue(make_up_index, App::getBaseValue(make_up_index) + add_value);
         App::setValueUpLv(make_up_index, App::getValueUpLv(make_up_index) + 1);
         setShown(end_layer, false);
-        for (auto& b : btn_value_up)
-            if (b) b->init();
+        for (auto& b : btn_value_up) b->init();
     } else if (index == 1) {
         App* app = App::Instance();
-        if (!app || !app->ui_video) return;
+        if (!app) return;
         Ref<UI_ValueUp> self = this;
         app->ui_video->show(101, [self] {
             if (!self) return;
@@ -122,8 +117,8 @@ void UI_ValueUp::btnClose() {
 }
 
 void UI_ValueUp::ask(const char* question, const char* stay) {
-    if (txt_ts) txt_ts->text = question;
-    if (txt_ts_stay) txt_ts_stay->text = stay;
+    txt_ts->text = question;
+    txt_ts_stay->text = stay;
     setShown(ts_layer, true);
 }
 

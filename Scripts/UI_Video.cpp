@@ -26,7 +26,7 @@ void UI_Video::show(int32_t t_index, std::function<void()> action) {
     gameObject().setActive(true);
     video_action = std::move(action);
     video_index = t_index;
-    if (const char* msg = messageFor(t_index); msg && txt_video) txt_video->text = msg;
+    if (const char* msg = messageFor(t_index); msg) txt_video->text = msg;
 }
 
 void UI_Video::btnVideo(int index) {

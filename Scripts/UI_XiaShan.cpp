@@ -7,7 +7,7 @@ namespace xh {
 
 namespace {
 void notice(const std::string& s) {
-    if (App* app = App::Instance(); app && app->ui_ts) app->ui_ts->show(s);
+    if (App* app = App::Instance()) app->ui_ts->show(s);
 }
 bool complete(int i) {
     return App::getGkComplete(i) != 0;
@@ -16,20 +16,20 @@ bool complete(int i) {
 
 void UI_XiaShan::show() {
     gameObject().setActive(true);
-    if (ts_layer) ts_layer->setActive(false);
+    ts_layer->setActive(false);
 }
 
 void UI_XiaShan::btnPress(int index) {
     if (index == 0) {
         counter_steps = 0;
-        if (ts_layer) ts_layer->setActive(true);
+        ts_layer->setActive(true);
     } else if (index == 1) {
         notice("看来你的实力还要继续练，才能加入我们学院。");
     }
 }
 
 void UI_XiaShan::fixedUpdate() {
-    if (!ts_layer || !ts_layer->activeSelf()) return;
+    if (!ts_layer->activeSelf()) return;
     // Whole steps are counted, so the trip lasts exactly its two seconds of steps (summing
     // 0.02 s as floats would take a step longer).
     if (++counter_steps < kTripSteps) return;

@@ -33,11 +33,20 @@ void Wiring::visit(const Component& component) {
     current_ = nullptr;
 }
 
+std::string Wiring::label(const std::string& field) const {
+    return current_ ? componentName(*current_) + "." + field : field;
+}
+
+std::string Wiring::place() const {
+    return current_ ? " (" + objectPath(current_->gameObject()) + ")" : std::string();
+}
+
 void Wiring::missing(const std::string& field) {
-    std::string where = current_ ? componentName(*current_) + "." : std::string();
-    std::string line = where + field + ": not set";
-    if (current_) line += " (" + objectPath(current_->gameObject()) + ")";
-    problems_.push_back(std::move(line));
+    problems_.push_back(label(field) + ": not set" + place());
+}
+
+void Wiring::emptyOptional(const char* field, const char* because) {
+    notes_.push_back("wiring: " + label(field) + place() + " is empty: " + because);
 }
 
 std::string Wiring::indexed(const char* field, size_t i) {
@@ -61,6 +70,7 @@ std::vector<std::string> wiringProblems(const GameObject& root) {
 void checkWiring(World& world) {
     Wiring w;
     for (const GameObject* root : world.roots()) visitTree(w, *root);
+    for (const std::string& note : w.notes()) world.log().info(note);
     if (w.problems().empty()) return;
     std::string message = "the scene is not fully wired: ";
     for (size_t i = 0; i < w.problems().size(); ++i) message += (i ? "; " : "") + w.problems()[i];

@@ -41,23 +41,38 @@ public:
             if (!static_cast<bool>(values[i])) missing(indexed(field, i));
     }
 
+    // A field the scene may leave empty: not a problem, but said once in the log at the check
+    // (with why it may be empty), so an empty one is never a silent surprise.
+    template <class F>
+    void optional(const char* field, const F& value, const char* because) {
+        if (!static_cast<bool>(value)) emptyOptional(field, because);
+    }
+
     // Every problem so far, one line each: "Class.field: not set (object path)".
     const std::vector<std::string>& problems() const { return problems_; }
+    // The optional fields found empty, one line each.
+    const std::vector<std::string>& notes() const { return notes_; }
 
     // Checks one component (the check calls this for each one it visits).
     void visit(const Component& component);
 
 private:
     void missing(const std::string& field);
+    void emptyOptional(const char* field, const char* because);
+    // "Class.field", and " (object path)".
+    std::string label(const std::string& field) const;
+    std::string place() const;
     static std::string indexed(const char* field, size_t i);
 
     const Component* current_ = nullptr;
     std::vector<std::string> problems_;
+    std::vector<std::string> notes_;
 };
 
 // The problems of every component of this object and its descendants, active or not.
 std::vector<std::string> wiringProblems(const GameObject& root);
-// Checks every object of the world; throws WiringError naming each empty field.
+// Checks every object of the world; throws WiringError naming each empty field. Optional
+// fields found empty are logged, one line each.
 void checkWiring(World& world);
 
 // "UI_Game" for a component of class xh::UI_Game.

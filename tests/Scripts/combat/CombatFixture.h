@@ -1,7 +1,9 @@
 // A small battlefield for the combat tests: the controller with its four containers and the
 // combat templates, a hero with the trigger enemy shots hit, and enemies with hit boxes. The
 // controller's, hero's and enemies' own step behaviour is switched off so that only what a
-// test does moves anything.
+// test does moves anything. The parts of the display, the hero and the enemies that these tests
+// do not look at are plain stand-ins (the battle takes every part the scene sets as there); a
+// test that looks at one puts its own in its place.
 #pragma once
 #include <gtest/gtest.h>
 
@@ -15,9 +17,14 @@
 #include "Scripts/SpNum.h"
 #include "Scripts/SpRole.h"
 #include "Scripts/UI_Game.h"
+#include "platform/anim/SkeletonAnimation.h"
+#include "platform/camera/Camera.h"
 #include "platform/core/World.h"
+#include "platform/input/VirtualJoystick.h"
 #include "platform/physics/Collider2D.h"
 #include "platform/physics/Rigidbody2D.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/Text.h"
 #include "scene/battle/CombatPrefabs.h"
 
 namespace xh::test {
@@ -50,8 +57,36 @@ protected:
         c->setTrigger(true);
         c->setLayer(layers::kHeroTrigger, layers::kEnemyShot);
         game->sp_role = hero;
+        hero->joysk = world.createObject("joysk")->addComponent<VirtualJoystick>();
+        hero->sp_efx = world.createObject("sp_efx", h)->addComponent<SkeletonAnimation>();
+        hero->img_wudi = world.createObject("img_wudi", h);
+        hero->img_wudi->setActive(false);
 
         buildCombatPrefabs(world, *game);
+        standInDisplay();
+    }
+
+    // The view sees far past the range, so every shot can reach what it aims at.
+    void standInDisplay() {
+        GameObject* camObj = world.createObject("main_camera");
+        camObj->transform().setPosition({0, 0, -10});
+        auto* cam = camObj->addComponent<Camera>();
+        cam->orthographicSize = 1000;
+        game->main_camera = cam;
+        auto text = [&](const char* name) { return world.createObject(name)->addComponent<Text>(); };
+        auto image = [&](const char* name) { return world.createObject(name)->addComponent<Image>(); };
+        game->txt_get_money = text("txt_get_money");
+        game->txt_role_hp = text("txt_role_hp");
+        game->txt_time = text("txt_time");
+        game->txt_role_mp = text("txt_role_mp");
+        game->img_hp = image("img_hp");
+        game->img_mp = image("img_mp");
+        game->game_boss_hp = image("game_boss_hp");
+        for (auto* part : {&game->img_time, &game->img_boss_hp, &game->txt_warn, &game->game_world, &game->sp_map})
+            *part = world.createObject("part");
+        for (auto& p : game->add_point) p = world.createObject("add_point");
+        for (auto& w : game->bullet_move_wide) w = world.createObject("wide");
+        for (auto& m : game->game_map) m = world.createObject("map");
     }
 
     // An enemy standing at `at` with a 0.8 x 1 hit box over its feet.
@@ -69,6 +104,9 @@ protected:
         auto* e = go->addComponent<EnemyGame>();
         e->setEnabled(false);
         e->en_body = box;
+        e->sp_efx = world.createObject("sp_efx", go)->addComponent<SkeletonAnimation>();
+        e->en_canvas = world.createObject("en_canvas", go);
+        e->img_hp = e->en_canvas->addComponent<Image>();
         e->enemy_index = type;
         e->enemy_hp = e->enemy_max_hp = hp;
         return e;

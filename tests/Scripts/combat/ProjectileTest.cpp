@@ -11,9 +11,10 @@ namespace {
 
 class ProjectileTest : public test::CombatFixture {
 protected:
-    // A hero projectile of `kind` flying up from `from` at 12 units a second.
+    // A hero projectile of `kind` flying up from `from` at 12 units a second. The spinning kind
+    // comes from its own template, which carries the picture it turns.
     BulletGame* fire(int kind, Vec2 from = {0, 0}, float angle = 0) {
-        GameObject* go = world.instantiate(game->sp_bullet_bdl, from, angle);
+        GameObject* go = world.instantiate(kind == 11 ? game->sp_bullet_bdl3 : game->sp_bullet_bdl, from, angle);
         go->setParent(game->bullet_layer.get(), false);
         auto* b = go->getComponent<BulletGame>();
         b->bullet_index = kind;
