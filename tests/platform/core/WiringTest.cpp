@@ -29,6 +29,7 @@ struct Panel : Component {
         w.require("rows", rows);
         w.require("recipe", recipe);
         w.require("action", action);
+        w.optional("optional", optional, "the panel does without it");
     }
 };
 
@@ -83,6 +84,14 @@ TEST(WiringTest, EachEmptyFieldIsNamedWithItsComponentAndObject) {
     }
 }
 
+TEST(WiringTest, AnEmptyOptionalFieldIsLoggedOnceAtTheCheckAndStopsNothing) {
+    World world;
+    wiredPanel(world);
+    EXPECT_NO_THROW(checkWiring(world));
+    EXPECT_EQ(world.log().lines(),
+              std::vector<std::string>{"wiring: Panel.optional (screen/panel) is empty: the panel does without it"});
+}
+
 TEST(WiringTest, EveryProblemIsReportedInactiveObjectsIncludedAndOptionalFieldsIgnored) {
     World world;
     Panel* first = wiredPanel(world);
@@ -98,7 +107,7 @@ TEST(WiringTest, EveryProblemIsReportedInactiveObjectsIncludedAndOptionalFieldsI
         const std::string m = e.what();
         EXPECT_NE(m.find("Panel.label: not set"), std::string::npos) << m;
         EXPECT_NE(m.find("Panel.action: not set"), std::string::npos) << m;
-        EXPECT_EQ(m.find("optional"), std::string::npos) << m;
+        EXPECT_EQ(m.find("Panel.optional"), std::string::npos) << m;
     }
     // An object on its way out is no longer part of the scene.
     world.destroy(first->gameObject().parent());
