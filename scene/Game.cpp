@@ -248,8 +248,13 @@ void Game::draw(Renderer& r) {
         if (auto* canvas = canvas_ ? canvas_->getComponent<Canvas>() : nullptr) {
             canvas->setOutputSize(r.width(), r.height());
             Rect v = canvas->viewport();
-            SceneRenderer::of(world_).draw(world_, *cam, r, static_cast<int>(v.x), static_cast<int>(v.y),
-                                           static_cast<int>(v.w), static_cast<int>(v.h));
+            // Headless, no one sees the world's pictures: the camera only learns the size of its
+            // view, which the game reads (spawn places, the arrows to enemies off screen).
+            if (options_.headless)
+                cam->setViewport(static_cast<int>(v.w), static_cast<int>(v.h));
+            else
+                SceneRenderer::of(world_).draw(world_, *cam, r, static_cast<int>(v.x), static_cast<int>(v.y),
+                                               static_cast<int>(v.w), static_cast<int>(v.h));
         }
     }
     UiSystem::of(world_).draw(r);

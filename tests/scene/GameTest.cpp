@@ -16,7 +16,10 @@
 #include "Scripts/UI_TS.h"
 #include "Scripts/UI_ValueUp.h"
 #include "platform/audio/AudioSource.h"
+#include "platform/camera/Camera.h"
 #include "platform/core/Wiring.h"
+#include "platform/render/NullRenderer.h"
+#include "platform/render/SceneRenderer.h"
 #include "platform/ui/Button.h"
 #include "scene/ReturningPlayer.h"
 #include "tests/support/GameFixture.h"
@@ -132,5 +135,42 @@ TEST_F(GameTest, StartUpStopsWhenTheSceneHoldsAnUnwiredComponent) {
         ADD_FAILURE() << "the game started";
     } catch (const WiringError& e) {
         EXPECT_NE(std::string(e.what()).find("UI_TS.txt_ts: not set (stray_notice)"), std::string::npos) << e.what();
+    }
+}
+
+TEST(GameDrawTest, AHeadlessGameLeavesTheWorldUndrawnButItsCameraKnowsTheView) {
+    // Headless, nobody sees the world: drawing it would only cost time. The interface is still
+    // drawn (it lays itself out to the output), and the camera still learns the size of its
+    // view, which the game reads to place spawns and arrows.
+    for (bool headless : {true, false}) {
+        SCOPED_TRACE(headless ? "headless" : "with a window");
+        std::unique_ptr<PlayerPrefs> prefs = PlayerPrefs::open(":memory:");
+        ReturningPlayer{}.writeProfile(*prefs);
+        World world{7};
+        ScriptedHost host;
+        GameOptions o;
+        o.dataDir = dataDir();
+        o.assetDir = assetDir();
+        o.headless = headless;
+        Game game(world, *prefs, host, o);
+        game.launch();
+        ReturningPlayer{}.enter(*App::Instance());
+        Automation a(game);
+        addGameCommands(game, a);
+        std::istringstream in("battle 0\nwait 1\n");
+        std::ostringstream out, err;
+        ASSERT_EQ(a.run(in, out, err), 0) << err.str();
+        NullRenderer r(1000, 1000);  // letterboxed to a 1000 x 562 view
+        game.draw(r);
+        const auto cameras = everywhere<Camera>(world);
+        ASSERT_FALSE(cameras.empty());
+        const Camera* cam = cameras.front();
+        EXPECT_EQ(cam->pixelWidth(), 1000);
+        EXPECT_EQ(cam->pixelHeight(), 562);
+        EXPECT_GT(r.triangles(), 0) << "the interface is drawn either way";
+        if (headless)
+            EXPECT_EQ(SceneRenderer::of(world).lastDrawn(), 0);
+        else
+            EXPECT_GT(SceneRenderer::of(world).lastDrawn(), 0);
     }
 }
