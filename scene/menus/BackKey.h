@@ -3,6 +3,7 @@
 // offer, the result, a playing video), so the key does nothing there.
 #pragma once
 #include "platform/core/GameObject.h"
+#include "platform/core/Wiring.h"
 
 namespace xh {
 
@@ -12,6 +13,8 @@ class BackKey : public Component {
 public:
     // The layer's close control; while it is hidden or disabled the key does nothing.
     Ref<Button> control;
+    // A layer given a way back must name a control: one found by a wrong name would be no way back.
+    void checkWiring(Wiring& w) const override { w.require("control", control); }
 };
 
 // Marks `layer` as closed by `control`; returns the layer.

@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "platform/core/GameObject.h"
+#include "platform/core/Wiring.h"
 
 namespace xh {
 
@@ -21,6 +22,13 @@ public:
     Ref<Text> txt_countdown;
     Ref<GameObject> btn_ad_close;
     NativeHost* host = nullptr;
+    void checkWiring(Wiring& w) const override {
+        w.require("video_panel", video_panel);
+        w.require("ad_panel", ad_panel);
+        w.require("txt_countdown", txt_countdown);
+        w.require("btn_ad_close", btn_ad_close);
+        w.require("host", host);
+    }
 
     void playVideo(int videoIndex);
     void showInterstitial();

@@ -22,6 +22,7 @@
 #include "platform/render/SceneRenderer.h"
 #include "platform/ui/Button.h"
 #include "scene/ReturningPlayer.h"
+#include "scene/menus/BackKey.h"
 #include "tests/support/GameFixture.h"
 
 using namespace xh;
@@ -112,6 +113,7 @@ TEST(GameWiringTest, AFieldTheSceneLeftEmptyStopsTheCheckNamingComponentFieldAnd
         {[](App& a) { a.ui_skill->unitClone = {}; }, "UI_Skill.unitClone: not set (Canvas/ui_skill)"},
         {[](App& a) { a.ui_value_up->btn_value_up[2]->txt_time.reset(); }, "BtnValueUp.txt_time: not set ("},
         {[](App& a) { a.ui_dadian->img_gk[0]->img_complete.reset(); }, "ImgGK.img_complete: not set ("},
+        {[](App& a) { a.ui_ts->getComponent<BackKey>()->control.reset(); }, "BackKey.control: not set (Canvas/ui_ts)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.expected);
