@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/core/World.h"
+#include "platform/render/Picture.h"
 
 namespace xh {
 namespace {
@@ -50,6 +51,146 @@ void drawShape(DrawList& out, const Bone& b, Color col) {
             out.polygon(b.points, col);
             break;
     }
+}
+
+// Poses are pictured at this many steps per second of clip time (a clip played at normal speed
+// is sampled every other step), at sizes this many steps per doubling, up to this many pixels
+// across; larger figures (bosses) are drawn from their shapes.
+constexpr int kPoseSteps = 120;
+constexpr int kScaleSteps = 16;
+constexpr int kLargestPicture = 160;
+
+Vec2 apply(const Affine& m, Vec2 p) {
+    Vec3 w = m.apply(Vec3{p});
+    return {w.x, w.y};
+}
+
+// The same shapes as drawShape(), painted onto a canvas; m maps the bone's space to its pixels.
+void paintShape(PictureCanvas& canvas, const Affine& m, const Bone& b, Color col) {
+    auto box = [&](Vec2 center, Vec2 size) {
+        Vec2 h = size * 0.5f;
+        Vec2 bl = apply(m, center + Vec2{-h.x, -h.y}), br = apply(m, center + Vec2{h.x, -h.y});
+        Vec2 tr = apply(m, center + Vec2{h.x, h.y}), tl = apply(m, center + Vec2{-h.x, h.y});
+        canvas.triangle(bl, br, tr, col);
+        canvas.triangle(bl, tr, tl, col);
+    };
+    auto disc = [&](Vec2 center, float r) {
+        Affine unit;
+        unit.a = r;
+        unit.d = r;
+        unit.tx = center.x;
+        unit.ty = center.y;
+        canvas.disc(m * unit, col);
+    };
+    switch (b.shape) {
+        case BoneShape::None:
+            break;
+        case BoneShape::Box:
+            box(b.offset, b.size);
+            break;
+        case BoneShape::Circle:
+            disc(b.offset, b.radius);
+            break;
+        case BoneShape::Capsule: {
+            float r = b.size.y * 0.5f;
+            float bar = std::max(0.0f, b.size.x - b.size.y);
+            box(b.offset, {bar, b.size.y});
+            disc(b.offset - Vec2{bar * 0.5f, 0}, r);
+            disc(b.offset + Vec2{bar * 0.5f, 0}, r);
+            break;
+        }
+        case BoneShape::Poly: {
+            if (b.points.size() < 3) break;
+            Vec2 c{};
+            for (Vec2 p : b.points) c += p;
+            c = apply(m, c / static_cast<float>(b.points.size()));
+            for (size_t i = 0; i < b.points.size(); ++i)
+                canvas.triangle(c, apply(m, b.points[i]), apply(m, b.points[(i + 1) % b.points.size()]), col);
+            break;
+        }
+    }
+}
+
+struct Bounds {
+    float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
+    void add(Vec2 p, float rx = 0, float ry = 0) {
+        x0 = std::min(x0, p.x - rx), x1 = std::max(x1, p.x + rx);
+        y0 = std::min(y0, p.y - ry), y1 = std::max(y1, p.y + ry);
+    }
+};
+
+void extend(Bounds& bounds, const Affine& m, const Bone& b) {
+    auto box = [&](Vec2 center, Vec2 size) {
+        Vec2 h = size * 0.5f;
+        for (Vec2 corner : {Vec2{-h.x, -h.y}, Vec2{h.x, -h.y}, Vec2{h.x, h.y}, Vec2{-h.x, h.y}})
+            bounds.add(apply(m, center + corner));
+    };
+    auto disc = [&](Vec2 center, float r) {
+        bounds.add(apply(m, center), r * std::hypot(m.a, m.c), r * std::hypot(m.b, m.d));
+    };
+    switch (b.shape) {
+        case BoneShape::None:
+            break;
+        case BoneShape::Box:
+            box(b.offset, b.size);
+            break;
+        case BoneShape::Circle:
+            disc(b.offset, b.radius);
+            break;
+        case BoneShape::Capsule: {
+            float r = b.size.y * 0.5f;
+            float bar = std::max(0.0f, b.size.x - b.size.y);
+            disc(b.offset - Vec2{bar * 0.5f, 0}, r);
+            disc(b.offset + Vec2{bar * 0.5f, 0}, r);
+            box(b.offset, {bar, b.size.y});
+            break;
+        }
+        case BoneShape::Poly:
+            for (Vec2 p : b.points) bounds.add(apply(m, p));
+            break;
+    }
+}
+
+// Paints the rig in the pose of `clip` at the key's step (the setup pose without a clip), at
+// `scale` pixels per rig unit. Null when it cannot be painted this frame.
+const PictureCache::Entry* paintPose(PictureCache& cache, const PictureCache::Key& key,
+                                     const std::shared_ptr<const Rig>& rig, const Clip* clip, float scale) {
+    std::vector<BonePose> pose;
+    if (clip)
+        clip->sample(*rig, static_cast<float>(key.a) / kPoseSteps, pose);
+    else
+        rig->setupPose(pose);
+    if (pose.size() != rig->bones.size()) return nullptr;
+    std::vector<Affine> mats(pose.size());
+    Affine pixels;
+    pixels.a = scale;
+    pixels.d = scale;
+    Bounds bounds;
+    for (size_t i = 0; i < pose.size(); ++i) {
+        int parent = rig->bones[i].parent;
+        mats[i] = (parent < 0 ? pixels : mats[static_cast<size_t>(parent)]) * poseMatrix(pose[i]);
+    }
+    for (int i : rig->drawOrder) extend(bounds, mats[static_cast<size_t>(i)], rig->bones[static_cast<size_t>(i)]);
+    // A pixel of room all round for the soft edges of round parts. Rig x = 0 falls on a pixel
+    // edge, so the mirrored picture is the picture of the mirrored pose.
+    const float px0 = std::floor(bounds.x0) - 1, px1 = std::ceil(bounds.x1) + 1;
+    const float py0 = std::floor(bounds.y0) - 1, py1 = std::ceil(bounds.y1) + 1;
+    const float w = px1 - px0, h = py1 - py0;
+    if (!(w > 0 && h > 0 && w <= kLargestPicture && h <= kLargestPicture)) {
+        cache.refuse(key, rig);
+        return cache.find(key);
+    }
+    if (!cache.mayPaint(static_cast<int>(w), static_cast<int>(h))) return nullptr;
+    PictureCanvas canvas(static_cast<int>(w), static_cast<int>(h));
+    Affine toCanvas;  // y down from the top row
+    toCanvas.d = -1;
+    toCanvas.tx = -px0;
+    toCanvas.ty = py1;
+    for (int i : rig->drawOrder) {
+        const auto at = static_cast<size_t>(i);
+        paintShape(canvas, toCanvas * mats[at], rig->bones[at], pose[at].color);
+    }
+    return &cache.add(key, rig, canvas, {px0 / scale, py0 / scale}, {px1 / scale, py1 / scale});
 }
 
 }  // namespace
@@ -190,9 +331,33 @@ void SkeletonAnimation::update() {
     advance(world().time().deltaTime() * std::max(0.0f, timeScale));
 }
 
+bool SkeletonAnimation::drawAsPicture(DrawList& out) {
+    PictureCache* cache = out.pictures();
+    // A fading figure fades shape by shape (what lies behind shows through what is in front),
+    // which one picture cannot do.
+    if (!cache || tint.a != 255 || out.alpha() < 1) return false;
+    const Affine base = out.transform();
+    const float ppu = std::max(std::hypot(base.a, base.b), std::hypot(base.c, base.d)) * out.pixelsPerUnit();
+    if (!(ppu > 0)) return false;
+    const int size = static_cast<int>(std::lround(std::log2(ppu) * kScaleSteps));
+    const int step = clip_ ? static_cast<int>(std::lround(poseTime_ * kPoseSteps)) : -1;
+    const PictureCache::Key key{rig_.get(), clip_, step, size, 0};
+    const PictureCache::Entry* e = cache->find(key);
+    if (!e) e = paintPose(*cache, key, rig_, clip_, std::exp2(static_cast<float>(size) / kScaleSteps));
+    if (!e || !e->uv.valid()) return false;
+    Affine root;
+    if (flipX) root.a = -1;
+    out.setTransform(base * root);
+    out.picture(e->lo, e->hi, e->uv, tint);
+    out.setTransform(base);
+    return true;
+}
+
 void SkeletonAnimation::draw(DrawList& out) {
+    // A pictured pose need not be worked out at all.
+    if (!rig_ || drawAsPicture(out)) return;
     settlePose();
-    if (!rig_ || pose_.size() != rig_->bones.size()) return;
+    if (pose_.size() != rig_->bones.size()) return;
     const Affine base = out.transform();
     Affine root;
     if (flipX) root.a = -1;

@@ -63,6 +63,9 @@ private:
     // world nobody draws never pays for it.
     void sample();
     void settlePose() const;
+    // The whole pose as one picture painted once and kept (see PictureCache); false when the
+    // shapes must be drawn one by one (no cache, fading, too big, no room this frame).
+    bool drawAsPicture(DrawList& out);
     bool fireEvent(const std::string& clip, const std::string& event);  // false once this is gone
     bool fireComplete(const std::string& clip);
 

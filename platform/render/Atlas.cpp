@@ -1,6 +1,7 @@
 #include "platform/render/Atlas.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 namespace xh {
@@ -29,7 +30,8 @@ void Atlas::clear() {
     shelves_.push_back({0, kSolid + 1, kSolid + 1});  // the solid block starts the first shelf
     top_ = kSolid + 1;
     rounds_.clear();
-    ++generation_;
+    static std::atomic<int> generations{0};
+    generation_ = ++generations;
 }
 
 std::optional<Atlas::Cell> Atlas::allocate(int w, int h) {

@@ -37,8 +37,10 @@ public:
 
     // Forgets every picture but the solid block (callers must drop what they kept from it).
     void clear();
-    // Bumped by clear().
+    // Changed by clear(); no two atlases of a process share a generation.
     int generation() const { return generation_; }
+    // Rows down to the bottom of the lowest shelf.
+    int usedRows() const { return top_; }
 
     // The part changed since the last markClean(), as x, y, w, h; w is 0 when nothing changed.
     struct Area {

@@ -71,6 +71,20 @@ bool DrawList::roundQuad(Vec2 center, float radius, float innerRatio, Color col)
     return true;
 }
 
+void DrawList::picture(Vec2 lo, Vec2 hi, const UvRect& uv, Color col) {
+    Color c = fade(col);
+    auto put = [&](Vec2 p, float u, float v) {
+        Vec3 w = m_.apply(Vec3{p});
+        verts_.push_back({w.x, w.y, c, u, v});
+    };
+    put(lo, uv.u0, uv.v1);
+    put({hi.x, lo.y}, uv.u1, uv.v1);
+    put(hi, uv.u1, uv.v0);
+    put(lo, uv.u0, uv.v1);
+    put(hi, uv.u1, uv.v0);
+    put({lo.x, hi.y}, uv.u0, uv.v0);
+}
+
 void DrawList::circle(Vec2 center, float radius, Color col, int segments) {
     // Fewer than 8 segments asks for a polygon, not a circle.
     if (segments >= 8 && roundQuad(center, radius, 0, col)) return;

@@ -11,6 +11,8 @@
 
 namespace xh {
 
+class PictureCache;
+
 // World-space triangles and text collected for one frame.
 class DrawList {
 public:
@@ -26,6 +28,11 @@ public:
     // Where round shapes come from: with a renderer that has an atlas (and a pixel scale), a
     // circle or ring is one textured quad instead of a fan of triangles.
     void setSprites(Renderer* sprites) { sprites_ = sprites; }
+    // Where pictures painted once (a rig's pose) are kept; null draws every shape every frame.
+    void setPictures(PictureCache* pictures) { pictures_ = pictures; }
+    PictureCache* pictures() const { return pictures_; }
+    float pixelsPerUnit() const { return ppu_; }
+    float alpha() const { return alpha_; }
 
     void triangle(Vec2 a, Vec2 b, Vec2 c, Color ca, Color cb, Color cc);
     void triangle(Vec2 a, Vec2 b, Vec2 c, Color col) { triangle(a, b, c, col, col, col); }
@@ -37,6 +44,8 @@ public:
     void ring(Vec2 center, float radius, float width, Color col, int segments = 24);
     void polygon(const std::vector<Vec2>& points, Color col);  // convex or star-shaped around its centroid
     void line(Vec2 a, Vec2 b, float width, Color col);
+    // A picture from the atlas covering the local box lo..hi (its top row at hi.y), tinted.
+    void picture(Vec2 lo, Vec2 hi, const UvRect& uv, Color col);
     // Text centred on a local point; size in world units.
     void text(const std::string& utf8, Vec2 at, float worldSize, Color col);
 
@@ -60,6 +69,7 @@ private:
     Affine m_;
     float ppu_ = 0;
     Renderer* sprites_ = nullptr;
+    PictureCache* pictures_ = nullptr;
     float alpha_ = 1;
     std::vector<Vertex> verts_;  // triangle list, world units
     std::vector<WorldText> texts_;

@@ -72,6 +72,16 @@ public:
         (void)innerRatio;
         return {};
     }
+    // Adds a w x h picture (0xAARRGGBB, not premultiplied, rows top to bottom) to the atlas;
+    // empty where the backend has none or no room to spare. A picture lasts until the atlas
+    // starts afresh, which changes atlasGeneration(); ask for pictures again after that.
+    virtual UvRect addPicture(int w, int h, const uint32_t* pixels) {
+        (void)w;
+        (void)h;
+        (void)pixels;
+        return {};
+    }
+    virtual int atlasGeneration() const { return 0; }
     // Restricts drawing to a rectangle; w or h below 0 clears the clip.
     virtual void setClip(int x, int y, int w, int h) = 0;
     virtual void endFrame() = 0;

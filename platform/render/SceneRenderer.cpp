@@ -85,6 +85,8 @@ void SceneRenderer::draw(World& world, Camera& camera, Renderer& renderer, int x
     const float right = left + static_cast<float>(w), bottom = top + static_cast<float>(h);
     list_.setPixelsPerUnit(ppu);
     list_.setSprites(&renderer);
+    pictures_.beginFrame(renderer);
+    list_.setPictures(&pictures_);
     for (const Item& it : items_) {
         list_.clear();
         list_.setAlpha(1);

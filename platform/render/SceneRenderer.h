@@ -5,6 +5,7 @@
 
 #include "platform/core/System.h"
 #include "platform/render/Graphic.h"
+#include "platform/render/Picture.h"
 
 namespace xh {
 
@@ -33,6 +34,8 @@ public:
     // (tests, frame statistics).
     int lastDrawn() const { return lastDrawn_; }
     int lastCulled() const { return lastCulled_; }
+    // Pictures kept for graphics drawn as one (rigs in a pose).
+    size_t pictureCount() const { return pictures_.size(); }
 
 private:
     std::vector<Graphic*> graphics_;
@@ -44,6 +47,7 @@ private:
     };
     std::vector<Item> items_;
     DrawList list_;
+    PictureCache pictures_;
     std::vector<Vertex> pixels_;
     int lastDrawn_ = 0;
     int lastCulled_ = 0;

@@ -37,6 +37,40 @@ void SdlRenderer::Impl::uploadAtlas() {
     atlas.markClean();
 }
 
+void SdlRenderer::Impl::makeAtlasTexture() {
+    // Unfiltered: a software rasterizer fills nearest samples much faster, glyphs are drawn at
+    // their own size on whole pixels anyway, and round shapes keep the hard edge they had as
+    // triangles.
+    atlasTexture.reset(SDL_CreateTexture(renderer.get(), SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC,
+                                         atlas.size(), atlas.size()));
+    if (atlasTexture) {
+        SDL_SetTextureBlendMode(atlasTexture.get(), SDL_BLENDMODE_BLEND);
+        SDL_SetTextureScaleMode(atlasTexture.get(), SDL_ScaleModeNearest);
+    }
+}
+
+void SdlRenderer::Impl::makeRoomForPictures() {
+    if (!pictureRoomWanted) return;
+    pictureRoomWanted = false;
+    if (atlas.size() < largestAtlas) {
+        sdl::TexturePtr old = std::move(atlasTexture);
+        atlas = Atlas(largestAtlas);
+        makeAtlasTexture();
+        if (!atlasTexture) {  // the driver would not have it after all: start the small one afresh
+            atlas = Atlas(kAtlasSize);
+            atlasTexture = std::move(old);
+            largestAtlas = kAtlasSize;
+        }
+    } else if (frameNumber - atlasStartedAt < kFramesBetweenFreshAtlases) {
+        return;  // pictures beyond the room are drawn from their shapes meanwhile
+    } else {
+        atlas.clear();
+    }
+    glyphs.clear();
+    lines.clear();
+    atlasStartedAt = frameNumber;
+}
+
 void SdlRenderer::Impl::flush() {
     if (batchIndices.empty()) return;
     uploadAtlas();
@@ -83,15 +117,15 @@ SdlRenderer::SdlRenderer(SDL_Window* window, const FontFile& fontFile) : impl_(s
     if (!m.renderer) throw RenderError(std::string("cannot create a renderer: ") + SDL_GetError());
     SDL_SetRenderDrawBlendMode(m.renderer.get(), SDL_BLENDMODE_BLEND);
 
-    // Unfiltered: a software rasterizer fills nearest samples much faster, glyphs are drawn at
-    // their own size on whole pixels anyway, and round shapes keep the hard edge they had as
-    // triangles.
-    m.atlasTexture.reset(SDL_CreateTexture(m.renderer.get(), SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC,
-                                           m.atlas.size(), m.atlas.size()));
-    if (m.atlasTexture) {
-        SDL_SetTextureBlendMode(m.atlasTexture.get(), SDL_BLENDMODE_BLEND);
-        SDL_SetTextureScaleMode(m.atlasTexture.get(), SDL_ScaleModeNearest);
+    // The atlas starts small (its texture is made at once, and start-up need not pay for a large
+    // one) and grows once, to the largest size below, when a crowded battle's pictures need it.
+    SDL_RendererInfo info{};
+    if (SDL_GetRendererInfo(m.renderer.get(), &info) == 0) {
+        int most = std::min(info.max_texture_width, info.max_texture_height);
+        if (info.max_texture_width == 0 && info.max_texture_height == 0) most = 4096;  // no limit given
+        m.largestAtlas = std::clamp(most, m.atlas.size(), 4096);
     }
+    m.makeAtlasTexture();
 }
 
 SdlRenderer::~SdlRenderer() = default;
@@ -117,6 +151,7 @@ void SdlRenderer::beginFrame(Color clear) {
         SDL_SetRenderTarget(r, nullptr);
     }
     ++m.frameNumber;
+    m.makeRoomForPictures();
     m.inFrame = true;
     m.atlasClearedThisFrame = false;
 
@@ -180,6 +215,26 @@ void SdlRenderer::setKeepFrames(bool keep) {
 UvRect SdlRenderer::roundSprite(int pixels, float innerRatio) {
     if (!impl_->atlasTexture) return {};
     return impl_->atlas.round(pixels, innerRatio);
+}
+
+UvRect SdlRenderer::addPicture(int w, int h, const uint32_t* pixels) {
+    Impl& m = *impl_;
+    if (!m.atlasTexture || !pixels) return {};
+    if (m.atlas.usedRows() + h + 2 > m.atlas.size() * 3 / 4) {
+        // Made at the start of the next frame: what this frame has batched points into this atlas.
+        m.pictureRoomWanted = true;
+        return {};
+    }
+    // Heights in steps of 16 share shelves, so pictures of many sizes pack tightly.
+    auto cell = m.atlas.allocate(w, (h + 15) / 16 * 16);
+    if (!cell) return {};
+    cell->h = h;
+    m.atlas.put(*cell, pixels, w);
+    return m.atlas.uv(*cell);
+}
+
+int SdlRenderer::atlasGeneration() const {
+    return impl_->atlas.generation();
 }
 
 void SdlRenderer::setClip(int x, int y, int w, int h) {

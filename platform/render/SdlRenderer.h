@@ -37,6 +37,9 @@ public:
                           TextAlign align) override;
     TextSize measureText(std::string_view utf8, int pixelSize) override;
     UvRect roundSprite(int pixels, float innerRatio) override;
+    // Pictures take at most three quarters of the atlas; the rest stays for text and round shapes.
+    UvRect addPicture(int w, int h, const uint32_t* pixels) override;
+    int atlasGeneration() const override;
     void setClip(int x, int y, int w, int h) override;
     void endFrame() override;
     // Call between frames (not between beginFrame and endFrame).

@@ -94,8 +94,13 @@ struct SdlRenderer::Impl {
     bool haveFrame = false;  // `frame` holds a finished frame
     long long frameNumber = 0;
 
-    Atlas atlas{2048};
+    static constexpr int kAtlasSize = 2048;
+    static constexpr long long kFramesBetweenFreshAtlases = 600;
+    Atlas atlas{kAtlasSize};
     sdl::TexturePtr atlasTexture;  // null: no atlas, every shape and text is drawn on its own
+    int largestAtlas = kAtlasSize;
+    bool pictureRoomWanted = false;  // a picture found no room this frame
+    long long atlasStartedAt = 0;    // frame of the last fresh start for pictures
     bool atlasClearedThisFrame = false;
     std::vector<SDL_Vertex> batchVertices;
     std::vector<int> batchIndices;
@@ -122,6 +127,10 @@ struct SdlRenderer::Impl {
     void addQuad(float x0, float y0, float x1, float y1, const UvRect& uv, SDL_Color top, SDL_Color bottom);
     void flush();
     void uploadAtlas();
+    void makeAtlasTexture();
+    // Between frames: grows the atlas once when pictures found no room, later starts it afresh
+    // (not more often than every kFramesBetweenFreshAtlases frames).
+    void makeRoomForPictures();
 };
 
 }  // namespace xh

@@ -386,6 +386,38 @@ TEST_F(SdlRendererTest, ChangingTextAndShapesGoOutInOneBatchFromCachedGlyphs) {
     EXPECT_GT(maxX - minX, size.w * 3 / 4);
 }
 
+TEST_F(SdlRendererTest, PicturesAreDrawnFromTheAtlasWhichGrowsOnceWhenTheyFillIt) {
+    // A 160 x 160 picture: blue, with a red top-left quarter.
+    std::vector<uint32_t> pic(size_t{160} * 160, 0xFF2040A0u);
+    for (int y = 0; y < 80; ++y) std::fill_n(pic.begin() + ptrdiff_t{y} * 160, 80, 0xFFE02020u);
+    r().beginFrame(kBlack);
+    const int first = r().atlasGeneration();
+    int added = 0;
+    UvRect uv;
+    while ((uv = r().addPicture(160, 160, pic.data())).valid()) ++added;
+    EXPECT_GE(added, 60) << "three quarters of a 2048 atlas";
+    r().endFrame();
+    EXPECT_EQ(r().atlasGeneration(), first) << "nothing moves in the middle of a frame";
+
+    auto img = shoot(kBlack, [&] {
+        EXPECT_NE(r().atlasGeneration(), first) << "a fresh, larger atlas";
+        uv = r().addPicture(160, 160, pic.data());
+        ASSERT_TRUE(uv.valid());
+        const Vertex v[4] = {{100, 100, Color{}, uv.u0, uv.v0},
+                             {260, 100, Color{}, uv.u1, uv.v0},
+                             {260, 260, Color{}, uv.u1, uv.v1},
+                             {100, 260, Color{}, uv.u0, uv.v1}};
+        const int idx[6] = {0, 1, 2, 0, 2, 3};
+        r().drawTriangles(v, 4, idx, 6);
+    });
+    expectNear(img->at(120, 120), {0xe0, 0x20, 0x20}, "the picture's red quarter");
+    expectNear(img->at(240, 240), {0x20, 0x40, 0xa0}, "its blue rest");
+    expectNear(img->at(270, 270), {0, 0, 0}, "nothing beyond it");
+    int more = 1;
+    while (r().addPicture(160, 160, pic.data()).valid()) ++more;
+    EXPECT_GT(more, 3 * added) << "four times the room";
+}
+
 TEST_F(SdlRendererTest, RejectsBadGeometryWithoutDrawing) {
     const Vertex v[3] = {{0, 0, kRed}, {100, 0, kRed}, {0, 100, kRed}};
     const int outOfRange[3] = {0, 1, 7};

@@ -1,0 +1,226 @@
+// Pictures painted once and drawn as one quad: painting covers what the driver would (edges
+// shared by two triangles once, shapes blended in order); a rig's pose becomes one picture,
+// shared by every figure in that pose, mirrored and tinted as its shapes would be; fading
+// figures, figures too big and a full atlas fall back to the shapes.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+
+#include "platform/anim/RigLibrary.h"
+#include "platform/anim/SkeletonAnimation.h"
+#include "platform/core/World.h"
+#include "platform/render/Picture.h"
+
+#ifndef XH_TEST_DIR
+#define XH_TEST_DIR "tests"
+#endif
+
+namespace xh {
+namespace {
+
+uint32_t alphaOf(uint32_t px) {
+    return px >> 24;
+}
+
+TEST(PictureCanvasTest, SharedEdgesAreCoveredOnceAndShapesBlendInOrder) {
+    const Color half = Color::hex(0x00000080);
+    // A square split along either diagonal, wound either way: every pixel inside gets exactly
+    // one layer of the half-transparent colour (a seam would show twice as dark).
+    struct Split {
+        const char* name;
+        Vec2 a, b, c, d, e, f;
+    } splits[] = {
+        {"main diagonal", {2, 2}, {12, 2}, {12, 12}, {2, 2}, {12, 12}, {2, 12}},
+        {"other diagonal, reversed", {12, 2}, {2, 12}, {2, 2}, {12, 2}, {12, 12}, {2, 12}},
+        {"off the pixel grid",
+         {2.3f, 1.7f},
+         {12.6f, 2.2f},
+         {11.9f, 12.4f},
+         {2.3f, 1.7f},
+         {11.9f, 12.4f},
+         {1.8f, 12.1f}},
+    };
+    for (const Split& s : splits) {
+        PictureCanvas c(14, 14);
+        c.triangle(s.a, s.b, s.c, half);
+        c.triangle(s.d, s.e, s.f, half);
+        std::map<uint32_t, int> alphas;
+        for (uint32_t px : c.pixels()) ++alphas[alphaOf(px)];
+        alphas.erase(0);
+        ASSERT_EQ(alphas.size(), 1u) << s.name << ": some pixels were painted twice";
+        EXPECT_EQ(alphas.begin()->first, 128u) << s.name;
+        EXPECT_NEAR(alphas.begin()->second, 100, 12) << s.name;
+    }
+
+    // A fan around a centre (how polygons are drawn), half-transparent: no spokes.
+    PictureCanvas fan(40, 40);
+    const int n = 14;
+    for (int i = 0; i < n; ++i) {
+        float a0 = 6.2831853f * float(i) / n, a1 = 6.2831853f * float(i + 1) / n;
+        fan.triangle({20, 20}, {20 + 15 * std::cos(a0), 20 + 9 * std::sin(a0)},
+                     {20 + 15 * std::cos(a1), 20 + 9 * std::sin(a1)}, half);
+    }
+    for (uint32_t px : fan.pixels()) EXPECT_TRUE(alphaOf(px) == 0 || alphaOf(px) == 128) << std::hex << px;
+
+    // Opaque red over a half-transparent shadow is red; the shadow alone stays as it was; a
+    // half-transparent white over it mixes to grey with the alpha of both layers.
+    PictureCanvas over(10, 4);
+    auto box = [&](float x0, float x1, Color col) {
+        over.triangle({x0, 0}, {x1, 0}, {x1, 4}, col);
+        over.triangle({x0, 0}, {x1, 4}, {x0, 4}, col);
+    };
+    box(0, 10, Color::hex(0x00000050));
+    box(0, 3, Color::hex(0xFF0000FF));
+    box(6, 10, Color::hex(0xFFFFFF80));
+    const std::vector<uint32_t> px = over.pixels();
+    EXPECT_EQ(px[1 * 10 + 1], 0xFFFF0000u);
+    EXPECT_EQ(px[1 * 10 + 4], 0x50000000u);
+    const uint32_t mixed = px[1 * 10 + 8];
+    EXPECT_NEAR(alphaOf(mixed), 128 + 0x50 * 127.0 / 255, 1);
+    const int grey = (mixed >> 16) & 255;
+    EXPECT_NEAR(grey, std::lround(255.0 * 128 / (128 + 0x50 * 127.0 / 255)), 2);
+    EXPECT_EQ(grey, static_cast<int>(mixed & 255)) << "white over black stays grey";
+}
+
+// A renderer with an atlas that hands out pictures until `room` runs out, keeping what it got.
+class PictureRenderer final : public Renderer {
+public:
+    int width() const override { return 1280; }
+    int height() const override { return 720; }
+    void beginFrame(Color) override {}
+    void drawTriangles(const Vertex*, int, const int*, int) override {}
+    void drawText(std::string_view, float, float, int, Color, TextAlign) override {}
+    TextSize measureText(std::string_view, int) override { return {}; }
+    void setClip(int, int, int, int) override {}
+    void endFrame() override {}
+    bool saveScreenshot(const std::string&, std::string&) override { return false; }
+    UvRect roundSprite(int, float) override { return {0.9f, 0.9f, 1.0f, 1.0f}; }
+    UvRect addPicture(int w, int h, const uint32_t* pixels) override {
+        if (room <= 0) return {};
+        --room;
+        pictures.emplace_back(pixels, pixels + static_cast<ptrdiff_t>(w) * h);
+        sizes.push_back({w, h});
+        float u = 0.1f * float(pictures.size());
+        return {u, 0.1f, u + 0.05f, 0.2f};
+    }
+    int room = 100;
+    std::vector<std::vector<uint32_t>> pictures;
+    std::vector<TextSize> sizes;
+};
+
+std::shared_ptr<const Rig> testHero() {
+    static RigLibrary lib(XH_TEST_DIR "/fixtures/rigs");
+    return lib.get("test_hero");
+}
+
+struct Figure {
+    GameObject* go;
+    SkeletonAnimation* anim;
+};
+
+Figure figure(World& world, Vec3 at) {
+    GameObject* go = world.createObject("actor");
+    go->transform().setPosition(at);
+    auto* anim = go->addComponent<SkeletonAnimation>();
+    anim->setRig(testHero());
+    return {go, anim};
+}
+
+// Draws the figure as the world renderer would, at 16 pixels per unit.
+std::vector<Vertex> draw(const Figure& f, PictureCache& cache, Renderer& r) {
+    DrawList out;
+    out.setPixelsPerUnit(16);
+    out.setSprites(&r);
+    out.setPictures(&cache);
+    out.setTransform(f.go->transform().localToWorld());
+    f.anim->draw(out);
+    return out.vertices();
+}
+
+TEST(PosePictureTest, APoseIsPaintedOnceAndDrawnAsOneQuad) {
+    World world;
+    PictureRenderer r;
+    PictureCache cache;
+    cache.beginFrame(r);
+    Figure a = figure(world, {0, 0, 0}), b = figure(world, {5, 0, 0});
+
+    // Setup pose: body box [0, 2] x [0.5, 1.5], head circle at (2, 1) radius 0.5; at 16 pixels
+    // per unit, 40 x 16 pixels of shapes and a pixel of room all round.
+    std::vector<Vertex> va = draw(a, cache, r);
+    ASSERT_EQ(va.size(), 6u) << "one quad";
+    ASSERT_EQ(r.pictures.size(), 1u);
+    EXPECT_EQ(r.sizes[0].w, 42);
+    EXPECT_EQ(r.sizes[0].h, 18);
+    auto [lo, hi] = std::minmax_element(va.begin(), va.end(), [](auto& p, auto& q) { return p.x < q.x; });
+    EXPECT_NEAR(lo->x, -1 / 16.0f, 1e-4);
+    EXPECT_NEAR(hi->x, 41 / 16.0f, 1e-4);
+    for (const Vertex& v : va) EXPECT_GT(v.u, 0) << "samples the picture";
+    // The picture holds the shapes in their own colours: red body, green head, clear around.
+    const std::vector<uint32_t>& pic = r.pictures[0];
+    EXPECT_EQ(pic[9 * 42 + 10], 0xFFFF0000u) << "inside the body";
+    EXPECT_EQ(pic[9 * 42 + 33], 0xFF00FF00u) << "the head's centre, drawn over the body";
+    EXPECT_EQ(pic[0], 0u);
+    EXPECT_EQ(pic[0 * 42 + 10], 0u) << "above the body";
+    EXPECT_EQ(pic[9 * 42 + 41], 0u) << "beyond the head";
+
+    // Another figure in the same pose takes the same picture, tinted as its shapes would be.
+    b.anim->tint = Color::hex(0xFF8080FF);
+    std::vector<Vertex> vb = draw(b, cache, r);
+    ASSERT_EQ(vb.size(), 6u);
+    EXPECT_EQ(r.pictures.size(), 1u);
+    EXPECT_EQ(vb[0].u, va[0].u);
+    EXPECT_EQ(vb[0].color, Color::hex(0xFF8080FF));
+    EXPECT_NEAR(vb[0].x - va[0].x, 5, 1e-4);
+
+    // Mirrored, the same picture covers the mirrored box.
+    b.anim->flipX = true;
+    vb = draw(b, cache, r);
+    std::tie(lo, hi) = std::minmax_element(vb.begin(), vb.end(), [](auto& p, auto& q) { return p.x < q.x; });
+    EXPECT_NEAR(lo->x, 5 - 41 / 16.0f, 1e-4);
+    EXPECT_NEAR(hi->x, 5 + 1 / 16.0f, 1e-4);
+    EXPECT_EQ(r.pictures.size(), 1u);
+
+    // Another moment of a clip is another picture; the same moment again is not.
+    a.anim->play("dj", true);
+    a.anim->advance(0.25f);
+    draw(a, cache, r);
+    EXPECT_EQ(r.pictures.size(), 2u);
+    b.anim->play("dj", true);
+    b.anim->advance(0.25f);
+    draw(b, cache, r);
+    EXPECT_EQ(r.pictures.size(), 2u);
+    EXPECT_EQ(cache.size(), 2u);
+}
+
+TEST(PosePictureTest, FadingFiguresAndAFullAtlasDrawTheShapes) {
+    World world;
+    Figure f = figure(world, {0, 0, 0});
+    // The head's 20 triangles are one round quad here; with the body's box, 4 triangles.
+    const size_t shapes = 12;  // two quads
+    {
+        PictureRenderer r;
+        PictureCache cache;
+        cache.beginFrame(r);
+        f.anim->tint = Color::hex(0xFFFFFF80);
+        EXPECT_EQ(draw(f, cache, r).size(), shapes) << "fading shape by shape";
+        EXPECT_TRUE(r.pictures.empty());
+    }
+    {
+        PictureRenderer r;
+        r.room = 0;
+        PictureCache cache;
+        cache.beginFrame(r);
+        f.anim->tint = Color{};
+        EXPECT_EQ(draw(f, cache, r).size(), shapes) << "no room in the atlas";
+        f.anim->play("dj", true);
+        f.anim->advance(0.1f);
+        r.room = 5;
+        EXPECT_EQ(draw(f, cache, r).size(), shapes) << "not asked again until the atlas starts afresh";
+        EXPECT_TRUE(r.pictures.empty());
+    }
+}
+
+}  // namespace
+}  // namespace xh
