@@ -54,19 +54,27 @@ static Affine localAffine(Vec3 pos, float rotDeg, Vec3 scale) {
     return m;
 }
 
+void Transform::placementChanged() {
+    ++version_;
+    // Positive zeros only: a -0 would leave its sign in the products that position() skips.
+    auto zero = [](float v) { return v == 0 && !std::signbit(v); };
+    identity_ = zero(localPos_.x) && zero(localPos_.y) && zero(localPos_.z) && zero(localRot_) && localScale_.x == 1 &&
+                localScale_.y == 1 && localScale_.z == 1;
+}
+
 void Transform::setLocalPosition(Vec3 p) {
     localPos_ = p;
-    ++version_;
+    placementChanged();
 }
 
 void Transform::setLocalRotation(float deg) {
     localRot_ = deg;
-    ++version_;
+    placementChanged();
 }
 
 void Transform::setLocalScale(Vec3 s) {
     localScale_ = s;
-    ++version_;
+    placementChanged();
 }
 
 Affine Transform::localToWorld() const {
@@ -77,6 +85,12 @@ Affine Transform::localToWorld() const {
 
 Vec3 Transform::position() const {
     if (!parent_) return localPos_;
+    // Under ancestors that all sit at their parents' origins unturned and unscaled (the battle's
+    // layers), the matrix product below is the identity; adding zero gives exactly what applying
+    // it does, down to the sign of a zero.
+    const Transform* p = parent_;
+    while (p && p->identity_) p = p->parent_;
+    if (!p) return {localPos_.x + 0.0f, localPos_.y + 0.0f, localPos_.z + 0.0f};
     return parent_->localToWorld().apply(localPos_);
 }
 

@@ -66,6 +66,7 @@ private:
     friend class GameObject;
     friend class World;
     void detachChild(Transform* t);
+    void placementChanged();
 
     GameObject& owner_;
     Transform* parent_ = nullptr;
@@ -74,6 +75,7 @@ private:
     float localRot_ = 0;
     Vec3 localScale_{1, 1, 1};
     uint32_t version_ = 0;
+    bool identity_ = true;  // at the parent's origin, unturned and unscaled (most layers are)
     Vec3 prevPos_{};
     float prevRot_ = 0;
     bool hasPrev_ = false;

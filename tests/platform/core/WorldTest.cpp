@@ -1,6 +1,7 @@
 // Frame order, lifecycle, deferred destroy and Refs of the scene core.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <string>
 #include <vector>
@@ -217,6 +218,63 @@ TEST(TransformTest, ParentingKeepsWorldOrLocalPlacement) {
     ASSERT_EQ(layer->transform().childCount(), 2);
     EXPECT_EQ(layer->findChild("b"), b);
     EXPECT_EQ(b->getComponentInParent<Component>(), nullptr);
+}
+
+TEST(TransformTest, WorldPositionIsTheAncestorsMatrixAppliedWhateverTheyAreLeftAs) {
+    // position() takes a short cut under layers at their parents' origins; it must give the very
+    // floats the full product gives (signs of zeros included), and notice when a layer moves,
+    // turns or scales, and when it is put back.
+    struct Step {
+        const char* what;
+        std::function<void(Transform& top, Transform& mid)> change;
+    };
+    const std::vector<Step> steps = {
+        {"both at the origin", [](Transform&, Transform&) {}},
+        {"the top moved",
+         [](Transform& t, Transform&) {
+             t.setLocalPosition({3, -2, 0});
+         }},
+        {"the top back", [](Transform& t, Transform&) { t.setLocalPosition({}); }},
+        {"the middle turned", [](Transform&, Transform& m) { m.setLocalRotation(30); }},
+        {"the middle unturned", [](Transform&, Transform& m) { m.setLocalRotation(0); }},
+        {"the middle scaled",
+         [](Transform&, Transform& m) {
+             m.setLocalScale({2, 2, 1});
+         }},
+        {"the middle unscaled",
+         [](Transform&, Transform& m) {
+             m.setLocalScale({1, 1, 1});
+         }},
+        {"the top at a negative zero",
+         [](Transform& t, Transform&) {
+             t.setLocalPosition({-0.0f, 0, -0.0f});
+         }},
+        {"the top turned by a negative zero",
+         [](Transform& t, Transform&) {
+             t.setLocalPosition({});
+             t.setLocalRotation(-0.0f);
+         }},
+    };
+    World world;
+    GameObject* top = world.createObject("top");
+    GameObject* mid = world.createObject("mid", top);
+    GameObject* deep = world.createObject("deep", mid);
+    GameObject* shallow = world.createObject("shallow", top);
+    auto same = [](float a, float b) { return a == b && std::signbit(a) == std::signbit(b); };
+    for (const Step& s : steps) {
+        s.change(top->transform(), mid->transform());
+        for (GameObject* leaf : {deep, shallow})
+            for (Vec3 local : {Vec3{1.5f, -2.25f, 0.5f}, Vec3{-0.0f, 0, -0.0f}, Vec3{0, -0.0f, 0}}) {
+                SCOPED_TRACE(testing::Message()
+                             << s.what << ", " << leaf->name() << " at " << local.x << " " << local.y);
+                leaf->transform().setLocalPosition(local);
+                const Vec3 want = leaf->transform().parent()->localToWorld().apply(local);
+                const Vec3 got = leaf->transform().position();
+                EXPECT_TRUE(same(got.x, want.x) && same(got.y, want.y) && same(got.z, want.z))
+                    << got.x << " " << got.y << " " << got.z << " instead of " << want.x << " " << want.y << " "
+                    << want.z;
+            }
+    }
 }
 
 TEST(TransformTest, ComponentLookupSearchesAncestors) {
