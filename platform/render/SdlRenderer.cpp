@@ -49,6 +49,30 @@ void SdlRenderer::Impl::makeAtlasTexture() {
     }
 }
 
+void SdlRenderer::Impl::warmUp() {
+    if (!atlasTexture) return;
+    // Drivers make their shaders at the first draw of each kind and set the window's buffers up
+    // at its first present, which takes a software rasterizer milliseconds each: do it all now
+    // with a triangle of each kind a frame draws (atlas triangles into the window and into an
+    // off-screen frame, that frame copied out) and a blank window, so the first frame does not
+    // wait for it.
+    SDL_Renderer* r = renderer.get();
+    const SDL_Vertex tri[3] = {
+        {{0, 0}, {0, 0, 0, 0}, {0, 0}}, {{1, 0}, {0, 0, 0, 0}, {0, 0}}, {{0, 1}, {0, 0, 0, 0}, {0, 0}}};
+    SDL_RenderGeometry(r, atlasTexture.get(), tri, 3, nullptr, 0);
+    sdl::TexturePtr target(SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, 4, 4));
+    if (target && SDL_SetRenderTarget(r, target.get()) == 0) {
+        SDL_SetTextureBlendMode(target.get(), SDL_BLENDMODE_NONE);
+        SDL_RenderGeometry(r, atlasTexture.get(), tri, 3, nullptr, 0);
+        SDL_SetRenderTarget(r, nullptr);
+        const SDL_Rect one{0, 0, 1, 1};
+        SDL_RenderCopy(r, target.get(), nullptr, &one);
+    }
+    SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
+    SDL_RenderClear(r);
+    SDL_RenderPresent(r);
+}
+
 void SdlRenderer::Impl::makeRoomForPictures() {
     if (!pictureRoomWanted) return;
     pictureRoomWanted = false;
@@ -126,6 +150,7 @@ SdlRenderer::SdlRenderer(SDL_Window* window, const FontFile& fontFile) : impl_(s
         m.largestAtlas = std::clamp(most, m.atlas.size(), 4096);
     }
     m.makeAtlasTexture();
+    m.warmUp();
 }
 
 SdlRenderer::~SdlRenderer() = default;

@@ -128,6 +128,7 @@ struct SdlRenderer::Impl {
     void flush();
     void uploadAtlas();
     void makeAtlasTexture();
+    void warmUp();
     // Between frames: grows the atlas once when pictures found no room, later starts it afresh
     // (not more often than every kFramesBetweenFreshAtlases frames).
     void makeRoomForPictures();
