@@ -34,11 +34,13 @@
 #include "Scripts/UI_Game.h"
 #include "platform/core/World.h"
 #include "platform/host/NativeHost.h"
+#include "platform/physics/Collider2D.h"
 #include "platform/physics/PhysicsSystem.h"
 #include "platform/prefs/PlayerPrefs.h"
 #include "scene/Game.h"
 #include "scene/ReturningPlayer.h"
 #include "scene/automation/Autopilot.h"
+#include "scene/battle/CombatPrefabs.h"
 
 namespace {
 
@@ -224,8 +226,9 @@ struct PackedBattle {
     UI_Game* ui = nullptr;
     std::vector<EnemyGame*> enemies;
 
-    explicit PackedBattle(int n) {
+    PackedBattle(int n, bool crowdPass) {
         run.start();
+        PhysicsSystem::of(world).setCrowdLayers(crowdPass ? layers::kEnemyBody : 0);
         App* app = App::Instance();
         app->is_debug = true;  // no waves, no timer's boss: the crowd stays at N
         App::game_battle_index = 0;
@@ -244,6 +247,26 @@ struct PackedBattle {
         }
         for (Transform* t : ui->sp_layer->transform().children())
             if (auto* e = t->gameObject().getComponent<EnemyGame>()) enemies.push_back(e);
+    }
+
+    // How deep the crowd's bodies sink into one another: depths of the overlapping pairs.
+    void overlaps(std::vector<double>& depths) const {
+        struct Body {
+            Vec2 at;
+            float r;
+        };
+        std::vector<Body> bodies;
+        for (EnemyGame* e : enemies) {
+            auto* c = e->getComponent<CapsuleCollider2D>();
+            const Vec3 p = e->transform().position(), sc = e->transform().localScale();
+            bodies.push_back({p.xy() + Vec2{c->offset().x * sc.x, c->offset().y * sc.y}, c->size().x * sc.x / 2});
+        }
+        std::sort(bodies.begin(), bodies.end(), [](const Body& a, const Body& b) { return a.at.x < b.at.x; });
+        for (size_t i = 0; i < bodies.size(); ++i)
+            for (size_t j = i + 1; j < bodies.size() && bodies[j].at.x - bodies[i].at.x < 1.2f; ++j) {
+                const float d = bodies[i].r + bodies[j].r - Vec2::distance(bodies[i].at, bodies[j].at);
+                if (d > 0.01f) depths.push_back(d);
+            }
     }
 
     long long life() const {
@@ -347,7 +370,8 @@ struct RawCrowd : b2ContactListener {
 void Packed(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
     const int s = static_cast<int>(state.range(1));
-    std::vector<double> step, raw;
+    const bool crowdPass = state.range(2) != 0;
+    std::vector<double> step, raw, depths;
     double contacts = 0, rawContacts = 0, hits = 0, rawHits = 0, enemies = 0, shots = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -362,7 +386,7 @@ void Packed(benchmark::State& state) {
             }
             rawHits += static_cast<double>(crowd.hits);
         }
-        auto battle = std::make_unique<PackedBattle>(n);
+        auto battle = std::make_unique<PackedBattle>(n, crowdPass);
         for (int i = 0; i < kPackedWarmup; ++i) battle->frame(s);
         b2World& b2 = PhysicsSystem::of(battle->world).box2d();
         state.ResumeTiming();
@@ -375,6 +399,7 @@ void Packed(benchmark::State& state) {
             contacts += b2.GetContactCount();
             enemies += battle->ui->liveEnemyCount();
             shots += heroShots(*battle->ui);
+            if (i % 50 == 49) battle->overlaps(depths);
         }
         state.PauseTiming();
         battle.reset();
@@ -393,14 +418,22 @@ void Packed(benchmark::State& state) {
     state.counters["raw_hits"] = rawHits / k;
     state.counters["enemies"] = enemies / k;
     state.counters["shots"] = shots / k;
+    if (!depths.empty()) {
+        state.counters["sink"] = median(depths);
+        state.counters["sink_p99"] = p99(depths);
+    }
 }
 
 BENCHMARK(Packed)
-    ->ArgNames({"enemies", "shots"})
-    ->Args({500, 200})
-    ->Args({1000, 500})
-    ->Args({2000, 1000})
-    ->Args({4000, 2000})
+    ->ArgNames({"enemies", "shots", "pass"})
+    ->Args({500, 200, 1})
+    ->Args({1000, 500, 1})
+    ->Args({2000, 1000, 1})
+    ->Args({4000, 2000, 1})
+    ->Args({500, 200, 0})
+    ->Args({1000, 500, 0})
+    ->Args({2000, 1000, 0})
+    ->Args({4000, 2000, 0})
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 

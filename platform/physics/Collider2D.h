@@ -86,6 +86,10 @@ private:
 
     bool built_ = false;
     bool dirty_ = true;
+    bool round_ = false;  // solid, one circle on a body that moves
+    bool crowd_ = false;  // and kept apart from the rest of the crowd by the crowd pass
+    Vec2 roundCenter_{};  // that circle in body space
+    float roundRadius_ = 0;
     uint64_t chainStamp_ = 0;  // transform versions below the body at the last build
     Affine frame_{};           // collider space to body space at the last build
 };

@@ -9,6 +9,7 @@
 #include "platform/core/Time.h"
 #include "platform/core/World.h"
 #include "platform/physics/Collider2D.h"
+#include "platform/physics/CrowdPass.h"
 #include "platform/physics/Geometry.h"
 #include "platform/physics/PhysicsSystem.h"
 #include "platform/physics/Rigidbody2D.h"
@@ -24,6 +25,8 @@ constexpr int kPositionIterations = 3;
 constexpr float kFriction = 0.4f;
 // Box2D caps a body's travel at b2_maxTranslation per step; longer code moves are placements.
 constexpr float kMaxDrivenMove = 0.9f * b2_maxTranslation;
+// Share of its last push a crowd member starts the next step's pass from.
+constexpr float kCrowdWarmStart = 0.8f;
 
 b2Vec2 toB2(Vec2 v) {
     return {v.x, v.y};
@@ -170,7 +173,7 @@ struct PairKeyHash {
 
 }  // namespace
 
-struct PhysicsSystem::Impl : b2ContactListener {
+struct PhysicsSystem::Impl : b2ContactListener, b2ContactFilter {
     // Two colliders in contact through one or more fixture pairs, sides in Box2D's order.
     struct Pair {
         Collider2D* a;
@@ -195,6 +198,7 @@ struct PhysicsSystem::Impl : b2ContactListener {
     Impl() : world(b2Vec2(0, 0)) {
         world.SetAllowSleeping(false);  // a resting body must still see what moves onto it
         world.SetContactListener(this);
+        world.SetContactFilter(this);
         b2BodyDef def;
         ground = world.CreateBody(&def);
     }
@@ -229,11 +233,29 @@ struct PhysicsSystem::Impl : b2ContactListener {
     uint32_t nextColliderId = 1;
     std::vector<Event> events;
     uint32_t nextSerial = 1;
+    // The crowd: its colliders this step, and per body what the pass did to its velocity.
+    uint16_t crowdLayers = 0;
+    // Members; other round colliders and fixed walls the crowd may meet.
+    std::vector<Collider2D*> liveCrowd, liveRound, liveWalls;
+    CrowdPass crowd;
+    struct CrowdMember {
+        Rigidbody2D* rb;
+        Vec2 expected;  // velocity after the step if nothing else touches it, push included
+        Vec2 push;      // the part of it that is the pass's push
+    };
+    std::vector<CrowdMember> crowdMembers;
+    uint64_t stepNo = 0;
     bool holding = false;  // rebuilding fixtures: a pair losing its last contact waits
     bool dispatching = false;
     uint32_t endedWhileDispatching = 0;
 
     // ---- contact bookkeeping -------------------------------------------------------------
+
+    // Two members of the crowd are the crowd pass's, never Box2D's.
+    bool ShouldCollide(b2Fixture* a, b2Fixture* b) override {
+        if (colliderOf(a)->crowd_ && colliderOf(b)->crowd_) return false;
+        return b2ContactFilter::ShouldCollide(a, b);
+    }
 
     void BeginContact(b2Contact* contact) override {
         Collider2D* a = colliderOf(contact->GetFixtureA());
@@ -316,6 +338,7 @@ struct PhysicsSystem::Impl : b2ContactListener {
             c->fixtures_.clear();
             if (c->rb_) c->rb_->applyMass();
         }
+        c->crowd_ = c->round_ = false;
         c->built_ = false;
     }
 
@@ -360,6 +383,7 @@ struct PhysicsSystem::Impl : b2ContactListener {
         // Box2D frees the fixtures with the body; its contacts end without callbacks.
         for (Collider2D* c : rb->colliders_) {
             c->fixtures_.clear();
+            c->crowd_ = c->round_ = false;
             releaseSensor(c);
             c->built_ = false;
             c->dirty_ = true;
@@ -520,6 +544,12 @@ struct PhysicsSystem::Impl : b2ContactListener {
             return;
         }
         b2Body* body = bodyOf(c);
+        c->round_ = sink.circles.size() == 1 && sink.polygons.empty();
+        c->crowd_ = c->round_ && (c->category_ & crowdLayers) && c->rb_ && c->rb_->type_ == BodyType::Dynamic;
+        if (c->round_) {
+            c->roundCenter_ = fromB2(sink.circles[0].m_p);
+            c->roundRadius_ = sink.circles[0].m_radius;
+        }
         b2FixtureDef def;
         def.density = 1;
         def.friction = kFriction;
@@ -544,6 +574,9 @@ struct PhysicsSystem::Impl : b2ContactListener {
     void syncColliders() {
         liveSensors.clear();
         liveSolids.clear();
+        liveCrowd.clear();
+        liveRound.clear();
+        liveWalls.clear();
         for (size_t i = 0; i < colliders.size(); ++i) {
             Collider2D* c = colliders[i];
             GameObject& go = c->gameObject();
@@ -577,6 +610,12 @@ struct PhysicsSystem::Impl : b2ContactListener {
                 liveSensors.push_back(c);
             else if (!c->fixtures_.empty())
                 liveSolids.push_back(c);
+            if (c->crowd_)
+                liveCrowd.push_back(c);
+            else if (c->round_ && crowdLayers)
+                liveRound.push_back(c);
+            else if (crowdLayers && !c->trigger_ && bodyOf(c)->GetType() == b2_staticBody)
+                liveWalls.push_back(c);
         }
     }
 
@@ -638,6 +677,7 @@ struct PhysicsSystem::Impl : b2ContactListener {
             rb->pendingForce_ = {};
             rb->moveDelta_ = {};
             if (b->GetType() != b2_dynamicBody) continue;
+            rb->stepForce_ = force;
             if (force.x != 0 || force.y != 0) b->ApplyForceToCenter(toB2(force), true);
             if (delta.x == 0 && delta.y == 0) continue;
             // Box2D damps after adding forces: v' = (v + dt F / m) / (1 + dt c).
@@ -649,9 +689,91 @@ struct PhysicsSystem::Impl : b2ContactListener {
         }
     }
 
+    // The crowd pass, on the positions Box2D's integration is about to give the crowd: its push
+    // becomes velocity for this step.
+    void separateCrowd() {
+        crowd.clear();
+        crowdMembers.clear();
+        if (liveCrowd.size() < 2) return;
+        ++stepNo;
+        for (Collider2D* c : liveCrowd) {
+            Rigidbody2D* rb = c->rb_;
+            b2Body* b = rb->body_;
+            if (b->GetType() != b2_dynamicBody) continue;
+            if (rb->crowdStep_ != stepNo) {
+                const bool wasMember = rb->crowdStep_ + 1 == stepNo;
+                // As Box2D integrates a body on its own: v' = (v + dt F / m) / (1 + dt c).
+                const float invMass = 1 / b->GetMass();
+                const Vec2 v = fromB2(b->GetLinearVelocity());
+                const Vec2 after = (v + rb->stepForce_ * (kDt * invMass)) * (1 / (1 + kDt * b->GetLinearDamping()));
+                rb->crowdStep_ = stepNo;
+                rb->crowdIndex_ = crowd.addBody(fromB2(b->GetPosition()) + after * kDt, invMass,
+                                                wasMember ? rb->crowdPush_ * kCrowdWarmStart : Vec2{});
+                crowdMembers.push_back({rb, after, {}});
+            }
+            const b2Rot& q = b->GetTransform().q;
+            crowd.addCircle(rb->crowdIndex_, fromB2(b2Mul(q, toB2(c->roundCenter_))), c->roundRadius_);
+        }
+        // Round bodies outside the crowd that it meets (a hero among the enemies) stand in the
+        // way of its pushes; Box2D's contacts move them.
+        uint16_t categories = 0, masks = 0;
+        for (Collider2D* c : liveCrowd) {
+            categories |= c->category_;
+            masks |= c->mask_;
+        }
+        for (Collider2D* c : liveRound) {
+            if (!(c->category_ & masks) || !(c->mask_ & categories)) continue;
+            const b2Body* b = bodyOf(c);
+            const b2Vec2 at = b->GetPosition() + kDt * b->GetLinearVelocity();
+            const uint32_t i = crowd.addBody(fromB2(at), 0);
+            crowd.addCircle(i, fromB2(b2Mul(b->GetTransform().q, toB2(c->roundCenter_))), c->roundRadius_);
+        }
+        for (Collider2D* c : liveWalls) {
+            if (!(c->category_ & masks) || !(c->mask_ & categories)) continue;
+            const b2Transform& xf = bodyOf(c)->GetTransform();
+            for (b2Fixture* f : c->fixtures_) {
+                if (f->GetType() != b2Shape::e_polygon) continue;
+                const auto* poly = static_cast<const b2PolygonShape*>(f->GetShape());
+                Vec2 points[b2_maxPolygonVertices], normals[b2_maxPolygonVertices];
+                for (int i = 0; i < poly->m_count; ++i) {
+                    points[i] = fromB2(b2Mul(xf, poly->m_vertices[i]));
+                    normals[i] = fromB2(b2Mul(xf.q, poly->m_normals[i]));
+                }
+                crowd.addWall(points, normals, poly->m_count, poly->m_radius);
+            }
+        }
+        crowd.solve();
+        for (size_t i = 0; i < crowdMembers.size(); ++i) {
+            const Vec2 push = crowd.bodies()[i].push;
+            CrowdMember& m = crowdMembers[i];
+            m.rb->crowdPush_ = push;
+            if (push.x == 0 && push.y == 0) continue;
+            b2Body* b = m.rb->body_;
+            m.push = push * (1 / kDt);
+            m.expected += m.push;
+            b->SetLinearVelocity(b->GetLinearVelocity() + toB2(m.push * (1 + kDt * b->GetLinearDamping())));
+        }
+    }
+
+    // The push is taken back out of the velocities: a member keeps its own. What a wall or a
+    // body outside the crowd took away is taken from the push first.
+    void settleCrowd() {
+        for (const CrowdMember& m : crowdMembers) {
+            if (m.rb->driven_ || (m.push.x == 0 && m.push.y == 0)) continue;  // driven: restored anyway
+            b2Body* b = m.rb->body_;
+            const Vec2 v = fromB2(b->GetLinearVelocity());
+            const float len = m.push.length();
+            const Vec2 along = m.push * (1 / len);
+            const float taken = std::clamp(-Vec2::dot(v - m.expected, along), 0.0f, len);
+            b->SetLinearVelocity(toB2(v - m.push + along * taken));
+        }
+    }
+
     void pullBodies() {
-        for (Rigidbody2D* rb : driven)
+        for (Rigidbody2D* rb : driven) {
+            rb->stepForce_ = {};
             if (rb->driven_) rb->body_->SetLinearVelocity(toB2(rb->restoreVelocity_));
+        }
         parentFrame_.parent = nullptr;
         for (Rigidbody2D* rb : bodies) {
             b2Body* b = rb->body_;
@@ -758,8 +880,10 @@ struct PhysicsSystem::Impl : b2ContactListener {
         pushBodies();
         syncColliders();
         drive();
+        separateCrowd();
         matchTriggers();
         world.Step(kDt, kVelocityIterations, kPositionIterations);
+        settleCrowd();
         pullBodies();
         dropHeld();
         dispatch();
@@ -784,6 +908,17 @@ size_t PhysicsSystem::touchingPairCount() const {
     size_t n = 0;
     for (const Impl::Pair& p : impl_->pairs) n += p.touching > 0;
     return n + impl_->overlapsNow.size();
+}
+
+void PhysicsSystem::setCrowdLayers(uint16_t categories) {
+    const uint16_t changed = impl_->crowdLayers ^ categories;
+    impl_->crowdLayers = categories;
+    for (Collider2D* c : impl_->colliders)
+        if (!c->trigger_ && (c->category_ & changed)) c->dirty_ = true;  // rebuilt, in or out of the crowd
+}
+
+uint16_t PhysicsSystem::crowdLayers() const {
+    return impl_->crowdLayers;
 }
 
 b2World& PhysicsSystem::box2d() {
@@ -814,6 +949,9 @@ void Rigidbody2D::applyMass() {
 
 void Rigidbody2D::setBodyType(BodyType type) {
     type_ = type;
+    // A crowd member only while dynamic.
+    for (Collider2D* c : colliders_)
+        if (c->crowd_ || (system_ && (c->category_ & system_->crowdLayers()))) c->dirty_ = true;
     if (!body_) return;
     body_->SetType(toB2(type));
     applyMass();
@@ -895,6 +1033,7 @@ void Collider2D::setOffset(Vec2 offset) {
 }
 
 void Collider2D::setLayer(uint16_t category, uint16_t mask) {
+    if (system_ && ((category ^ category_) & system_->crowdLayers())) reshape();  // joins or leaves the crowd
     category_ = category;
     mask_ = mask;
     b2Filter filter;

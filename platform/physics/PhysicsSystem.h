@@ -19,6 +19,7 @@
 // body is seen.
 #pragma once
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 
 #include "platform/core/System.h"
@@ -41,7 +42,14 @@ public:
 
     void fixedStep(World& world) override;
 
-    // Collider pairs touching after the last step.
+    // Crowds: solid colliders of these categories that are one circle on a dynamic body are
+    // kept apart from one another by the physics' own crowd pass instead of Box2D contacts
+    // (much cheaper for hundreds of bodies pressing together); they meet everything else
+    // through Box2D as before. Such pairs get no callbacks. None unless set.
+    void setCrowdLayers(uint16_t categories);
+    uint16_t crowdLayers() const;
+
+    // Collider pairs touching after the last step (crowd pairs not included).
     size_t touchingPairCount() const;
     // The Box2D world itself, for debug drawing and measurements. Leave bodies and
     // fixtures that belong to components alone.

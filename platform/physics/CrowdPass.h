@@ -1,0 +1,80 @@
+// Keeps a crowd of round bodies apart without Box2D contacts between them. Box2D solves a
+// packed crowd as one huge island of thousands of contacts; here each member is a circle on a
+// uniform grid, and overlapping members are pushed apart, heavier ones less, on the positions
+// the coming step would give them. The push is handed to Box2D as velocity for that step, so
+// walls and bodies outside the crowd still stop it, and taken back out afterwards: the crowd's
+// members keep the velocity they had of their own.
+#pragma once
+#include <cstdint>
+#include <vector>
+
+#include "platform/core/Math.h"
+
+namespace xh {
+
+class CrowdPass {
+public:
+    // A member body for this step: where the step would put it and how easily it is pushed.
+    struct Body {
+        Vec2 at;        // predicted position of the body's origin after the step
+        float invMass;  // 0: never pushed
+        Vec2 push;      // out: how far the pass moves it this step
+    };
+    // One circle of a member, relative to its body's origin.
+    struct Circle {
+        uint32_t body;
+        Vec2 center;
+        float radius;
+    };
+
+    void clear();
+    // push: where to start from, e.g. part of the body's push in the last step (a crowd pressing
+    // on a wall needs the same push step after step; starting from it keeps the crowd firm).
+    uint32_t addBody(Vec2 at, float invMass, Vec2 push = {});
+    void addCircle(uint32_t body, Vec2 center, float radius);
+    // A fixed convex outline in world space, counter-clockwise, with its outward normals.
+    // Circles are kept out of it up to skin beyond the outline.
+    void addWall(const Vec2* points, const Vec2* normals, int count, float skin);
+
+    // Pushes overlapping circles of different bodies apart; each body's push lands in
+    // bodies()[i].push. The result depends only on the order of the calls above.
+    void solve();
+
+    const std::vector<Body>& bodies() const { return bodies_; }
+    // Circle pairs close enough to be looked at in the last solve.
+    size_t pairCount() const { return pairs_.size(); }
+
+    // Iterations over the pairs, and the longest push a body gets in one step.
+    static constexpr int kIterations = 8;
+    static constexpr float kMaxPush = 0.25f;
+    // Members may overlap this much, as Box2D lets its contacts sink a little.
+    static constexpr float kSlop = 0.005f;
+
+private:
+    void findPairs();
+    void findWalls();
+    void pushOutOfWall(uint32_t circle, uint32_t wall);
+    Vec2 centre(uint32_t circle) const {
+        const Circle& c = circles_[circle];
+        return bodies_[c.body].at + bodies_[c.body].push + c.center;
+    }
+
+    struct Pair {
+        uint32_t a, b;  // circles
+    };
+    std::vector<Body> bodies_;
+    std::vector<Circle> circles_;
+    struct Wall {
+        uint32_t first, count;  // in wallPoints_ / wallNormals_
+        float skin;
+        Vec2 lo, hi;
+    };
+    std::vector<Pair> pairs_;
+    std::vector<Wall> walls_;
+    std::vector<Vec2> wallPoints_, wallNormals_;
+    std::vector<Pair> nearWalls_;  // (circle, wall)
+    std::vector<Vec2> centres_;
+    std::vector<uint32_t> cellStart_, cellItems_, cursor_;
+};
+
+}  // namespace xh
