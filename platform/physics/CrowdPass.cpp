@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 
 namespace xh {
 
@@ -12,6 +11,10 @@ namespace {
 
 // Pairs are kept when this close, so that pushes within the step still see their neighbours.
 constexpr float kMargin = 0.05f;
+// Pushes shorter than this are none.
+constexpr float kLeast = 1e-5f;
+// A body sunk deeper than this into another or a wall, where the step would put it, is pressed.
+constexpr float kPressed = 2 * CrowdPass::kSlop;
 
 }  // namespace
 
@@ -23,8 +26,8 @@ void CrowdPass::clear() {
     wallNormals_.clear();
 }
 
-uint32_t CrowdPass::addBody(Vec2 at, float invMass, Vec2 push) {
-    bodies_.push_back({at, invMass, push});
+uint32_t CrowdPass::addBody(Vec2 at, float invMass, Vec2 lastPush) {
+    bodies_.push_back({at, invMass, {}, lastPush});
     return static_cast<uint32_t>(bodies_.size() - 1);
 }
 
@@ -60,40 +63,35 @@ void CrowdPass::findWalls() {
 }
 
 // As Box2D meets a circle with a polygon: the face of deepest separation, or the nearer corner
-// of it when the centre lies beyond either end.
-void CrowdPass::pushOutOfWall(uint32_t circle, uint32_t wall) {
+// of it when the centre lies beyond either end. How deep the circle at p is in, and which way out.
+float CrowdPass::wallDepth(uint32_t circle, uint32_t wall, Vec2 p, Vec2& normal) const {
     const Wall& w = walls_[wall];
-    const Circle& c = circles_[circle];
-    Body& body = bodies_[c.body];
-    if (body.invMass <= 0) return;
-    const Vec2 p = centre(circle);
-    const float reach = c.radius + w.skin - kSlop;
+    const float reach = circles_[circle].radius + w.skin;
     const Vec2* v = &wallPoints_[w.first];
     const Vec2* n = &wallNormals_[w.first];
     uint32_t face = 0;
     float separation = -1e30f;
     for (uint32_t i = 0; i < w.count; ++i) {
         const float s = Vec2::dot(n[i], p - v[i]);
-        if (s > reach) return;
+        if (s > reach) return 0;
         if (s > separation) {
             separation = s;
             face = i;
         }
     }
-    const Vec2 v1 = v[face], v2 = v[(face + 1) % w.count];
-    Vec2 normal = n[face];
-    float depth = reach - separation;
+    normal = n[face];
     if (separation > 0) {
+        const Vec2 v1 = v[face], v2 = v[(face + 1) % w.count];
         const float u1 = Vec2::dot(p - v1, v2 - v1), u2 = Vec2::dot(p - v2, v1 - v2);
         if (u1 <= 0 || u2 <= 0) {
             const Vec2 d = p - (u1 <= 0 ? v1 : v2);
             const float dist = d.length();
-            if (dist >= reach || dist <= 1e-6f) return;
+            if (dist >= reach || dist <= 1e-6f) return 0;
             normal = d / dist;
-            depth = reach - dist;
+            return reach - dist;
         }
     }
-    body.push += normal * depth;
+    return reach - separation;
 }
 
 void CrowdPass::findPairs() {
@@ -158,11 +156,32 @@ void CrowdPass::findPairs() {
         }
 }
 
+// Bodies still pressed into a neighbour or a wall where the step would put them start from
+// most of their last push; the others start from none, so a crowd that has come apart does
+// not drift on.
+void CrowdPass::warmStart() {
+    pressed_.assign(bodies_.size(), 0);
+    for (const Pair& p : pairs_) {
+        const Circle& a = circles_[p.a];
+        const Circle& b = circles_[p.b];
+        const float reach = a.radius + b.radius - kPressed;
+        if ((centres_[p.a] - centres_[p.b]).sqrLength() < reach * reach) pressed_[a.body] = pressed_[b.body] = 1;
+    }
+    for (const Pair& p : nearWalls_) {
+        Vec2 normal;
+        if (wallDepth(p.a, p.b, centre(p.a), normal) > kPressed) pressed_[circles_[p.a].body] = 1;
+    }
+    // One that was still catching up on a deep overlap (its push cut short) has no steady push.
+    for (size_t i = 0; i < bodies_.size(); ++i)
+        if (pressed_[i] && bodies_[i].warm.sqrLength() < 0.99f * kMaxPush * kMaxPush)
+            bodies_[i].push = bodies_[i].warm * kWarmStart;
+}
+
 void CrowdPass::solve() {
     findPairs();
-    static int iters = getenv("XH_IT") ? atoi(getenv("XH_IT")) : kIterations;
     findWalls();
-    for (int round = 0; round < iters; ++round) {
+    warmStart();
+    for (int round = 0; round < kIterations; ++round) {
         for (const Pair& p : pairs_) {
             const Circle& a = circles_[p.a];
             const Circle& b = circles_[p.b];
@@ -186,11 +205,19 @@ void CrowdPass::solve() {
             ba.push -= move * wa;
             bb.push += move * wb;
         }
-        for (const Pair& p : nearWalls_) pushOutOfWall(p.a, p.b);
+        for (const Pair& p : nearWalls_) {
+            Body& body = bodies_[circles_[p.a].body];
+            Vec2 normal;
+            const float depth = wallDepth(p.a, p.b, centre(p.a), normal) - kSlop;
+            if (depth > 0) body.push += normal * depth;
+        }
     }
     for (Body& b : bodies_) {
         const float len = b.push.length();
-        if (len > kMaxPush) b.push = b.push * (kMaxPush / len);
+        if (len > kMaxPush)
+            b.push = b.push * (kMaxPush / len);
+        else if (len < kLeast)
+            b.push = {};  // rounding left over from pushes that cancel
     }
 }
 

@@ -19,6 +19,7 @@ public:
         Vec2 at;        // predicted position of the body's origin after the step
         float invMass;  // 0: never pushed
         Vec2 push;      // out: how far the pass moves it this step
+        Vec2 warm;      // its push in the last step
     };
     // One circle of a member, relative to its body's origin.
     struct Circle {
@@ -28,9 +29,11 @@ public:
     };
 
     void clear();
-    // push: where to start from, e.g. part of the body's push in the last step (a crowd pressing
-    // on a wall needs the same push step after step; starting from it keeps the crowd firm).
-    uint32_t addBody(Vec2 at, float invMass, Vec2 push = {});
+    // lastPush: the body's push in the last step, if it took part. A crowd pressing on a wall or
+    // round a hero needs much the same push step after step; a pressed body starts from most of
+    // it (as Box2D's contacts start from their last impulses), or a few rounds from nothing
+    // would let the crowd sink in.
+    uint32_t addBody(Vec2 at, float invMass, Vec2 lastPush = {});
     void addCircle(uint32_t body, Vec2 center, float radius);
     // A fixed convex outline in world space, counter-clockwise, with its outward normals.
     // Circles are kept out of it up to skin beyond the outline.
@@ -49,11 +52,14 @@ public:
     static constexpr float kMaxPush = 0.25f;
     // Members may overlap this much, as Box2D lets its contacts sink a little.
     static constexpr float kSlop = 0.005f;
+    // Share of its last push a pressed body starts from.
+    static constexpr float kWarmStart = 0.8f;
 
 private:
     void findPairs();
     void findWalls();
-    void pushOutOfWall(uint32_t circle, uint32_t wall);
+    void warmStart();
+    float wallDepth(uint32_t circle, uint32_t wall, Vec2 p, Vec2& normal) const;
     Vec2 centre(uint32_t circle) const {
         const Circle& c = circles_[circle];
         return bodies_[c.body].at + bodies_[c.body].push + c.center;
@@ -73,6 +79,7 @@ private:
     std::vector<Wall> walls_;
     std::vector<Vec2> wallPoints_, wallNormals_;
     std::vector<Pair> nearWalls_;  // (circle, wall)
+    std::vector<uint8_t> pressed_;
     std::vector<Vec2> centres_;
     std::vector<uint32_t> cellStart_, cellItems_, cursor_;
 };

@@ -25,8 +25,6 @@ constexpr int kPositionIterations = 3;
 constexpr float kFriction = 0.4f;
 // Box2D caps a body's travel at b2_maxTranslation per step; longer code moves are placements.
 constexpr float kMaxDrivenMove = 0.9f * b2_maxTranslation;
-// Share of its last push a crowd member starts the next step's pass from.
-constexpr float kCrowdWarmStart = 0.8f;
 
 b2Vec2 toB2(Vec2 v) {
     return {v.x, v.y};
@@ -707,8 +705,8 @@ struct PhysicsSystem::Impl : b2ContactListener, b2ContactFilter {
                 const Vec2 v = fromB2(b->GetLinearVelocity());
                 const Vec2 after = (v + rb->stepForce_ * (kDt * invMass)) * (1 / (1 + kDt * b->GetLinearDamping()));
                 rb->crowdStep_ = stepNo;
-                rb->crowdIndex_ = crowd.addBody(fromB2(b->GetPosition()) + after * kDt, invMass,
-                                                wasMember ? rb->crowdPush_ * kCrowdWarmStart : Vec2{});
+                rb->crowdIndex_ =
+                    crowd.addBody(fromB2(b->GetPosition()) + after * kDt, invMass, wasMember ? rb->crowdPush_ : Vec2{});
                 crowdMembers.push_back({rb, after, {}});
             }
             const b2Rot& q = b->GetTransform().q;
@@ -763,6 +761,7 @@ struct PhysicsSystem::Impl : b2ContactListener, b2ContactFilter {
             b2Body* b = m.rb->body_;
             const Vec2 v = fromB2(b->GetLinearVelocity());
             const float len = m.push.length();
+            if (!(len > 0)) continue;
             const Vec2 along = m.push * (1 / len);
             const float taken = std::clamp(-Vec2::dot(v - m.expected, along), 0.0f, len);
             b->SetLinearVelocity(toB2(v - m.push + along * taken));

@@ -15,6 +15,7 @@
 #include "platform/camera/FollowCamera.h"
 #include "platform/input/VirtualJoystick.h"
 #include "platform/physics/Collider2D.h"
+#include "platform/physics/PhysicsSystem.h"
 #include "platform/physics/Rigidbody2D.h"
 #include "platform/ui/Canvas.h"
 #include "scene/battle/BattleRigs.h"
@@ -230,6 +231,8 @@ UI_Game* buildBattleScene(World& w, GameObject* canvas, Handlers& h) {
 
     GameObject* root = w.createObject("battle_world");
     game->game_world = root;
+    // Thousands of enemies press together: they are kept apart by the physics' crowd pass.
+    PhysicsSystem::of(w).setCrowdLayers(layers::kEnemyBody);
     battle::buildMaps(w, root, *game);
 
     const char* layerNames[4] = {"sp_layer", "hun_layer", "bullet_layer", "num_layer"};
