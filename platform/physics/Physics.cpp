@@ -206,6 +206,7 @@ struct PhysicsSystem::Impl : b2ContactListener, b2ContactFilter {
     std::vector<Rigidbody2D*> bodies;
     std::vector<Collider2D*> colliders;
     std::vector<Rigidbody2D*> driven;
+    std::vector<Rigidbody2D*> freeBodies;  // moved by the physics itself, not by Box2D
 
     // World frame of the last parent seen: bodies usually share a container. Valid within
     // one pass only (objects may be freed between steps).
@@ -333,6 +334,7 @@ struct PhysicsSystem::Impl : b2ContactListener, b2ContactFilter {
             holding = hold;
             for (b2Fixture* f : c->fixtures_) body->DestroyFixture(f);
             holding = false;
+            if (c->rb_) c->rb_->solidFixtures_ -= static_cast<uint32_t>(c->fixtures_.size());
             c->fixtures_.clear();
             if (c->rb_) c->rb_->applyMass();
         }
@@ -410,12 +412,6 @@ struct PhysicsSystem::Impl : b2ContactListener, b2ContactFilter {
 
     // ---- the step ------------------------------------------------------------------------
 
-    static bool hasSolidFixtures(const Rigidbody2D* rb) {
-        for (const Collider2D* c : rb->colliders_)
-            if (!c->trigger_ && !c->fixtures_.empty()) return true;
-        return false;
-    }
-
     static void markScale(Rigidbody2D* rb, Vec3 s) {
         if (s == rb->scale_) return;
         rb->scale_ = s;
@@ -453,6 +449,7 @@ struct PhysicsSystem::Impl : b2ContactListener, b2ContactFilter {
     // Bodies follow active flags and code moves.
     void pushBodies() {
         driven.clear();
+        freeBodies.clear();
         parentFrame_.parent = nullptr;
         for (Rigidbody2D* rb : bodies) {
             b2Body* b = rb->body_;
@@ -460,15 +457,19 @@ struct PhysicsSystem::Impl : b2ContactListener, b2ContactFilter {
             BodyChain chain = walkBody(t);
             if (!chain.active || !rb->simulated_ || rb->gameObject().isDestroying()) {
                 if (b->IsEnabled()) b->SetEnabled(false);
+                rb->live_ = false;
                 rb->pendingForce_ = {};
                 continue;
             }
-            if (!b->IsEnabled()) {
+            // A moving body with nothing solid is only moved: the physics does that itself, and
+            // Box2D never sees it (no island of its own, no clock reads for it).
+            const bool free = b->GetType() != b2_staticBody && rb->solidFixtures_ == 0;
+            if (!rb->live_) {
                 // First placement or back from inactive: put it where the transform is.
                 Pose pose = poseOf(t, chain);
                 markScale(rb, pose.scale);
                 b->SetTransform(toB2(pose.position), pose.angle);
-                b->SetEnabled(true);
+                rb->live_ = true;
             } else if (chain.stamp != rb->chainStamp_) {
                 Pose pose = poseOf(t, chain);
                 markScale(rb, pose.scale);
@@ -478,8 +479,7 @@ struct PhysicsSystem::Impl : b2ContactListener, b2ContactFilter {
                 Vec2 delta = target - fromB2(at);
                 bool turned = std::fabs(angle - b->GetAngle()) > 1e-5f;
                 bool moved = delta.x != 0 || delta.y != 0;
-                if (b->GetType() == b2_dynamicBody && hasSolidFixtures(rb) &&
-                    delta.sqrLength() < kMaxDrivenMove * kMaxDrivenMove) {
+                if (b->GetType() == b2_dynamicBody && !free && delta.sqrLength() < kMaxDrivenMove * kMaxDrivenMove) {
                     if (turned) b->SetTransform(at, angle);
                     rb->moveDelta_ = delta;
                 } else if (moved || turned) {
@@ -487,6 +487,8 @@ struct PhysicsSystem::Impl : b2ContactListener, b2ContactFilter {
                     b->SetAwake(true);
                 }
             }
+            if (b->IsEnabled() == free) b->SetEnabled(!free);
+            if (free) freeBodies.push_back(rb);
             rb->chainStamp_ = chain.stamp;
             rb->lastPos_ = fromB2(b->GetPosition());
             rb->lastAngle_ = b->GetAngle();
@@ -565,7 +567,12 @@ struct PhysicsSystem::Impl : b2ContactListener, b2ContactFilter {
         }
         c->built_ = true;
         c->frame_ = frame;
-        if (c->rb_) c->rb_->applyMass();
+        if (Rigidbody2D* rb = c->rb_) {
+            rb->applyMass();
+            rb->solidFixtures_ += static_cast<uint32_t>(c->fixtures_.size());
+            // Solid now: Box2D moves it from this step on.
+            if (!c->fixtures_.empty() && rb->live_ && !rb->body_->IsEnabled()) rb->body_->SetEnabled(true);
+        }
     }
 
     // Fixtures follow enabled flags, shapes and scale.
@@ -603,7 +610,7 @@ struct PhysicsSystem::Impl : b2ContactListener, b2ContactFilter {
                 if (!c->built_ || c->dirty_ || !nearlyEqual(frame, c->frame_)) build(c, frame);
                 c->dirty_ = false;
             }
-            if (!bodyOf(c)->IsEnabled()) continue;
+            if (c->rb_ && !c->rb_->live_) continue;
             if (c->sensor_)
                 liveSensors.push_back(c);
             else if (!c->fixtures_.empty())
@@ -676,7 +683,7 @@ struct PhysicsSystem::Impl : b2ContactListener, b2ContactFilter {
             rb->moveDelta_ = {};
             if (b->GetType() != b2_dynamicBody) continue;
             rb->stepForce_ = force;
-            if (force.x != 0 || force.y != 0) b->ApplyForceToCenter(toB2(force), true);
+            if ((force.x != 0 || force.y != 0) && b->IsEnabled()) b->ApplyForceToCenter(toB2(force), true);
             if (delta.x == 0 && delta.y == 0) continue;
             // Box2D damps after adding forces: v' = (v + dt F / m) / (1 + dt c).
             float damp = 1 + kDt * b->GetLinearDamping();
@@ -768,6 +775,30 @@ struct PhysicsSystem::Impl : b2ContactListener, b2ContactFilter {
         }
     }
 
+    // Bodies Box2D does not see move as it would move them alone: v' = (v + dt F / m) / (1 + dt c),
+    // travel capped as Box2D caps it, then x' = x + dt v'.
+    void moveFreeBodies() {
+        for (Rigidbody2D* rb : freeBodies) {
+            b2Body* b = rb->body_;
+            if (b->IsEnabled()) continue;  // became solid in this step: Box2D moved it
+            b2Vec2 v = b->GetLinearVelocity();
+            float w = b->GetAngularVelocity();
+            if (b->GetType() == b2_dynamicBody) {
+                v += kDt * (1 / b->GetMass()) * toB2(rb->stepForce_);
+                v *= 1.0f / (1.0f + kDt * b->GetLinearDamping());
+                w *= 1.0f / (1.0f + kDt * b->GetAngularDamping());
+            }
+            const b2Vec2 travel = kDt * v;
+            if (b2Dot(travel, travel) > b2_maxTranslationSquared) v *= b2_maxTranslation / travel.Length();
+            const float turn = kDt * w;
+            if (turn * turn > b2_maxRotationSquared) w *= b2_maxRotation / b2Abs(turn);
+            if (v.x == 0 && v.y == 0 && w == 0) continue;
+            b->SetTransform(b->GetPosition() + kDt * v, b->GetAngle() + kDt * w);
+            b->SetLinearVelocity(v);
+            b->SetAngularVelocity(w);
+        }
+    }
+
     void pullBodies() {
         for (Rigidbody2D* rb : driven) {
             rb->stepForce_ = {};
@@ -776,7 +807,7 @@ struct PhysicsSystem::Impl : b2ContactListener, b2ContactFilter {
         parentFrame_.parent = nullptr;
         for (Rigidbody2D* rb : bodies) {
             b2Body* b = rb->body_;
-            if (!b->IsEnabled() || b->GetType() == b2_staticBody) continue;
+            if (!rb->live_ || b->GetType() == b2_staticBody) continue;
             Vec2 p = fromB2(b->GetPosition());
             float angle = b->GetAngle();
             bool moved = rb->driven_ || p != rb->lastPos_;
@@ -882,6 +913,7 @@ struct PhysicsSystem::Impl : b2ContactListener, b2ContactFilter {
         separateCrowd();
         matchTriggers();
         world.Step(kDt, kVelocityIterations, kPositionIterations);
+        moveFreeBodies();
         settleCrowd();
         pullBodies();
         dropHeld();
@@ -975,7 +1007,9 @@ void Rigidbody2D::setLinearDamping(float damping) {
 
 void Rigidbody2D::setSimulated(bool on) {
     simulated_ = on;
-    if (!on && body_ && body_->IsEnabled()) body_->SetEnabled(false);  // the next step re-places it
+    if (on || !body_) return;
+    if (body_->IsEnabled()) body_->SetEnabled(false);
+    live_ = false;  // the next step re-places it
 }
 
 Vec2 Rigidbody2D::velocity() const {
@@ -997,7 +1031,7 @@ void Rigidbody2D::addForce(Vec2 force, ForceMode mode) {
 void Rigidbody2D::teleport(Vec2 position) {
     Transform& t = transform();
     t.setPosition({position.x, position.y, t.position().z});
-    if (!body_ || !body_->IsEnabled()) return;  // placed when it is enabled
+    if (!body_ || !live_) return;  // placed when it is enabled
     body_->SetTransform(toB2(position), body_->GetAngle());
     body_->SetAwake(true);
     chainStamp_ = walkBody(t).stamp;
@@ -1005,7 +1039,7 @@ void Rigidbody2D::teleport(Vec2 position) {
 }
 
 Vec2 Rigidbody2D::position() const {
-    return body_ && body_->IsEnabled() ? fromB2(body_->GetPosition()) : transform().position().xy();
+    return body_ && live_ ? fromB2(body_->GetPosition()) : transform().position().xy();
 }
 
 // ---- Collider2D --------------------------------------------------------------------------

@@ -89,11 +89,13 @@ private:
     Vec2 moveDelta_{};        // code move turned into velocity this step
     Vec2 restoreVelocity_{};  // own velocity to put back after the step
     bool driven_ = false;
-    Vec2 stepForce_{};         // force acting in this step
-    uint64_t crowdStep_ = 0;   // the step in which crowdIndex_ was given
-    uint32_t crowdIndex_ = 0;  // this step's place among the crowd's bodies
-    Vec2 crowdPush_{};         // how far the crowd pass moved it in its last step
-    uint64_t chainStamp_ = 0;  // transform versions at the last sync
+    bool live_ = false;           // placed and taking part (Box2D's enabled flag, unless moved by the physics)
+    uint32_t solidFixtures_ = 0;  // Box2D fixtures of its colliders
+    Vec2 stepForce_{};            // force acting in this step
+    uint64_t crowdStep_ = 0;      // the step in which crowdIndex_ was given
+    uint32_t crowdIndex_ = 0;     // this step's place among the crowd's bodies
+    Vec2 crowdPush_{};            // how far the crowd pass moved it in its last step
+    uint64_t chainStamp_ = 0;     // transform versions at the last sync
     Vec3 scale_{1, 1, 1};
     Vec2 lastPos_{};
     float lastAngle_ = 0;
