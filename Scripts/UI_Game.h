@@ -2,7 +2,9 @@
 // waves and the boss, the hero's attacks and skill casts, the display, drops and labels.
 #pragma once
 #include <array>
+#include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "Scripts/BattleData.h"
@@ -158,8 +160,9 @@ private:
     Vec3 spreadNumber(Vec3 at);
     Vec3 firingPoint() const;
 
-    long long num_step = -1;      // the fixed step of the numbers in num_spots
-    std::vector<Vec2> num_spots;  // where this step's numbers start
+    long long num_step = -1;                                        // the fixed step of the numbers in num_spots
+    std::vector<Vec2> num_spots;                                    // where this step's numbers start
+    std::unordered_map<uint64_t, std::vector<uint32_t>> num_cells;  // num_spots by square of the nearness
     bool has_arena = false;
     Vec2 arena_min{}, arena_max{};
 };

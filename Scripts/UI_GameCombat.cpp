@@ -271,10 +271,24 @@ Vec3 UI_Game::spreadNumber(Vec3 at) {
     if (now != num_step) {
         num_step = now;
         num_spots.clear();
+        num_cells.clear();
     }
+    // Every earlier one nearer than kNear lies in this square of that size or the eight around it
+    // (a blast over a crowd shows a thousand numbers in one step).
+    auto square = [](float v) { return static_cast<int32_t>(std::floor(v / kNear)); };
+    auto key = [](int32_t x, int32_t y) {
+        return (static_cast<uint64_t>(static_cast<uint32_t>(x)) << 32) | static_cast<uint32_t>(y);
+    };
+    const int32_t sx = square(at.x), sy = square(at.y);
     int n = 0;
-    for (Vec2 p : num_spots)
-        if (Vec2::distance(p, at.xy()) < kNear) ++n;
+    for (int32_t y = sy - 1; y <= sy + 1; ++y)
+        for (int32_t x = sx - 1; x <= sx + 1; ++x) {
+            auto it = num_cells.find(key(x, y));
+            if (it == num_cells.end()) continue;
+            for (uint32_t i : it->second)
+                if (Vec2::distance(num_spots[i], at.xy()) < kNear) ++n;
+        }
+    num_cells[key(sx, sy)].push_back(static_cast<uint32_t>(num_spots.size()));
     num_spots.push_back(at.xy());
     static constexpr float kColumns[3] = {0, 1, -1};
     const int row = n / 3;  // three to a row: right, left, then one row up

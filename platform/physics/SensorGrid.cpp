@@ -16,6 +16,49 @@ bool boxesOverlap(const b2AABB& a, const b2AABB& b) {
            b.lowerBound.y <= a.upperBound.y;
 }
 
+// Box2D's b2TestOverlap asks its general distance routine whether two shapes come within
+// 10 epsilon of each other. Circles against circles and polygons, which are nearly all the
+// pairs here, are answered the same way directly.
+constexpr float kTouch = 10.0f * b2_epsilon;
+
+bool circlesOverlap(const b2CircleShape& a, const b2Transform& xa, const b2CircleShape& b, const b2Transform& xb) {
+    const b2Vec2 d = b2Mul(xb, b.m_p) - b2Mul(xa, a.m_p);
+    const float reach = a.m_radius + b.m_radius + kTouch;
+    return b2Dot(d, d) < reach * reach;
+}
+
+bool circleMeetsPolygon(const b2CircleShape& c, const b2Transform& xc, const b2PolygonShape& poly,
+                        const b2Transform& xp) {
+    const b2Vec2 p = b2MulT(xp, b2Mul(xc, c.m_p));  // the centre in the polygon's frame
+    const float reach = c.m_radius + poly.m_radius + kTouch;
+    bool inside = true;
+    float nearest = b2_maxFloat;
+    for (int i = 0; i < poly.m_count; ++i) {
+        const b2Vec2 v1 = poly.m_vertices[i], v2 = poly.m_vertices[i + 1 < poly.m_count ? i + 1 : 0];
+        if (b2Dot(poly.m_normals[i], p - v1) > 0) inside = false;
+        // Distance to the edge v1-v2.
+        const b2Vec2 e = v2 - v1;
+        const float len2 = b2Dot(e, e);
+        const float t = len2 > 0 ? b2Clamp(b2Dot(p - v1, e) / len2, 0.0f, 1.0f) : 0.0f;
+        const b2Vec2 q = v1 + t * e;
+        nearest = b2Min(nearest, b2DistanceSquared(p, q));
+    }
+    return inside || nearest < reach * reach;
+}
+
+bool shapesOverlap(const b2Shape* a, const b2Transform& xa, const b2Shape* b, const b2Transform& xb) {
+    const b2Shape::Type ta = a->GetType(), tb = b->GetType();
+    if (ta == b2Shape::e_circle && tb == b2Shape::e_circle)
+        return circlesOverlap(*static_cast<const b2CircleShape*>(a), xa, *static_cast<const b2CircleShape*>(b), xb);
+    if (ta == b2Shape::e_circle && tb == b2Shape::e_polygon)
+        return circleMeetsPolygon(*static_cast<const b2CircleShape*>(a), xa, *static_cast<const b2PolygonShape*>(b),
+                                  xb);
+    if (ta == b2Shape::e_polygon && tb == b2Shape::e_circle)
+        return circleMeetsPolygon(*static_cast<const b2CircleShape*>(b), xb, *static_cast<const b2PolygonShape*>(a),
+                                  xa);
+    return b2TestOverlap(a, 0, b, 0, xa, xb);
+}
+
 }  // namespace
 
 bool SensorGrid::test(const Entry& p, const Entry& q) const {
@@ -27,7 +70,7 @@ bool SensorGrid::test(const Entry& p, const Entry& q) const {
 }
 
 void SensorGrid::emit(const Entry& p, const Entry& q, std::vector<Hit>& out) const {
-    if (!b2TestOverlap(p.shape, 0, q.shape, 0, p.xf, q.xf)) return;
+    if (!shapesOverlap(p.shape, p.xf, q.shape, q.xf)) return;
     if (p.id < q.id)
         out.push_back({p.id, q.id, p.collider, q.collider});
     else

@@ -1,7 +1,7 @@
 // Overlaps of trigger shapes with whatever they may touch, found on a uniform grid rebuilt every
 // step. Triggers never need the solver, and in Box2D's tree every hit box and shot would pair
 // with the crowd around it only to be filtered out; here a pair costs a bit test unless the
-// layers agree, and the exact test is Box2D's own b2TestOverlap.
+// layers agree, and the exact test is Box2D's b2TestOverlap (answered directly for circles).
 #pragma once
 #include <box2d/box2d.h>
 
