@@ -197,7 +197,9 @@ BENCHMARK(BM_Battle)
 // The same crowd in raw Box2D 2.4, in the same process: one solid circle per enemy (same
 // radius, mass and damping) given its chase velocity every step, the hero's heavy circle, and
 // S sensor circles that touch only enemies, fired in rings and recycled at the view's edges.
-//   Packed/N/S   counters (medians unless named p99):
+//   Packed/N/S/pass   pass 1: enemies kept apart by the physics' crowd pass, as the game plays;
+//                     pass 0: by Box2D contacts (the crowd layer switched off).
+//   counters (medians unless named p99):
 //     step_ms, step_p99_ms   our whole fixed step (fixedUpdates, physics, contacts, numbers)
 //                            plus the frame's updates, as one 0.02 s frame
 //     raw_ms, raw_p99_ms     b2World::Step of the raw crowd, timed around the call
@@ -205,6 +207,8 @@ BENCHMARK(BM_Battle)
 //     contacts, raw_contacts Box2D contacts held by our world / by the raw world, mean
 //     hits, raw_hits         shot-enemy contacts begun per step, mean (ours: hits taken)
 //     enemies, shots         alive in our battle, mean
+//     sink, sink_p99         depth of enemy pairs overlapping by more than 0.01 (median, p99 over
+//                            the pairs), sampled every 50 steps outside the timed frame
 
 constexpr int kPackedWarmup = 150;
 constexpr int kPackedMeasured = 250;

@@ -3,9 +3,12 @@
 //   1. enables / disables bodies and fixtures to match active flags and enabled colliders,
 //   2. pushes transforms moved by game code into the bodies (a dynamic body's move becomes
 //      its velocity for this step, so crowds are solved instead of forced into overlap),
-//   3. steps Box2D (0.02 s, 8 velocity / 3 position iterations, no gravity),
-//   4. pulls moving bodies back into their transforms,
-//   5. sends the contact callbacks: every trigger enter of the step, then every stay.
+//   3. keeps the crowd apart (see setCrowdLayers), matches the triggers on its grid,
+//   4. steps Box2D (0.02 s, 8 velocity / 3 position iterations, no gravity); bodies with nothing
+//      solid (shots) are moved by the physics itself exactly as Box2D would move them alone,
+//      so Box2D never spends an island on them,
+//   5. pulls moving bodies back into their transforms,
+//   6. sends the contact callbacks: every trigger enter of the step, then every stay.
 //
 // Contacts: a pair is a trigger pair when either collider is a trigger. A trigger pair gets
 // onTriggerEnter2D in the step it begins and onTriggerStay2D in every step it overlaps
