@@ -82,9 +82,47 @@ void UiDrawList::convex(const std::vector<Vec2>& pts, Color col) {
     for (size_t i = 1; i + 1 < pts.size(); ++i) triangle(pts[0], pts[i], pts[i + 1], col);
 }
 
+UvRect UiDrawList::disc(float diameter) const {
+    if (!target_ || !clip_.empty() || !(diameter > 0)) return {};
+    const float axis = std::max(std::hypot(m_.a, m_.b), std::hypot(m_.c, m_.d));
+    return target_->roundSprite(static_cast<int>(std::ceil(diameter * axis)), 0.0f);
+}
+
+void UiDrawList::sprite(const Rect& r, float u0, float v0, float u1, float v1, Color col) {
+    const Color c = tinted(col);
+    auto put = [&](Vec2 p, float u, float v) {
+        Vec2 w = toWindow(p);
+        verts_.push_back({w.x, w.y, c, u, v});
+    };
+    // Local y is up, the atlas's v runs down.
+    const Vec2 bl = r.min(), br{r.x + r.w, r.y}, tr = r.max(), tl{r.x, r.y + r.h};
+    put(bl, u0, v1);
+    put(br, u1, v1);
+    put(tr, u1, v0);
+    put(bl, u0, v1);
+    put(tr, u1, v0);
+    put(tl, u0, v0);
+}
+
 void UiDrawList::roundedRect(const Rect& r, float radius, Color col) {
     radius = std::clamp(radius, 0.0f, std::min(r.w, r.h) * 0.5f);
     if (radius <= 0) return rect(r, col);
+    if (UvRect uv = disc(radius * 2); uv.valid()) {
+        // Corners from the quarters of a disc picture, the rest plain.
+        const float um = (uv.u0 + uv.u1) * 0.5f, vm = (uv.v0 + uv.v1) * 0.5f;
+        const float x0 = r.x, x1 = r.x + radius, x2 = r.x + r.w - radius, x3 = r.x + r.w;
+        const float y0 = r.y, y1 = r.y + radius, y2 = r.y + r.h - radius;
+        sprite({x0, y2, radius, radius}, uv.u0, uv.v0, um, vm, col);  // top left
+        sprite({x2, y2, radius, radius}, um, uv.v0, uv.u1, vm, col);  // top right
+        sprite({x0, y0, radius, radius}, uv.u0, vm, um, uv.v1, col);  // bottom left
+        sprite({x2, y0, radius, radius}, um, vm, uv.u1, uv.v1, col);  // bottom right
+        if (x2 > x1) rect({x1, y0, x2 - x1, r.h}, col);
+        if (y2 > y1) {
+            rect({x0, y1, radius, y2 - y1}, col);
+            rect({x2, y1, x3 - x2, y2 - y1}, col);
+        }
+        return;
+    }
     constexpr int kArc = 6;  // segments per corner
     std::vector<Vec2> pts;
     const Vec2 centers[4] = {{r.x + r.w - radius, r.y + r.h - radius},
@@ -100,6 +138,13 @@ void UiDrawList::roundedRect(const Rect& r, float radius, Color col) {
 }
 
 void UiDrawList::ellipse(const Rect& b, Color col, int segments) {
+    // Fewer than 8 segments asks for a polygon, not a round shape.
+    if (segments >= 8) {
+        if (UvRect uv = disc(std::max(b.w, b.h)); uv.valid()) {
+            sprite(b, uv.u0, uv.v0, uv.u1, uv.v1, col);
+            return;
+        }
+    }
     segments = std::max(segments, 3);
     Vec2 c = b.center();
     std::vector<Vec2> pts;

@@ -43,6 +43,8 @@ public:
     void rect(const Rect& r, Color col);
     // Vertical: `from` at the top, `to` at the bottom; horizontal: `from` left, `to` right.
     void gradient(const Rect& r, Color from, Color to, bool vertical);
+    // Round shapes come from the renderer's atlas as pictures where it has one (and nothing is
+    // clipped); otherwise they are fans of triangles.
     void roundedRect(const Rect& r, float radius, Color col);
     void ellipse(const Rect& bounds, Color col, int segments = 40);
     void circle(Vec2 center, float radius, Color col, int segments = 32);
@@ -64,6 +66,10 @@ public:
     const std::vector<Vertex>& vertices() const { return verts_; }
 
 private:
+    // The renderer's disc picture for a diameter in local units; invalid where there is none.
+    UvRect disc(float diameter) const;
+    // The atlas area u0..u1 x v0..v1 over the local rectangle (v0 at its top).
+    void sprite(const Rect& r, float u0, float v0, float u1, float v1, Color col);
     struct Plane {
         Vec2 point, normal;
     };

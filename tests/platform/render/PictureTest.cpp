@@ -1,7 +1,8 @@
 // Pictures painted once and drawn as one quad: painting covers what the driver would (edges
 // shared by two triangles once, shapes blended in order); a rig's pose becomes one picture,
 // shared by every figure in that pose, mirrored and tinted as its shapes would be; fading
-// figures, figures too big and a full atlas fall back to the shapes.
+// figures, figures too big and a full atlas fall back to the shapes. The interface's round
+// shapes come from the atlas too.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,6 +13,7 @@
 #include "platform/anim/SkeletonAnimation.h"
 #include "platform/core/World.h"
 #include "platform/render/Picture.h"
+#include "platform/ui/UiDrawList.h"
 
 #ifndef XH_TEST_DIR
 #define XH_TEST_DIR "tests"
@@ -219,6 +221,61 @@ TEST(PosePictureTest, FadingFiguresAndAFullAtlasDrawTheShapes) {
         r.room = 5;
         EXPECT_EQ(draw(f, cache, r).size(), shapes) << "not asked again until the atlas starts afresh";
         EXPECT_TRUE(r.pictures.empty());
+    }
+}
+
+}  // namespace
+}  // namespace xh
+
+namespace xh {
+namespace {
+
+// Interface round shapes: pictures from the atlas where there is one and nothing is clipped,
+// fans of triangles otherwise; the picture covers the shape's box exactly.
+TEST(UiRoundShapesTest, ComeFromTheAtlasUnlessClippedOrThereIsNone) {
+    PictureRenderer atlas;
+    struct Case {
+        const char* name;
+        Renderer* target;
+        bool clip;
+        bool pictured;
+    } cases[] = {{"atlas", &atlas, false, true},
+                 {"atlas, clipped", &atlas, true, false},
+                 {"no renderer", nullptr, false, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        UiDrawList ellipse(c.target), rounded(c.target);
+        Affine twice;  // two window pixels per unit, y down
+        twice.a = 2;
+        twice.d = -2;
+        twice.ty = 400;
+        for (UiDrawList* l : {&ellipse, &rounded}) {
+            l->setTransform(twice);
+            if (c.clip) l->clipHalfPlane({0, 0}, {1, 0});
+        }
+        ellipse.ellipse({10, 20, 40, 30}, Color::hex(0xFF0000FF));
+        rounded.roundedRect({10, 20, 100, 40}, 8, Color::hex(0x00FF00FF));
+        const std::vector<Vertex>& e = ellipse.vertices();
+        const std::vector<Vertex>& r = rounded.vertices();
+        if (!c.pictured) {
+            EXPECT_GE(e.size(), 38u * 3) << "a fan";
+            EXPECT_TRUE(std::all_of(e.begin(), e.end(), [](const Vertex& v) { return v.u == 0; }));
+            continue;
+        }
+        ASSERT_EQ(e.size(), 6u);
+        auto [lo, hi] = std::minmax_element(e.begin(), e.end(), [](auto& p, auto& q) { return p.x < q.x; });
+        EXPECT_FLOAT_EQ(lo->x, 20);
+        EXPECT_FLOAT_EQ(hi->x, 100);
+        EXPECT_EQ(e[0].color, Color::hex(0xFF0000FF));
+        // Four corner quarters and three plain rectangles, covering the box.
+        ASSERT_EQ(r.size(), 7u * 6);
+        float area = 0;
+        for (size_t i = 0; i < r.size(); i += 3)
+            area += std::fabs((r[i + 1].x - r[i].x) * (r[i + 2].y - r[i].y) -
+                              (r[i + 2].x - r[i].x) * (r[i + 1].y - r[i].y)) /
+                    2;
+        EXPECT_NEAR(area, 200 * 80, 1e-2);
+        EXPECT_EQ(std::count_if(r.begin(), r.end(), [](const Vertex& v) { return v.u != 0; }), 4 * 6);
     }
 }
 
