@@ -17,6 +17,7 @@
 #include "Scripts/EnemyGame.h"
 #include "Scripts/SpNum.h"
 #include "Scripts/SpRole.h"
+#include "Scripts/UI_Cover.h"
 #include "Scripts/UI_Game.h"
 #include "platform/input/VirtualJoystick.h"
 #include "scene/Game.h"
@@ -180,6 +181,9 @@ void addBattleAutomation(Game& game, Automation& automation) {
         if (b < 0 || (b > 2 && b < 100)) return error = "battle: no battle " + a[0], false;
         App* app = App::Instance();
         if (!app) return error = "battle: the game is not running", false;
+        // A battle is entered from the hall, never from the title: take the title down first, so a
+        // window shows the battle and not the title over it.
+        if (app->ui_cover) app->ui_cover->gameObject().setActive(false);
         App::game_battle_index = b;
         app->startGame();
         return true;
