@@ -16,7 +16,9 @@ void SpItem::fixedUpdate() {
     UI_Game* game = UI_Game::Instance();
     if (!game) return;
     Vec3 hero = game->sp_role->transform().position();
-    if (Vec2::distance(transform().position().xy(), hero.xy()) < 2) flyTo(hero + Vec3{0, 0.3f, 0}, 0.2f);
+    // Nearer than 2, compared squared: the same test (the root is correctly rounded) without a
+    // root for each of the hundreds of drops lying about.
+    if ((transform().position().xy() - hero.xy()).sqrLength() < 4) flyTo(hero + Vec3{0, 0.3f, 0}, 0.2f);
 }
 
 void SpItem::moveTo(Vec3 pos) {

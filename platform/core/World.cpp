@@ -57,7 +57,6 @@ void World::registerComponent(Component* c) {
         hooks_[h].push_back(c);
     }
     pendingStart_.push_back(c);
-    startsSettled_ = false;
 }
 
 const std::vector<GameObject*>& World::roots() {
@@ -101,9 +100,15 @@ void World::flushDestroyed() {
     }
     // Leave holes where the doomed sat; the step loops skip them and compaction is occasional,
     // so a flush costs what it removes, not what the world holds.
-    pendingStart_.erase(
-        std::remove_if(pendingStart_.begin(), pendingStart_.end(), [](Component* c) { return c->destroying_; }),
-        pendingStart_.end());
+    size_t keptStarts = 0, keptSettled = 0;
+    for (size_t i = 0; i < pendingStart_.size(); ++i) {
+        Component* c = pendingStart_[i];
+        if (c->destroying_) continue;
+        if (i < settledStarts_) ++keptSettled;
+        pendingStart_[keptStarts++] = c;
+    }
+    pendingStart_.resize(keptStarts);
+    settledStarts_ = keptSettled;
     for (GameObject* go : doomed) {
         for (auto& c : go->components_)
             for (size_t h = 0; h < hooks_.size(); ++h)
@@ -146,22 +151,27 @@ void World::compact() {
 }
 
 void World::runStarts() {
-    // Those left waiting stay so until something's activity changes or a component joins.
-    if (pendingStart_.empty() || startsSettled_) return;
-    startsSettled_ = true;
+    // Those found waiting stay so until something's activity changes: until then only the
+    // components that joined since need a look.
+    if (activityChanged_) {
+        settledStarts_ = 0;
+        activityChanged_ = false;
+    }
+    if (settledStarts_ >= pendingStart_.size()) return;
     // Index loop: a start() may create components, which start in this same pass.
-    std::vector<Component*> waiting;
-    for (size_t i = 0; i < pendingStart_.size(); ++i) {
+    size_t kept = settledStarts_;
+    for (size_t i = settledStarts_; i < pendingStart_.size(); ++i) {
         Component* c = pendingStart_[i];
         if (!c->alive() || c->started_) continue;
         if (!c->isActiveAndEnabled()) {
-            waiting.push_back(c);
+            pendingStart_[kept++] = c;
             continue;
         }
         c->started_ = true;
         c->start();
     }
-    pendingStart_.swap(waiting);
+    pendingStart_.resize(kept);
+    settledStarts_ = kept;
 }
 
 template <size_t Hook>

@@ -79,7 +79,7 @@ public:
     void markRootsDirty() { rootsDirty_ = true; }
     // Something was (de)activated, enabled, disabled or moved in the hierarchy: starts that
     // were waiting for it are looked at again.
-    void noteActivityChange() { startsSettled_ = false; }
+    void noteActivityChange() { activityChanged_ = true; }
 
 private:
     void runStarts();
@@ -103,7 +103,8 @@ private:
     std::array<size_t, 2> deadHooks_{};
     size_t deadObjects_ = 0;
     std::vector<Component*> pendingStart_;
-    bool startsSettled_ = false;  // every waiting start was looked at since the last change
+    size_t settledStarts_ = 0;      // the first ones of pendingStart_ were found waiting
+    bool activityChanged_ = false;  // since they were
     std::vector<GameObject*> pendingDestroy_;
     std::vector<GameObject*> roots_;
     bool rootsDirty_ = true;

@@ -34,6 +34,8 @@ constexpr float kEdgeMargin = 2.5f;  // keep this far inside the map
 constexpr float kSeekFrom = 6.5f;    // with nothing close, walk up until the nearest is this near
 constexpr float kCoinReach = 6;      // coins this near are worth a detour when nothing threatens
 constexpr int kPressEvery = 8;       // fixed steps between attack presses (about 6 a second)
+// Built once: the scans below compare them against every enemy and drop each step.
+const std::string kEnemyTag = "game_enemy", kItemTag = "item";
 
 Vec2 perp(Vec2 v) {
     return {-v.y, v.x};
@@ -84,7 +86,7 @@ void Autopilot::fixedUpdate() {
     if (GameObject* layer = game->sp_layer.get()) {
         for (Transform* ch : layer->transform().children()) {
             GameObject& go = ch->gameObject();
-            if (!go.compareTag("game_enemy") || go.isDestroying()) continue;
+            if (!go.compareTag(kEnemyTag) || go.isDestroying()) continue;
             Vec2 d = go.transform().position().xy() - h;
             float dist = d.length();
             // Far ones matter only as the nearest to walk up to.
@@ -169,7 +171,7 @@ void Autopilot::fixedUpdate() {
         float coin = kCoinReach;
         if (GameObject* drops = game->hun_layer.get())
             for (Transform* ch : drops->transform().children()) {
-                if (!ch->gameObject().compareTag("item")) continue;
+                if (!ch->gameObject().compareTag(kItemTag)) continue;
                 const Vec2 at = ch->gameObject().transform().position().xy();
                 // One by the fence lies where the edge keeps the hero away: walking at it
                 // would only hold the hero there.

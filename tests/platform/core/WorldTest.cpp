@@ -1,6 +1,7 @@
 // Frame order, lifecycle, deferred destroy and Refs of the scene core.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <string>
@@ -143,15 +144,27 @@ TEST_F(WorldTest, AWaitingStartRunsOnceItsComponentCanRun) {
         World w;
         GameObject* parked = w.createObject("parked");
         parked->setActive(false);
+        // Another waiting one ahead of it, removed while it waits.
+        GameObject* decoy = w.createObject("decoy", parked);
+        decoy->addComponent<Tracer>("decoy");
         GameObject* holder = w.createObject("holder");
         auto* c = holder->addComponent<Tracer>("c");
         k.park(*holder, *parked, *c);
+        w.frame(0.02);
+        w.destroy(decoy);
         trace.clear();
-        for (int i = 0; i < 3; ++i) w.frame(0.02);
-        EXPECT_TRUE(trace.empty());
+        // Quiet frames, but with newcomers joining: they start, the parked one does not.
+        for (int i = 0; i < 3; ++i) {
+            w.createObject("new")->addComponent<Tracer>("n" + std::to_string(i));
+            w.frame(0.02);
+            EXPECT_EQ(std::count(trace.begin(), trace.end(), "n" + std::to_string(i) + ".start"), 1);
+            EXPECT_EQ(std::count(trace.begin(), trace.end(), "c.start"), 0);
+            trace.clear();
+        }
         k.wake(*holder, *parked, *c);
         w.frame(0.02);
-        EXPECT_EQ(trace, (std::vector<std::string>{"c.start", "c.fixed", "c.update"}));
+        EXPECT_EQ(std::count(trace.begin(), trace.end(), "c.start"), 1);
+        EXPECT_EQ(trace.front(), "c.start");
     }
 }
 
