@@ -239,8 +239,10 @@ struct PhysicsSystem::Impl : b2ContactListener, b2ContactFilter {
     CrowdPass crowd;
     struct CrowdMember {
         Rigidbody2D* rb;
-        Vec2 expected;  // velocity after the step if nothing else touches it, push included
-        Vec2 push;      // the part of it that is the pass's push
+        Vec2 expected;    // velocity after the step if nothing else touches it, push included
+        Vec2 push;        // the part of it that is the pass's push
+        bool resting;     // left out of Box2D's step: moved by the physics
+        b2Vec2 velocity;  // its velocity for the step when resting
     };
     std::vector<CrowdMember> crowdMembers;
     uint64_t stepNo = 0;
@@ -699,8 +701,8 @@ struct PhysicsSystem::Impl : b2ContactListener, b2ContactFilter {
     void separateCrowd() {
         crowd.clear();
         crowdMembers.clear();
-        if (liveCrowd.size() < 2) return;
         ++stepNo;
+        if (liveCrowd.size() < 2) return;
         for (Collider2D* c : liveCrowd) {
             Rigidbody2D* rb = c->rb_;
             b2Body* b = rb->body_;
@@ -714,7 +716,7 @@ struct PhysicsSystem::Impl : b2ContactListener, b2ContactFilter {
                 rb->crowdStep_ = stepNo;
                 rb->crowdIndex_ =
                     crowd.addBody(fromB2(b->GetPosition()) + after * kDt, invMass, wasMember ? rb->crowdPush_ : Vec2{});
-                crowdMembers.push_back({rb, after, {}});
+                crowdMembers.push_back({rb, after, {}, false, {}});
             }
             const b2Rot& q = b->GetTransform().q;
             crowd.addCircle(rb->crowdIndex_, fromB2(b2Mul(q, toB2(c->roundCenter_))), c->roundRadius_);
@@ -752,11 +754,45 @@ struct PhysicsSystem::Impl : b2ContactListener, b2ContactFilter {
             const Vec2 push = crowd.bodies()[i].push;
             CrowdMember& m = crowdMembers[i];
             m.rb->crowdPush_ = push;
-            if (push.x == 0 && push.y == 0) continue;
             b2Body* b = m.rb->body_;
-            m.push = push * (1 / kDt);
-            m.expected += m.push;
-            b->SetLinearVelocity(b->GetLinearVelocity() + toB2(m.push * (1 + kDt * b->GetLinearDamping())));
+            if (push.x != 0 || push.y != 0) {
+                m.push = push * (1 / kDt);
+                m.expected += m.push;
+                b->SetLinearVelocity(b->GetLinearVelocity() + toB2(m.push * (1 + kDt * b->GetLinearDamping())));
+            }
+            // A member touching nothing that moves is left out of Box2D's step (it would be an
+            // island of its own, with its clock reads): asleep for the step, it is moved below
+            // as Box2D would move it. The pass has kept it out of the crowd and the walls.
+            if (!touchesMovingBody(b)) {
+                m.resting = true;
+                m.rb->restStep_ = stepNo;
+                m.velocity = b->GetLinearVelocity();
+                b->SetAwake(false);
+            }
+        }
+    }
+
+    static bool touchesMovingBody(const b2Body* b) {
+        for (const b2ContactEdge* e = b->GetContactList(); e; e = e->next)
+            if (e->other->GetType() != b2_staticBody && e->contact->IsTouching()) return true;
+        return false;
+    }
+
+    // Resting members move as Box2D moves a body alone (forces and damping, travel capped), unless
+    // Box2D woke them in its step, having found them touching after all.
+    void moveRestingMembers() {
+        for (const CrowdMember& m : crowdMembers) {
+            if (!m.resting) continue;
+            b2Body* b = m.rb->body_;
+            if (b->IsAwake()) continue;
+            b2Vec2 v = m.velocity;
+            v += kDt * (1 / b->GetMass()) * toB2(m.rb->stepForce_);
+            v *= 1.0f / (1.0f + kDt * b->GetLinearDamping());
+            const b2Vec2 travel = kDt * v;
+            if (b2Dot(travel, travel) > b2_maxTranslationSquared) v *= b2_maxTranslation / travel.Length();
+            b->SetTransform(b->GetPosition() + kDt * v, b->GetAngle());
+            b->SetAwake(true);
+            b->SetLinearVelocity(v);
         }
     }
 
@@ -889,13 +925,21 @@ struct PhysicsSystem::Impl : b2ContactListener, b2ContactFilter {
         }
     }
 
+    // A resting member's contacts with fixed things are not brought up to date in Box2D's step
+    // (the crowd pass holds it off walls): they are not reported.
+    bool resting(const Collider2D* c) const { return c->crowd_ && c->rb_->restStep_ == stepNo; }
+    bool restsOnFixed(const Pair& p) const {
+        return (resting(p.a) && bodyOf(p.b)->GetType() == b2_staticBody) ||
+               (resting(p.b) && bodyOf(p.a)->GetType() == b2_staticBody);
+    }
+
     void dispatch() {
         events.clear();
         for (size_t i = 0; i < overlapsNow.size(); ++i)
             if (overlapBegan[i]) events.push_back({Kind::TriggerEnter, overlapsNow[i].a, overlapsNow[i].b, 0, true});
         for (const SensorGrid::Hit& h : overlapsNow) events.push_back({Kind::TriggerStay, h.a, h.b, 0, true});
         for (const Pair& p : pairs)
-            if (p.touching > 0) events.push_back({Kind::CollisionStay, p.a, p.b, p.serial, false});
+            if (p.touching > 0 && !restsOnFixed(p)) events.push_back({Kind::CollisionStay, p.a, p.b, p.serial, false});
 
         dispatching = true;
         endedWhileDispatching = 0;
@@ -914,6 +958,7 @@ struct PhysicsSystem::Impl : b2ContactListener, b2ContactFilter {
         matchTriggers();
         world.Step(kDt, kVelocityIterations, kPositionIterations);
         moveFreeBodies();
+        moveRestingMembers();
         settleCrowd();
         pullBodies();
         dropHeld();

@@ -1,5 +1,5 @@
-// The crowd pass: round bodies of the crowd layers are kept apart without Box2D contacts, and
-// still meet walls and other bodies through Box2D.
+// The crowd pass: round bodies of the crowd layers are kept apart, and out of fixed walls,
+// without Box2D contacts, and still meet other moving bodies through Box2D.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -78,7 +78,7 @@ TEST(CrowdTest, OverlappingMembersArePartedHeavierOnesMovingLessAndKeepNoVelocit
     }
 }
 
-TEST(CrowdTest, MembersMeetWallsAndOtherBodiesThroughBox2D) {
+TEST(CrowdTest, WallsHoldTheCrowdAndOtherBodiesMeetItThroughBox2D) {
     World w;
     PhysicsSystem::of(w).setCrowdLayers(kCrowd);
     // A wall at x >= 3, a row of members before it and one more walked into the row's back.
@@ -98,7 +98,7 @@ TEST(CrowdTest, MembersMeetWallsAndOtherBodiesThroughBox2D) {
         SCOPED_TRACE(m.go->name());
         EXPECT_LE(pos(m).x + 0.4f, 3 + 0.02f) << "not pushed into the wall";
     }
-    EXPECT_GT(row[0].touches->heard["wall"], 0) << "the front one touches the wall, through Box2D";
+    EXPECT_EQ(row[0].touches->heard["wall"], 0) << "resting against the wall, held by the pass";
     row.push_back(walker);
     for (size_t i = 0; i < row.size(); ++i)
         for (size_t j = i + 1; j < row.size(); ++j) {
