@@ -48,7 +48,7 @@ public:
     size_t pairCount() const { return pairs_.size(); }
 
     // Iterations over the pairs, and the longest push a body gets in one step.
-    static constexpr int kIterations = 8;
+    static constexpr int kIterations = 6;
     static constexpr float kMaxPush = 0.25f;
     // Members may overlap this much, as Box2D lets its contacts sink a little.
     static constexpr float kSlop = 0.005f;

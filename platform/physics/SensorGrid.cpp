@@ -31,19 +31,24 @@ bool circleMeetsPolygon(const b2CircleShape& c, const b2Transform& xc, const b2P
                         const b2Transform& xp) {
     const b2Vec2 p = b2MulT(xp, b2Mul(xc, c.m_p));  // the centre in the polygon's frame
     const float reach = c.m_radius + poly.m_radius + kTouch;
+    float separation[b2_maxPolygonVertices];
     bool inside = true;
-    float nearest = b2_maxFloat;
     for (int i = 0; i < poly.m_count; ++i) {
+        separation[i] = b2Dot(poly.m_normals[i], p - poly.m_vertices[i]);
+        if (separation[i] >= reach) return false;  // wholly beyond one side
+        inside = inside && separation[i] <= 0;
+    }
+    if (inside) return true;
+    // The nearest point lies on a side the centre is beyond.
+    for (int i = 0; i < poly.m_count; ++i) {
+        if (separation[i] <= 0) continue;
         const b2Vec2 v1 = poly.m_vertices[i], v2 = poly.m_vertices[i + 1 < poly.m_count ? i + 1 : 0];
-        if (b2Dot(poly.m_normals[i], p - v1) > 0) inside = false;
-        // Distance to the edge v1-v2.
         const b2Vec2 e = v2 - v1;
         const float len2 = b2Dot(e, e);
         const float t = len2 > 0 ? b2Clamp(b2Dot(p - v1, e) / len2, 0.0f, 1.0f) : 0.0f;
-        const b2Vec2 q = v1 + t * e;
-        nearest = b2Min(nearest, b2DistanceSquared(p, q));
+        if (b2DistanceSquared(p, v1 + t * e) < reach * reach) return true;
     }
-    return inside || nearest < reach * reach;
+    return false;
 }
 
 bool shapesOverlap(const b2Shape* a, const b2Transform& xa, const b2Shape* b, const b2Transform& xb) {
@@ -158,7 +163,7 @@ void SensorGrid::overlaps(std::vector<Hit>& out) {
 
     // A collider of several shapes may meet another more than once.
     std::sort(out.begin(), out.end(),
-              [](const Hit& a, const Hit& b) { return a.lo != b.lo ? a.lo < b.lo : a.hi < b.hi; });
+              [](const Hit& a, const Hit& b) { return (uint64_t{a.lo} << 32 | a.hi) < (uint64_t{b.lo} << 32 | b.hi); });
     out.erase(
         std::unique(out.begin(), out.end(), [](const Hit& a, const Hit& b) { return a.lo == b.lo && a.hi == b.hi; }),
         out.end());
