@@ -4,7 +4,6 @@
 #include <array>
 #include <cstdint>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "Scripts/BattleData.h"
@@ -160,9 +159,18 @@ private:
     Vec3 spreadNumber(Vec3 at);
     Vec3 firingPoint() const;
 
-    long long num_step = -1;                                        // the fixed step of the numbers in num_spots
-    std::vector<Vec2> num_spots;                                    // where this step's numbers start
-    std::unordered_map<uint64_t, std::vector<uint32_t>> num_cells;  // num_spots by square of the nearness
+    long long num_step = -1;      // the fixed step of the numbers in num_spots
+    std::vector<Vec2> num_spots;  // where this step's numbers start
+    // num_spots by square of the nearness: a table of squares, each the head (index + 1) of a
+    // list through num_next.
+    struct NumCell {
+        uint64_t key = 0;
+        uint32_t head = 0;
+    };
+    std::vector<NumCell> num_cells;
+    std::vector<uint32_t> num_next;
+    NumCell& numCell(int32_t x, int32_t y);
+    void addNumSpot(Vec2 p);
     bool has_arena = false;
     Vec2 arena_min{}, arena_max{};
 };

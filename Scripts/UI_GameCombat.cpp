@@ -262,6 +262,26 @@ std::string UI_Game::TimeToString(float time) {
 
 // ---- labels ---------------------------------------------------------------------------------
 
+UI_Game::NumCell& UI_Game::numCell(int32_t x, int32_t y) {
+    const uint64_t key = (static_cast<uint64_t>(static_cast<uint32_t>(x)) << 32) | static_cast<uint32_t>(y);
+    const size_t mask = num_cells.size() - 1;
+    for (size_t i = static_cast<size_t>((key * 0x9e3779b97f4a7c15ull) >> 40) & mask;; i = (i + 1) & mask) {
+        NumCell& c = num_cells[i];
+        if (c.head == 0 || c.key == key) {
+            c.key = key;
+            return c;
+        }
+    }
+}
+
+void UI_Game::addNumSpot(Vec2 p) {
+    constexpr float kNear = 0.5f;
+    NumCell& c = numCell(static_cast<int32_t>(std::floor(p.x / kNear)), static_cast<int32_t>(std::floor(p.y / kNear)));
+    num_spots.push_back(p);
+    num_next.push_back(c.head);
+    c.head = static_cast<uint32_t>(num_spots.size());
+}
+
 Vec3 UI_Game::spreadNumber(Vec3 at) {
     // Hits landing in one step (a volley into one enemy, a blast over a crowd) would stack
     // their numbers on one spot: each further one near an earlier one of the same step moves
@@ -271,25 +291,29 @@ Vec3 UI_Game::spreadNumber(Vec3 at) {
     if (now != num_step) {
         num_step = now;
         num_spots.clear();
-        num_cells.clear();
+        num_next.clear();
+        std::fill(num_cells.begin(), num_cells.end(), NumCell{});
     }
     // Every earlier one nearer than kNear lies in this square of that size or the eight around it
-    // (a blast over a crowd shows a thousand numbers in one step).
+    // (a blast over a crowd shows a thousand numbers in one step). Squares sit in a table by
+    // hash, each the head of a list of its spots.
+    if (num_cells.size() < 2 * (num_spots.size() + 1)) {
+        size_t size = 64;
+        while (size < 4 * (num_spots.size() + 1)) size *= 2;
+        num_cells.assign(size, NumCell{});
+        std::vector<Vec2> spots;
+        spots.swap(num_spots);
+        num_next.clear();
+        for (Vec2 p : spots) addNumSpot(p);
+    }
     auto square = [](float v) { return static_cast<int32_t>(std::floor(v / kNear)); };
-    auto key = [](int32_t x, int32_t y) {
-        return (static_cast<uint64_t>(static_cast<uint32_t>(x)) << 32) | static_cast<uint32_t>(y);
-    };
     const int32_t sx = square(at.x), sy = square(at.y);
     int n = 0;
     for (int32_t y = sy - 1; y <= sy + 1; ++y)
-        for (int32_t x = sx - 1; x <= sx + 1; ++x) {
-            auto it = num_cells.find(key(x, y));
-            if (it == num_cells.end()) continue;
-            for (uint32_t i : it->second)
-                if (Vec2::distance(num_spots[i], at.xy()) < kNear) ++n;
-        }
-    num_cells[key(sx, sy)].push_back(static_cast<uint32_t>(num_spots.size()));
-    num_spots.push_back(at.xy());
+        for (int32_t x = sx - 1; x <= sx + 1; ++x)
+            for (uint32_t i = numCell(x, y).head; i != 0; i = num_next[i - 1])
+                if (Vec2::distance(num_spots[i - 1], at.xy()) < kNear) ++n;
+    addNumSpot(at.xy());
     static constexpr float kColumns[3] = {0, 1, -1};
     const int row = n / 3;  // three to a row: right, left, then one row up
     return at + Vec3{kColumns[n % 3] * kColumn, static_cast<float>(row) * kRow, 0};

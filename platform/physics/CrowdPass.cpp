@@ -181,37 +181,50 @@ void CrowdPass::solve() {
     findPairs();
     findWalls();
     warmStart();
+    // The rounds work on compact copies: each body's place so far, each pair's bodies, offsets,
+    // reach and shares of the push.
+    links_.clear();
+    for (const Pair& p : pairs_) {
+        const Circle& a = circles_[p.a];
+        const Circle& b = circles_[p.b];
+        const float wa = bodies_[a.body].invMass, wb = bodies_[b.body].invMass;
+        if (wa + wb <= 0) continue;
+        links_.push_back({a.body, b.body, b.center - a.center, a.radius + b.radius - kSlop, wa / (wa + wb),
+                          wb / (wa + wb), p.a * 2654435761u + p.b});
+    }
+    places_.resize(bodies_.size());
+    for (size_t i = 0; i < bodies_.size(); ++i) places_[i] = bodies_[i].at + bodies_[i].push;
     for (int round = 0; round < kIterations; ++round) {
-        for (const Pair& p : pairs_) {
-            const Circle& a = circles_[p.a];
-            const Circle& b = circles_[p.b];
-            Body& ba = bodies_[a.body];
-            Body& bb = bodies_[b.body];
-            const float wa = ba.invMass, wb = bb.invMass;
-            if (wa + wb <= 0) continue;
-            Vec2 d = (bb.at + bb.push + b.center) - (ba.at + ba.push + a.center);
-            const float dist = d.length();
-            const float depth = a.radius + b.radius - kSlop - dist;
-            if (depth <= 0) continue;
+        for (const Link& l : links_) {
+            Vec2& pa = places_[l.a];
+            Vec2& pb = places_[l.b];
+            const Vec2 d = pb - pa + l.offset;
+            const float dist2 = d.sqrLength();
+            if (dist2 >= l.reach * l.reach) continue;
+            const float dist = std::sqrt(dist2);
             Vec2 normal;
             if (dist > 1e-6f) {
                 normal = d / dist;
             } else {
                 // Two on one spot (spawned together): part them along a direction of their own.
-                const float angle = static_cast<float>((p.a * 2654435761u + p.b) % 6283u) * 1e-3f;
+                const float angle = static_cast<float>(l.seed % 6283u) * 1e-3f;
                 normal = {std::cos(angle), std::sin(angle)};
             }
-            const Vec2 move = normal * (depth / (wa + wb));
-            ba.push -= move * wa;
-            bb.push += move * wb;
+            const Vec2 move = normal * (l.reach - dist);
+            pa -= move * l.shareA;
+            pb += move * l.shareB;
         }
+        for (size_t i = 0; i < bodies_.size(); ++i) bodies_[i].push = places_[i] - bodies_[i].at;
         for (const Pair& p : nearWalls_) {
             Body& body = bodies_[circles_[p.a].body];
             Vec2 normal;
             const float depth = wallDepth(p.a, p.b, centre(p.a), normal) - kSlop;
             if (depth > 0) body.push += normal * depth;
         }
+        if (!nearWalls_.empty())
+            for (size_t i = 0; i < bodies_.size(); ++i) places_[i] = bodies_[i].at + bodies_[i].push;
     }
+    for (size_t i = 0; i < bodies_.size(); ++i) bodies_[i].push = places_[i] - bodies_[i].at;
     for (Body& b : bodies_) {
         const float len = b.push.length();
         if (len > kMaxPush)

@@ -68,7 +68,18 @@ private:
     struct Pair {
         uint32_t a, b;  // circles
     };
+    // What the rounds work on: a pair's bodies, the offset of b's circle centre from a's apart
+    // from the bodies' places, reach and shares of the push.
+    struct Link {
+        uint32_t a, b;
+        Vec2 offset;
+        float reach;
+        float shareA, shareB;
+        uint32_t seed;  // parts a pair on one spot
+    };
     std::vector<Body> bodies_;
+    std::vector<Link> links_;
+    std::vector<Vec2> places_;
     std::vector<Circle> circles_;
     struct Wall {
         uint32_t first, count;  // in wallPoints_ / wallNormals_

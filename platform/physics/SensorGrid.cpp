@@ -11,11 +11,6 @@ namespace {
 
 constexpr int kMaxCellsPerEntry = 64;
 
-bool boxesOverlap(const b2AABB& a, const b2AABB& b) {
-    return a.lowerBound.x <= b.upperBound.x && b.lowerBound.x <= a.upperBound.x && a.lowerBound.y <= b.upperBound.y &&
-           b.lowerBound.y <= a.upperBound.y;
-}
-
 // Box2D's b2TestOverlap asks its general distance routine whether two shapes come within
 // 10 epsilon of each other. Circles against circles and polygons, which are nearly all the
 // pairs here, are answered the same way directly.
@@ -65,14 +60,6 @@ bool shapesOverlap(const b2Shape* a, const b2Transform& xa, const b2Shape* b, co
 }
 
 }  // namespace
-
-bool SensorGrid::test(const Entry& p, const Entry& q) const {
-    if (!(p.category & q.mask) || !(q.category & p.mask)) return false;
-    if (!p.trigger && !q.trigger) return false;  // solid pairs are Box2D's
-    if (!p.dynamic && !q.dynamic) return false;  // as Box2D: two non-dynamic bodies never touch
-    if (p.body == q.body) return false;
-    return boxesOverlap(p.box, q.box);
-}
 
 void SensorGrid::emit(const Entry& p, const Entry& q, std::vector<Hit>& out) const {
     if (!shapesOverlap(p.shape, p.xf, q.shape, q.xf)) return;
@@ -129,6 +116,11 @@ void SensorGrid::overlaps(std::vector<Hit>& out) {
                 cellItems_[cursor_[static_cast<size_t>(y) * static_cast<size_t>(nx) + static_cast<size_t>(x)]++] = i;
     }
 
+    // Where each entry's cells begin: a pair is tested in the cell where their boxes' overlap
+    // begins, the later of the two beginnings on each axis.
+    firstCell_.resize(n);
+    for (uint32_t i = 0; i < n; ++i)
+        firstCell_[i] = {cx(entries_[i].box.lowerBound.x), cy(entries_[i].box.lowerBound.y)};
     for (int y = 0; y < ny; ++y)
         for (int x = 0; x < nx; ++x) {
             const size_t c = static_cast<size_t>(y) * static_cast<size_t>(nx) + static_cast<size_t>(x);
@@ -139,16 +131,16 @@ void SensorGrid::overlaps(std::vector<Hit>& out) {
             uint16_t here = 0;
             for (uint32_t i = from; i < to; ++i) here |= entries_[cellItems_[i]].category;
             for (uint32_t i = from; i + 1 < to; ++i) {
-                const Entry& p = entries_[cellItems_[i]];
+                const uint32_t pi = cellItems_[i];
+                const Entry& p = entries_[pi];
                 if (!(p.mask & here)) continue;
                 for (uint32_t j = i + 1; j < to; ++j) {
-                    const Entry& q = entries_[cellItems_[j]];
-                    if (!test(p, q)) continue;
-                    // Once per pair: in the cell of the corner where their boxes begin to overlap.
-                    if (cx(std::max(p.box.lowerBound.x, q.box.lowerBound.x)) != x ||
-                        cy(std::max(p.box.lowerBound.y, q.box.lowerBound.y)) != y)
+                    const uint32_t qi = cellItems_[j];
+                    if (std::max(firstCell_[pi][0], firstCell_[qi][0]) != x ||
+                        std::max(firstCell_[pi][1], firstCell_[qi][1]) != y)
                         continue;
-                    emit(p, q, out);
+                    const Entry& q = entries_[qi];
+                    if (test(p, q)) emit(p, q, out);
                 }
             }
         }

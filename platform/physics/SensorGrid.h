@@ -5,6 +5,7 @@
 #pragma once
 #include <box2d/box2d.h>
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -43,7 +44,14 @@ public:
     void overlaps(std::vector<Hit>& out);
 
 private:
-    bool test(const Entry& p, const Entry& q) const;
+    bool test(const Entry& p, const Entry& q) const {
+        if (!(p.category & q.mask) || !(q.category & p.mask)) return false;
+        if (!p.trigger && !q.trigger) return false;  // solid pairs are Box2D's
+        if (!p.dynamic && !q.dynamic) return false;  // as Box2D: two non-dynamic bodies never touch
+        if (p.body == q.body) return false;
+        return p.box.lowerBound.x <= q.box.upperBound.x && q.box.lowerBound.x <= p.box.upperBound.x &&
+               p.box.lowerBound.y <= q.box.upperBound.y && q.box.lowerBound.y <= p.box.upperBound.y;
+    }
     void emit(const Entry& p, const Entry& q, std::vector<Hit>& out) const;
 
     std::vector<Entry> entries_;
@@ -51,6 +59,7 @@ private:
     std::vector<uint32_t> cellStart_;  // counting sort of entries into cells
     std::vector<uint32_t> cellItems_;
     std::vector<uint32_t> cursor_;
+    std::vector<std::array<int, 2>> firstCell_;  // the cell of each entry's lower corner
 };
 
 }  // namespace xh
