@@ -118,9 +118,12 @@ void SensorGrid::overlaps(std::vector<Hit>& out) {
 
     // Where each entry's cells begin: a pair is tested in the cell where their boxes' overlap
     // begins, the later of the two beginnings on each axis.
-    firstCell_.resize(n);
-    for (uint32_t i = 0; i < n; ++i)
-        firstCell_[i] = {cx(entries_[i].box.lowerBound.x), cy(entries_[i].box.lowerBound.y)};
+    // What the pairing looks at first, kept small: layers and that cell.
+    brief_.resize(n);
+    for (uint32_t i = 0; i < n; ++i) {
+        const Entry& e = entries_[i];
+        brief_[i] = {e.category, e.mask, cx(e.box.lowerBound.x), cy(e.box.lowerBound.y)};
+    }
     for (int y = 0; y < ny; ++y)
         for (int x = 0; x < nx; ++x) {
             const size_t c = static_cast<size_t>(y) * static_cast<size_t>(nx) + static_cast<size_t>(x);
@@ -129,16 +132,17 @@ void SensorGrid::overlaps(std::vector<Hit>& out) {
             // Drops lying in heaps and hit boxes in a crowd meet nothing they could touch in
             // most cells: an entry whose mask finds no category here pairs with nothing here.
             uint16_t here = 0;
-            for (uint32_t i = from; i < to; ++i) here |= entries_[cellItems_[i]].category;
+            for (uint32_t i = from; i < to; ++i) here |= brief_[cellItems_[i]].category;
             for (uint32_t i = from; i + 1 < to; ++i) {
                 const uint32_t pi = cellItems_[i];
-                const Entry& p = entries_[pi];
-                if (!(p.mask & here)) continue;
+                const Brief bp = brief_[pi];
+                if (!(bp.mask & here)) continue;
                 for (uint32_t j = i + 1; j < to; ++j) {
                     const uint32_t qi = cellItems_[j];
-                    if (std::max(firstCell_[pi][0], firstCell_[qi][0]) != x ||
-                        std::max(firstCell_[pi][1], firstCell_[qi][1]) != y)
-                        continue;
+                    const Brief& bq = brief_[qi];
+                    if (!(bp.category & bq.mask) || !(bq.category & bp.mask)) continue;
+                    if (std::max(bp.x, bq.x) != x || std::max(bp.y, bq.y) != y) continue;
+                    const Entry& p = entries_[pi];
                     const Entry& q = entries_[qi];
                     if (test(p, q)) emit(p, q, out);
                 }

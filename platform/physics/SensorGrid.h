@@ -5,7 +5,6 @@
 #pragma once
 #include <box2d/box2d.h>
 
-#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -59,7 +58,11 @@ private:
     std::vector<uint32_t> cellStart_;  // counting sort of entries into cells
     std::vector<uint32_t> cellItems_;
     std::vector<uint32_t> cursor_;
-    std::vector<std::array<int, 2>> firstCell_;  // the cell of each entry's lower corner
+    struct Brief {
+        uint16_t category, mask;
+        int x, y;  // the cell of the entry's lower corner
+    };
+    std::vector<Brief> brief_;
 };
 
 }  // namespace xh
