@@ -126,7 +126,8 @@ void extend(Bounds& bounds, const Affine& m, const Bone& b) {
             bounds.add(apply(m, center + corner));
     };
     auto disc = [&](Vec2 center, float r) {
-        bounds.add(apply(m, center), r * std::hypot(m.a, m.c), r * std::hypot(m.b, m.d));
+        // Half a pixel more for the soft rim.
+        bounds.add(apply(m, center), r * std::hypot(m.a, m.c) + 0.5f, r * std::hypot(m.b, m.d) + 0.5f);
     };
     switch (b.shape) {
         case BoneShape::None:
@@ -171,10 +172,10 @@ const PictureCache::Entry* paintPose(PictureCache& cache, const PictureCache::Ke
         mats[i] = (parent < 0 ? pixels : mats[static_cast<size_t>(parent)]) * poseMatrix(pose[i]);
     }
     for (int i : rig->drawOrder) extend(bounds, mats[static_cast<size_t>(i)], rig->bones[static_cast<size_t>(i)]);
-    // A pixel of room all round for the soft edges of round parts. Rig x = 0 falls on a pixel
-    // edge, so the mirrored picture is the picture of the mirrored pose.
-    const float px0 = std::floor(bounds.x0) - 1, px1 = std::ceil(bounds.x1) + 1;
-    const float py0 = std::floor(bounds.y0) - 1, py1 = std::ceil(bounds.y1) + 1;
+    // Whole pixels around what is covered (every drawn pixel costs, seen or not). Rig x = 0
+    // falls on a pixel edge, so the mirrored picture is the picture of the mirrored pose.
+    const float px0 = std::floor(bounds.x0), px1 = std::ceil(bounds.x1);
+    const float py0 = std::floor(bounds.y0), py1 = std::ceil(bounds.y1);
     const float w = px1 - px0, h = py1 - py0;
     if (!(w > 0 && h > 0 && w <= kLargestPicture && h <= kLargestPicture)) {
         cache.refuse(key, rig);

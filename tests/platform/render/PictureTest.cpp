@@ -149,23 +149,24 @@ TEST(PosePictureTest, APoseIsPaintedOnceAndDrawnAsOneQuad) {
     Figure a = figure(world, {0, 0, 0}), b = figure(world, {5, 0, 0});
 
     // Setup pose: body box [0, 2] x [0.5, 1.5], head circle at (2, 1) radius 0.5; at 16 pixels
-    // per unit, 40 x 16 pixels of shapes and a pixel of room all round.
+    // per unit, 40 x 16 pixels of shapes and the head's soft rim: x 0..40.5, y 7.5..24.5.
     std::vector<Vertex> va = draw(a, cache, r);
     ASSERT_EQ(va.size(), 6u) << "one quad";
     ASSERT_EQ(r.pictures.size(), 1u);
-    EXPECT_EQ(r.sizes[0].w, 42);
+    EXPECT_EQ(r.sizes[0].w, 41);
     EXPECT_EQ(r.sizes[0].h, 18);
     auto [lo, hi] = std::minmax_element(va.begin(), va.end(), [](auto& p, auto& q) { return p.x < q.x; });
-    EXPECT_NEAR(lo->x, -1 / 16.0f, 1e-4);
+    EXPECT_NEAR(lo->x, 0, 1e-4);
     EXPECT_NEAR(hi->x, 41 / 16.0f, 1e-4);
     for (const Vertex& v : va) EXPECT_GT(v.u, 0) << "samples the picture";
     // The picture holds the shapes in their own colours: red body, green head, clear around.
     const std::vector<uint32_t>& pic = r.pictures[0];
-    EXPECT_EQ(pic[9 * 42 + 10], 0xFFFF0000u) << "inside the body";
-    EXPECT_EQ(pic[9 * 42 + 33], 0xFF00FF00u) << "the head's centre, drawn over the body";
+    EXPECT_EQ(pic[9 * 41 + 10], 0xFFFF0000u) << "inside the body";
+    EXPECT_EQ(pic[9 * 41 + 32], 0xFF00FF00u) << "the head's centre, drawn over the body";
     EXPECT_EQ(pic[0], 0u);
-    EXPECT_EQ(pic[0 * 42 + 10], 0u) << "above the body";
-    EXPECT_EQ(pic[9 * 42 + 41], 0u) << "beyond the head";
+    EXPECT_EQ(pic[0 * 41 + 10], 0u) << "above the body";
+    EXPECT_EQ(alphaOf(pic[9 * 41 + 40]), 0u) << "beyond the head's rim";
+    EXPECT_EQ(alphaOf(pic[9 * 41 + 39]), 251u) << "the rim, its centre 0.02 of a pixel beyond the half";
 
     // Another figure in the same pose takes the same picture, tinted as its shapes would be.
     b.anim->tint = Color::hex(0xFF8080FF);
@@ -181,7 +182,7 @@ TEST(PosePictureTest, APoseIsPaintedOnceAndDrawnAsOneQuad) {
     vb = draw(b, cache, r);
     std::tie(lo, hi) = std::minmax_element(vb.begin(), vb.end(), [](auto& p, auto& q) { return p.x < q.x; });
     EXPECT_NEAR(lo->x, 5 - 41 / 16.0f, 1e-4);
-    EXPECT_NEAR(hi->x, 5 + 1 / 16.0f, 1e-4);
+    EXPECT_NEAR(hi->x, 5, 1e-4);
     EXPECT_EQ(r.pictures.size(), 1u);
 
     // Another moment of a clip is another picture; the same moment again is not.
