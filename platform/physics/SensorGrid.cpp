@@ -131,19 +131,24 @@ void SensorGrid::overlaps(std::vector<Hit>& out) {
             if (to - from < 2) continue;
             // Drops lying in heaps and hit boxes in a crowd meet nothing they could touch in
             // most cells: an entry whose mask finds no category here pairs with nothing here.
+            // The cell's records side by side: the pairing below reads nothing else until a
+            // pair's layers agree and this is its cell.
+            cellBrief_.clear();
             uint16_t here = 0;
-            for (uint32_t i = from; i < to; ++i) here |= brief_[cellItems_[i]].category;
-            for (uint32_t i = from; i + 1 < to; ++i) {
-                const uint32_t pi = cellItems_[i];
-                const Brief bp = brief_[pi];
+            for (uint32_t i = from; i < to; ++i) {
+                cellBrief_.push_back(brief_[cellItems_[i]]);
+                here |= cellBrief_.back().category;
+            }
+            const uint32_t k = to - from;
+            for (uint32_t i = 0; i + 1 < k; ++i) {
+                const Brief bp = cellBrief_[i];
                 if (!(bp.mask & here)) continue;
-                for (uint32_t j = i + 1; j < to; ++j) {
-                    const uint32_t qi = cellItems_[j];
-                    const Brief& bq = brief_[qi];
+                for (uint32_t j = i + 1; j < k; ++j) {
+                    const Brief& bq = cellBrief_[j];
                     if (!(bp.category & bq.mask) || !(bq.category & bp.mask)) continue;
                     if (std::max(bp.x, bq.x) != x || std::max(bp.y, bq.y) != y) continue;
-                    const Entry& p = entries_[pi];
-                    const Entry& q = entries_[qi];
+                    const Entry& p = entries_[cellItems_[from + i]];
+                    const Entry& q = entries_[cellItems_[from + j]];
                     if (test(p, q)) emit(p, q, out);
                 }
             }

@@ -62,7 +62,7 @@ private:
         uint16_t category, mask;
         int x, y;  // the cell of the entry's lower corner
     };
-    std::vector<Brief> brief_;
+    std::vector<Brief> brief_, cellBrief_;
 };
 
 }  // namespace xh
