@@ -73,6 +73,7 @@ private:
     uint8_t unhandled_ = 0;
     mutable bool activeCache_ = false;
     mutable bool activeKnown_ = false;  // cleared when this object or an ancestor changes
+    bool parked_ = false;               // its start waits for it to become active and enabled
 };
 
 }  // namespace xh

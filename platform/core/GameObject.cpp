@@ -28,8 +28,10 @@ void GameObject::setActive(bool on) {
 }
 
 void GameObject::invalidateActivity() {
-    world_.noteActivityChange();
-    for (auto& c : components_) c->activeKnown_ = false;
+    for (auto& c : components_) {
+        c->activeKnown_ = false;
+        if (c->parked_) world_.noteActivityChange();
+    }
     for (Transform* ch : transform_.children()) ch->gameObject().invalidateActivity();
 }
 

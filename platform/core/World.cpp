@@ -164,9 +164,11 @@ void World::runStarts() {
         Component* c = pendingStart_[i];
         if (!c->alive() || c->started_) continue;
         if (!c->isActiveAndEnabled()) {
+            c->parked_ = true;
             pendingStart_[kept++] = c;
             continue;
         }
+        c->parked_ = false;
         c->started_ = true;
         c->start();
     }

@@ -77,8 +77,8 @@ public:
     // Engine-internal hooks.
     void registerComponent(Component* c);
     void markRootsDirty() { rootsDirty_ = true; }
-    // Something was (de)activated, enabled, disabled or moved in the hierarchy: starts that
-    // were waiting for it are looked at again.
+    // A component whose start waits was (de)activated, enabled, disabled or moved in the
+    // hierarchy: the waiting starts are looked at again.
     void noteActivityChange() { activityChanged_ = true; }
 
 private:
