@@ -29,28 +29,38 @@ Color multiply(Color a, Color b) {
     return {ch(a.r, b.r), ch(a.g, b.g), ch(a.b, b.b), ch(a.a, b.a)};
 }
 
-void drawShape(DrawList& out, const Bone& b, Color col) {
+// A bone's shape as the boxes, discs and polygon it is made of, in drawing order. `sides` is the
+// number of sides where a disc is drawn as a polygon: 20 for a circle, 12 for a capsule's ends.
+template <class BoxFn, class DiscFn, class PolyFn>
+void forEachPart(const Bone& b, BoxFn box, DiscFn disc, PolyFn poly) {
     switch (b.shape) {
         case BoneShape::None:
             break;
         case BoneShape::Box:
-            out.rect(b.offset, b.size, col);
+            box(b.offset, b.size);
             break;
         case BoneShape::Circle:
-            out.circle(b.offset, b.radius, col);
+            disc(b.offset, b.radius, 20);
             break;
         case BoneShape::Capsule: {
             float r = b.size.y * 0.5f;
             float bar = std::max(0.0f, b.size.x - b.size.y);
-            out.rect(b.offset, {bar, b.size.y}, col);
-            out.circle(b.offset - Vec2{bar * 0.5f, 0}, r, col, 12);
-            out.circle(b.offset + Vec2{bar * 0.5f, 0}, r, col, 12);
+            box(b.offset, Vec2{bar, b.size.y});
+            disc(b.offset - Vec2{bar * 0.5f, 0}, r, 12);
+            disc(b.offset + Vec2{bar * 0.5f, 0}, r, 12);
             break;
         }
         case BoneShape::Poly:
-            out.polygon(b.points, col);
+            poly(b.points);
             break;
     }
+}
+
+void drawShape(DrawList& out, const Bone& b, Color col) {
+    forEachPart(
+        b, [&](Vec2 center, Vec2 size) { out.rect(center, size, col); },
+        [&](Vec2 center, float r, int sides) { out.circle(center, r, col, sides); },
+        [&](const std::vector<Vec2>& points) { out.polygon(points, col); });
 }
 
 // Poses are pictured at this many steps per second of clip time (a clip played at normal speed
@@ -74,7 +84,7 @@ void paintShape(PictureCanvas& canvas, const Affine& m, const Bone& b, Color col
         canvas.triangle(bl, br, tr, col);
         canvas.triangle(bl, tr, tl, col);
     };
-    auto disc = [&](Vec2 center, float r) {
+    auto disc = [&](Vec2 center, float r, int) {
         Affine unit;
         unit.a = r;
         unit.d = r;
@@ -82,33 +92,15 @@ void paintShape(PictureCanvas& canvas, const Affine& m, const Bone& b, Color col
         unit.ty = center.y;
         canvas.disc(m * unit, col);
     };
-    switch (b.shape) {
-        case BoneShape::None:
-            break;
-        case BoneShape::Box:
-            box(b.offset, b.size);
-            break;
-        case BoneShape::Circle:
-            disc(b.offset, b.radius);
-            break;
-        case BoneShape::Capsule: {
-            float r = b.size.y * 0.5f;
-            float bar = std::max(0.0f, b.size.x - b.size.y);
-            box(b.offset, {bar, b.size.y});
-            disc(b.offset - Vec2{bar * 0.5f, 0}, r);
-            disc(b.offset + Vec2{bar * 0.5f, 0}, r);
-            break;
-        }
-        case BoneShape::Poly: {
-            if (b.points.size() < 3) break;
-            Vec2 c{};
-            for (Vec2 p : b.points) c += p;
-            c = apply(m, c / static_cast<float>(b.points.size()));
-            for (size_t i = 0; i < b.points.size(); ++i)
-                canvas.triangle(c, apply(m, b.points[i]), apply(m, b.points[(i + 1) % b.points.size()]), col);
-            break;
-        }
-    }
+    auto poly = [&](const std::vector<Vec2>& points) {
+        if (points.size() < 3) return;
+        Vec2 c{};
+        for (Vec2 p : points) c += p;
+        c = apply(m, c / static_cast<float>(points.size()));
+        for (size_t i = 0; i < points.size(); ++i)
+            canvas.triangle(c, apply(m, points[i]), apply(m, points[(i + 1) % points.size()]), col);
+    };
+    forEachPart(b, box, disc, poly);
 }
 
 struct Bounds {
@@ -125,31 +117,14 @@ void extend(Bounds& bounds, const Affine& m, const Bone& b) {
         for (Vec2 corner : {Vec2{-h.x, -h.y}, Vec2{h.x, -h.y}, Vec2{h.x, h.y}, Vec2{-h.x, h.y}})
             bounds.add(apply(m, center + corner));
     };
-    auto disc = [&](Vec2 center, float r) {
+    auto disc = [&](Vec2 center, float r, int) {
         // Half a pixel more for the soft rim.
         bounds.add(apply(m, center), r * std::hypot(m.a, m.c) + 0.5f, r * std::hypot(m.b, m.d) + 0.5f);
     };
-    switch (b.shape) {
-        case BoneShape::None:
-            break;
-        case BoneShape::Box:
-            box(b.offset, b.size);
-            break;
-        case BoneShape::Circle:
-            disc(b.offset, b.radius);
-            break;
-        case BoneShape::Capsule: {
-            float r = b.size.y * 0.5f;
-            float bar = std::max(0.0f, b.size.x - b.size.y);
-            disc(b.offset - Vec2{bar * 0.5f, 0}, r);
-            disc(b.offset + Vec2{bar * 0.5f, 0}, r);
-            box(b.offset, {bar, b.size.y});
-            break;
-        }
-        case BoneShape::Poly:
-            for (Vec2 p : b.points) bounds.add(apply(m, p));
-            break;
-    }
+    auto poly = [&](const std::vector<Vec2>& points) {
+        for (Vec2 p : points) bounds.add(apply(m, p));
+    };
+    forEachPart(b, box, disc, poly);
 }
 
 // Paints the rig in the pose of `clip` at the key's step (the setup pose without a clip), at
