@@ -169,6 +169,7 @@ private:
     };
     std::vector<NumCell> num_cells;
     std::vector<uint32_t> num_next;
+    int num_crowded = 0;  // this step's numbers that found every place near their spot taken
     NumCell& numCell(int32_t x, int32_t y);
     void addNumSpot(Vec2 p);
     bool has_arena = false;

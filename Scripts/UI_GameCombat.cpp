@@ -290,6 +290,7 @@ Vec3 UI_Game::spreadNumber(Vec3 at) {
     const long long now = world().time().fixedStepCount();
     if (now != num_step) {
         num_step = now;
+        num_crowded = 0;
         num_spots.clear();
         num_next.clear();
         std::fill(num_cells.begin(), num_cells.end(), NumCell{});
@@ -308,11 +309,15 @@ Vec3 UI_Game::spreadNumber(Vec3 at) {
     }
     auto square = [](float v) { return static_cast<int32_t>(std::floor(v / kNear)); };
     const int32_t sx = square(at.x), sy = square(at.y);
+    // Past eight rows the numbers would climb out of sight (a crowd can take hundreds of hits
+    // around one spot in a step), so counting stops there and the rest go round those places again.
+    constexpr int kMost = 24;
     int n = 0;
-    for (int32_t y = sy - 1; y <= sy + 1; ++y)
-        for (int32_t x = sx - 1; x <= sx + 1; ++x)
-            for (uint32_t i = numCell(x, y).head; i != 0; i = num_next[i - 1])
+    for (int32_t y = sy - 1; y <= sy + 1 && n < kMost; ++y)
+        for (int32_t x = sx - 1; x <= sx + 1 && n < kMost; ++x)
+            for (uint32_t i = numCell(x, y).head; i != 0 && n < kMost; i = num_next[i - 1])
                 if (Vec2::distance(num_spots[i - 1], at.xy()) < kNear) ++n;
+    if (n == kMost) n = num_crowded++ % kMost;
     addNumSpot(at.xy());
     static constexpr float kColumns[3] = {0, 1, -1};
     const int row = n / 3;  // three to a row: right, left, then one row up

@@ -145,6 +145,20 @@ TEST_F(DisplayTest, NumbersOfOneStepAtOneSpotAreSpreadSoEachCanBeRead) {
     EXPECT_NEAR(nums.back().position.y, 2.8f, 1e-5);
 }
 
+TEST_F(DisplayTest, AHeapOfNumbersAtOneSpotStaysWithinEightRowsOfIt) {
+    // A blast over a packed crowd: 200 numbers around one spot in one step.
+    for (int i = 0; i < 200; ++i) game->addGameNum({1 + 0.001f * static_cast<float>(i % 7), 2, 0}, 30, 0);
+    auto nums = labels(false);
+    ASSERT_EQ(nums.size(), 200u);
+    float top = 0;
+    for (const auto& n : nums) top = std::max(top, n.position.y);
+    EXPECT_NEAR(top, 2.8f + 7 * 0.45f, 1e-3) << "the eighth row is the highest";
+    // The first 24 still take 24 different places.
+    for (size_t i = 0; i < 24; ++i)
+        for (size_t j = i + 1; j < 24; ++j)
+            EXPECT_GE(Vec2::distance(nums[i].position.xy(), nums[j].position.xy()), 0.45f) << i << " and " << j;
+}
+
 TEST_F(DisplayTest, AnOrdinaryDeathDropsOneCoinNearbyAndABossNone) {
     EnemyGame* minion = enemy({3, -2});
     game->addDead(*minion, 1);
