@@ -229,6 +229,17 @@ struct PhysicsSystem::Impl : b2ContactListener, b2ContactFilter {
     SensorGrid grid;
     std::vector<SensorGrid::Hit> overlapsNow, overlapsBefore;
     std::vector<uint8_t> overlapBegan;
+    // Per collider serial: how it stood at the matching it was last placed in. A pair of two
+    // colliders standing exactly as at the last matching overlaps as it did then.
+    struct GridMark {
+        uint64_t round = 0;  // 0: shapes rebuilt or dropped since
+        b2Transform xf;
+        const b2Body* body = nullptr;
+        uint16_t category = 0, mask = 0;
+        bool trigger = false, dynamic = false, still = false;
+    };
+    std::vector<GridMark> gridMarks;
+    uint64_t matchRound = 1;
     uint32_t nextColliderId = 1;
     std::vector<Event> events;
     uint32_t nextSerial = 1;
@@ -330,6 +341,7 @@ struct PhysicsSystem::Impl : b2ContactListener, b2ContactFilter {
     }
 
     void destroyFixtures(Collider2D* c, bool hold) {
+        if (c->id_ < gridMarks.size()) gridMarks[c->id_].round = 0;
         releaseSensor(c);
         if (!c->fixtures_.empty()) {
             b2Body* body = bodyOf(c);
@@ -628,7 +640,21 @@ struct PhysicsSystem::Impl : b2ContactListener, b2ContactFilter {
 
     // ---- triggers ------------------------------------------------------------------------
 
-    void addToGrid(Collider2D* c, const b2Shape& shape, const b2Body* body) {
+    // Whether c stands as at the last matching; notes how it stands now.
+    bool markStill(const Collider2D* c, const b2Body* body) {
+        if (c->id_ >= gridMarks.size()) gridMarks.resize(std::max<size_t>(c->id_ + 1, 2 * gridMarks.size()));
+        GridMark& m = gridMarks[c->id_];
+        const b2Transform& xf = body->GetTransform();
+        const bool dynamic = body->GetType() == b2_dynamicBody;
+        const bool still = m.round + 1 == matchRound && m.body == body && m.xf.p.x == xf.p.x && m.xf.p.y == xf.p.y &&
+                           m.xf.q.s == xf.q.s && m.xf.q.c == xf.q.c && m.category == c->category_ &&
+                           m.mask == c->mask_ && m.trigger == c->trigger_ && m.dynamic == dynamic;
+        m = {matchRound, xf, body, c->category_, c->mask_, c->trigger_, dynamic, still};
+        return still;
+    }
+    bool stillNow(uint32_t id) const { return gridMarks[id].round == matchRound && gridMarks[id].still; }
+
+    void addToGrid(Collider2D* c, const b2Shape& shape, const b2Body* body, bool still) {
         SensorGrid::Entry e;
         e.xf = body->GetTransform();
         shape.ComputeAABB(&e.box, e.xf, 0);
@@ -640,6 +666,7 @@ struct PhysicsSystem::Impl : b2ContactListener, b2ContactFilter {
         e.mask = c->mask_;
         e.trigger = c->trigger_;
         e.dynamic = body->GetType() == b2_dynamicBody;
+        e.still = still;
         grid.add(e);
     }
 
@@ -647,21 +674,27 @@ struct PhysicsSystem::Impl : b2ContactListener, b2ContactFilter {
     // sees them, so a trigger touches in the same steps as a sensor would.
     void matchTriggers() {
         grid.clear();
+        ++matchRound;
         uint16_t wantedBy = 0, wanting = 0;  // categories the triggers touch, and their own
         for (Collider2D* c : liveSensors) {
             const b2Body* body = bodyOf(c);
+            const bool still = markStill(c, body);
             const SensorShapes& s = sensorStore[c->sensor_];
-            for (const b2CircleShape& shape : s.circles) addToGrid(c, shape, body);
-            for (const b2PolygonShape& shape : s.polygons) addToGrid(c, shape, body);
+            for (const b2CircleShape& shape : s.circles) addToGrid(c, shape, body, still);
+            for (const b2PolygonShape& shape : s.polygons) addToGrid(c, shape, body, still);
             wantedBy |= c->mask_;
             wanting |= c->category_;
         }
         if (grid.size() > 0)
             for (Collider2D* c : liveSolids) {
                 if (!(c->category_ & wantedBy) || !(c->mask_ & wanting)) continue;
-                for (b2Fixture* f : c->fixtures_) addToGrid(c, *f->GetShape(), f->GetBody());
+                const bool still = markStill(c, bodyOf(c));
+                for (b2Fixture* f : c->fixtures_) addToGrid(c, *f->GetShape(), f->GetBody(), still);
             }
         overlapsBefore.swap(overlapsNow);
+        overlapsNow.clear();
+        for (const SensorGrid::Hit& h : overlapsBefore)
+            if (stillNow(h.lo) && stillNow(h.hi)) overlapsNow.push_back(h);
         grid.overlaps(overlapsNow);
         // Began this step: not among the last step's overlaps (both lists sorted).
         overlapBegan.assign(overlapsNow.size(), 1);

@@ -70,12 +70,18 @@ void SensorGrid::emit(const Entry& p, const Entry& q, std::vector<Hit>& out) con
 }
 
 void SensorGrid::overlaps(std::vector<Hit>& out) {
-    out.clear();
-    const size_t n = entries_.size();
-    if (n < 2) return;
+    // Only entries that moved go into the cells; still ones look up the cells they cover.
+    moving_.clear();
+    still_.clear();
+    for (uint32_t i = 0; i < entries_.size(); ++i) (entries_[i].still ? still_ : moving_).push_back(i);
+    const size_t n = moving_.size();
+    if (n == 0) {
+        finish(out);
+        return;
+    }
 
-    b2AABB bounds = entries_[0].box;
-    for (const Entry& e : entries_) bounds.Combine(e.box);
+    b2AABB bounds = entries_[moving_[0]].box;
+    for (uint32_t i : moving_) bounds.Combine(entries_[i].box);
     // Cells about the size of an actor; coarser when the field is wide and sparse.
     float cell = 1;
     const float w = bounds.upperBound.x - bounds.lowerBound.x, h = bounds.upperBound.y - bounds.lowerBound.y;
@@ -85,48 +91,58 @@ void SensorGrid::overlaps(std::vector<Hit>& out) {
     const int nx = static_cast<int>(std::floor(w * inv)) + 1, ny = static_cast<int>(std::floor(h * inv)) + 1;
     auto cx = [&](float x) { return std::clamp(static_cast<int>((x - bounds.lowerBound.x) * inv), 0, nx - 1); };
     auto cy = [&](float y) { return std::clamp(static_cast<int>((y - bounds.lowerBound.y) * inv), 0, ny - 1); };
+    auto at = [nx](int x, int y) { return static_cast<size_t>(y) * static_cast<size_t>(nx) + static_cast<size_t>(x); };
 
     big_.clear();
+    isBig_.assign(entries_.size(), false);
     cellStart_.assign(static_cast<size_t>(nx) * static_cast<size_t>(ny) + 1, 0);
+    cellLayers_.assign(static_cast<size_t>(nx) * static_cast<size_t>(ny), 0);
     auto span = [&](const Entry& e, int& x0, int& y0, int& x1, int& y1) {
         x0 = cx(e.box.lowerBound.x), y0 = cy(e.box.lowerBound.y);
         x1 = cx(e.box.upperBound.x), y1 = cy(e.box.upperBound.y);
         return (x1 - x0 + 1) * (y1 - y0 + 1);
     };
-    for (uint32_t i = 0; i < n; ++i) {
+    for (uint32_t i : moving_) {
         int x0, y0, x1, y1;
         if (span(entries_[i], x0, y0, x1, y1) > kMaxCellsPerEntry) {
             big_.push_back(i);
+            isBig_[i] = true;
             continue;
         }
         for (int y = y0; y <= y1; ++y)
-            for (int x = x0; x <= x1; ++x) ++cellStart_[static_cast<size_t>(y * nx + x) + 1];
+            for (int x = x0; x <= x1; ++x) {
+                ++cellStart_[at(x, y) + 1];
+                cellLayers_[at(x, y)] |= entries_[i].category;
+            }
     }
     for (size_t c = 1; c < cellStart_.size(); ++c) cellStart_[c] += cellStart_[c - 1];
     cellItems_.resize(cellStart_.back());
     cursor_.assign(cellStart_.begin(), cellStart_.end() - 1);
-    std::vector<bool> isBig(n, false);
-    for (uint32_t i : big_) isBig[i] = true;
-    for (uint32_t i = 0; i < n; ++i) {
-        if (isBig[i]) continue;
+    for (uint32_t i : moving_) {
+        if (isBig_[i]) continue;
         int x0, y0, x1, y1;
         span(entries_[i], x0, y0, x1, y1);
         for (int y = y0; y <= y1; ++y)
-            for (int x = x0; x <= x1; ++x)
-                cellItems_[cursor_[static_cast<size_t>(y) * static_cast<size_t>(nx) + static_cast<size_t>(x)]++] = i;
+            for (int x = x0; x <= x1; ++x) cellItems_[cursor_[at(x, y)]++] = i;
     }
 
     // Where each entry's cells begin: a pair is tested in the cell where their boxes' overlap
     // begins, the later of the two beginnings on each axis.
     // What the pairing looks at first, kept small: layers and that cell.
-    brief_.resize(n);
-    for (uint32_t i = 0; i < n; ++i) {
+    brief_.resize(entries_.size());
+    for (uint32_t i = 0; i < entries_.size(); ++i) {
         const Entry& e = entries_[i];
         brief_[i] = {e.category, e.mask, cx(e.box.lowerBound.x), cy(e.box.lowerBound.y)};
     }
+    // The same pair is always tested with the earlier entry first.
+    auto pair = [&](uint32_t i, uint32_t j) {
+        const Entry& p = entries_[std::min(i, j)];
+        const Entry& q = entries_[std::max(i, j)];
+        if (test(p, q)) emit(p, q, out);
+    };
     for (int y = 0; y < ny; ++y)
         for (int x = 0; x < nx; ++x) {
-            const size_t c = static_cast<size_t>(y) * static_cast<size_t>(nx) + static_cast<size_t>(x);
+            const size_t c = at(x, y);
             const uint32_t from = cellStart_[c], to = cellStart_[c + 1];
             if (to - from < 2) continue;
             // Drops lying in heaps and hit boxes in a crowd meet nothing they could touch in
@@ -134,11 +150,8 @@ void SensorGrid::overlaps(std::vector<Hit>& out) {
             // The cell's records side by side: the pairing below reads nothing else until a
             // pair's layers agree and this is its cell.
             cellBrief_.clear();
-            uint16_t here = 0;
-            for (uint32_t i = from; i < to; ++i) {
-                cellBrief_.push_back(brief_[cellItems_[i]]);
-                here |= cellBrief_.back().category;
-            }
+            for (uint32_t i = from; i < to; ++i) cellBrief_.push_back(brief_[cellItems_[i]]);
+            const uint16_t here = cellLayers_[c];
             const uint32_t k = to - from;
             for (uint32_t i = 0; i + 1 < k; ++i) {
                 const Brief bp = cellBrief_[i];
@@ -147,21 +160,47 @@ void SensorGrid::overlaps(std::vector<Hit>& out) {
                     const Brief& bq = cellBrief_[j];
                     if (!(bp.category & bq.mask) || !(bq.category & bp.mask)) continue;
                     if (std::max(bp.x, bq.x) != x || std::max(bp.y, bq.y) != y) continue;
-                    const Entry& p = entries_[cellItems_[from + i]];
-                    const Entry& q = entries_[cellItems_[from + j]];
-                    if (test(p, q)) emit(p, q, out);
+                    pair(cellItems_[from + i], cellItems_[from + j]);
                 }
             }
         }
-    for (size_t k = 0; k < big_.size(); ++k) {
-        const Entry& p = entries_[big_[k]];
-        for (uint32_t j = 0; j < n; ++j) {
-            if (j == big_[k] || (isBig[j] && j < big_[k])) continue;  // big pairs once
-            const Entry& q = entries_[j];
-            if (test(p, q)) emit(p, q, out);
-        }
+    // Still entries against the moving ones in the cells they cover.
+    uint16_t movingLayers = 0, movingMasks = 0;
+    for (uint32_t i : moving_) {
+        movingLayers |= entries_[i].category;
+        movingMasks |= entries_[i].mask;
     }
+    for (uint32_t s : still_) {
+        const Brief bs = brief_[s];
+        if (!(bs.mask & movingLayers) || !(bs.category & movingMasks)) continue;
+        int x0, y0, x1, y1;
+        if (span(entries_[s], x0, y0, x1, y1) > kMaxCellsPerEntry) {
+            for (uint32_t j : moving_)
+                if (!isBig_[j]) pair(s, j);
+            continue;
+        }
+        for (int y = y0; y <= y1; ++y)
+            for (int x = x0; x <= x1; ++x) {
+                const size_t c = at(x, y);
+                if (!(cellLayers_[c] & bs.mask)) continue;
+                for (uint32_t i = cellStart_[c]; i < cellStart_[c + 1]; ++i) {
+                    const Brief& bm = brief_[cellItems_[i]];
+                    if (!(bs.category & bm.mask) || !(bm.category & bs.mask)) continue;
+                    if (std::max(bs.x, bm.x) != x || std::max(bs.y, bm.y) != y) continue;
+                    pair(s, cellItems_[i]);
+                }
+            }
+    }
+    // Moving entries too big for the cells against everything else, big pairs once.
+    for (uint32_t b : big_)
+        for (uint32_t j = 0; j < entries_.size(); ++j) {
+            if (j == b || (isBig_[j] && j < b)) continue;
+            pair(b, j);
+        }
+    finish(out);
+}
 
+void SensorGrid::finish(std::vector<Hit>& out) {
     // A collider of several shapes may meet another more than once.
     std::sort(out.begin(), out.end(),
               [](const Hit& a, const Hit& b) { return (uint64_t{a.lo} << 32 | a.hi) < (uint64_t{b.lo} << 32 | b.hi); });

@@ -25,6 +25,7 @@ public:
         uint16_t category, mask;
         bool trigger;
         bool dynamic;
+        bool still;  // its collider is placed exactly as at the last matching: its pairs are known
     };
     // Two colliders overlapping, the lower serial first.
     struct Hit {
@@ -38,8 +39,9 @@ public:
     size_t size() const { return entries_.size(); }
 
     // Every pair that Box2D would report touching: layers agree both ways, at least one
-    // trigger and one dynamic body, not on the same body, shapes overlapping. Sorted by
-    // (lo, hi), each collider pair once.
+    // trigger and one dynamic body, not on the same body, shapes overlapping. Pairs of two
+    // still entries are not tested: out comes holding those the caller kept from the last
+    // matching. Sorted by (lo, hi), each collider pair once.
     void overlaps(std::vector<Hit>& out);
 
 private:
@@ -52,8 +54,10 @@ private:
                p.box.lowerBound.y <= q.box.upperBound.y && q.box.lowerBound.y <= p.box.upperBound.y;
     }
     void emit(const Entry& p, const Entry& q, std::vector<Hit>& out) const;
+    static void finish(std::vector<Hit>& out);
 
     std::vector<Entry> entries_;
+    std::vector<uint32_t> moving_, still_;
     std::vector<uint32_t> big_;        // entries spanning too many cells: tested against all
     std::vector<uint32_t> cellStart_;  // counting sort of entries into cells
     std::vector<uint32_t> cellItems_;
@@ -63,6 +67,8 @@ private:
         int x, y;  // the cell of the entry's lower corner
     };
     std::vector<Brief> brief_, cellBrief_;
+    std::vector<uint16_t> cellLayers_;  // categories of the entries in each cell
+    std::vector<bool> isBig_;
 };
 
 }  // namespace xh
