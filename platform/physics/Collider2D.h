@@ -92,6 +92,12 @@ private:
     float roundRadius_ = 0;
     uint64_t chainStamp_ = 0;  // transform versions below the body at the last build
     Affine frame_{};           // collider space to body space at the last build
+    // Where the trigger matching last placed it, to tell whether its pairs still hold.
+    uint64_t gridRound_ = 0;  // 0: shapes rebuilt or dropped since
+    float gridPose_[4] = {};  // its body's position and rotation then
+    const void* gridBody_ = nullptr;
+    uint16_t gridCategory_ = 0, gridMask_ = 0;
+    bool gridTrigger_ = false, gridDynamic_ = false;
 };
 
 class BoxCollider2D : public Collider2D {

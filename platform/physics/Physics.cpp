@@ -229,16 +229,9 @@ struct PhysicsSystem::Impl : b2ContactListener, b2ContactFilter {
     SensorGrid grid;
     std::vector<SensorGrid::Hit> overlapsNow, overlapsBefore;
     std::vector<uint8_t> overlapBegan;
-    // Per collider serial: how it stood at the matching it was last placed in. A pair of two
-    // colliders standing exactly as at the last matching overlaps as it did then.
-    struct GridMark {
-        uint64_t round = 0;  // 0: shapes rebuilt or dropped since
-        b2Transform xf;
-        const b2Body* body = nullptr;
-        uint16_t category = 0, mask = 0;
-        bool trigger = false, dynamic = false, still = false;
-    };
-    std::vector<GridMark> gridMarks;
+    // Per collider serial: the matching at which it last stood as at the one before. A pair
+    // of two such colliders overlaps as it did then.
+    std::vector<uint64_t> stillAt;
     uint64_t matchRound = 1;
     uint32_t nextColliderId = 1;
     std::vector<Event> events;
@@ -341,7 +334,7 @@ struct PhysicsSystem::Impl : b2ContactListener, b2ContactFilter {
     }
 
     void destroyFixtures(Collider2D* c, bool hold) {
-        if (c->id_ < gridMarks.size()) gridMarks[c->id_].round = 0;
+        c->gridRound_ = 0;
         releaseSensor(c);
         if (!c->fixtures_.empty()) {
             b2Body* body = bodyOf(c);
@@ -641,18 +634,27 @@ struct PhysicsSystem::Impl : b2ContactListener, b2ContactFilter {
     // ---- triggers ------------------------------------------------------------------------
 
     // Whether c stands as at the last matching; notes how it stands now.
-    bool markStill(const Collider2D* c, const b2Body* body) {
-        if (c->id_ >= gridMarks.size()) gridMarks.resize(std::max<size_t>(c->id_ + 1, 2 * gridMarks.size()));
-        GridMark& m = gridMarks[c->id_];
+    bool markStill(Collider2D* c, const b2Body* body) {
         const b2Transform& xf = body->GetTransform();
         const bool dynamic = body->GetType() == b2_dynamicBody;
-        const bool still = m.round + 1 == matchRound && m.body == body && m.xf.p.x == xf.p.x && m.xf.p.y == xf.p.y &&
-                           m.xf.q.s == xf.q.s && m.xf.q.c == xf.q.c && m.category == c->category_ &&
-                           m.mask == c->mask_ && m.trigger == c->trigger_ && m.dynamic == dynamic;
-        m = {matchRound, xf, body, c->category_, c->mask_, c->trigger_, dynamic, still};
-        return still;
+        float* pose = c->gridPose_;
+        const bool still = c->gridRound_ + 1 == matchRound && c->gridBody_ == body && pose[0] == xf.p.x &&
+                           pose[1] == xf.p.y && pose[2] == xf.q.s && pose[3] == xf.q.c &&
+                           c->gridCategory_ == c->category_ && c->gridMask_ == c->mask_ &&
+                           c->gridTrigger_ == c->trigger_ && c->gridDynamic_ == dynamic;
+        c->gridRound_ = matchRound;
+        if (!still) {
+            pose[0] = xf.p.x, pose[1] = xf.p.y, pose[2] = xf.q.s, pose[3] = xf.q.c;
+            c->gridBody_ = body;
+            c->gridCategory_ = c->category_, c->gridMask_ = c->mask_;
+            c->gridTrigger_ = c->trigger_, c->gridDynamic_ = dynamic;
+            return false;
+        }
+        if (c->id_ >= stillAt.size()) stillAt.resize(std::max<size_t>(c->id_ + 1, 2 * stillAt.size()));
+        stillAt[c->id_] = matchRound;
+        return true;
     }
-    bool stillNow(uint32_t id) const { return gridMarks[id].round == matchRound && gridMarks[id].still; }
+    bool stillNow(uint32_t id) const { return id < stillAt.size() && stillAt[id] == matchRound; }
 
     void addToGrid(Collider2D* c, const b2Shape& shape, const b2Body* body, bool still) {
         SensorGrid::Entry e;

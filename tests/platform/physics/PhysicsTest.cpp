@@ -424,6 +424,47 @@ TEST(PhysicsTest, ReshapingKeepsContactsWithoutEnteringAgain) {
     }
 }
 
+// Neither side moves, so nothing but the change itself can end the overlap, and undoing it
+// begins a new one.
+TEST(PhysicsTest, ResizedRelayeredOrDisabledStillPairEndsAndUndoneBeginsAgain) {
+    struct Case {
+        const char* name;
+        std::function<void(GameObject* zone, GameObject* shot, bool on)> set;
+    };
+    const Case cases[] = {
+        {"zone shrunk",
+         [](GameObject* z, GameObject*, bool on) { z->getComponent<CircleCollider2D>()->setRadius(on ? 0.5f : 0.2f); }},
+        {"zone mask", [](GameObject* z, GameObject*,
+                         bool on) { z->getComponent<Collider2D>()->setLayer(layer::kDefault, on ? layer::kAll : 0); }},
+        {"shot category",
+         [](GameObject*, GameObject* s, bool on) {
+             s->getComponent<Collider2D>()->setLayer(on ? layer::kDefault : uint16_t{0x4000}, layer::kAll);
+         }},
+        {"shot disabled", [](GameObject*, GameObject* s, bool on) { s->getComponent<Collider2D>()->setEnabled(on); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        World w;
+        std::vector<Hit> log;
+        GameObject* zone = spawn(w, "zone", {0.6f, 0});
+        circleOn(zone, 0.5f, true)->setLayer(layer::kDefault, static_cast<uint16_t>(layer::kAll & ~0x4000));
+        zone->addComponent<Recorder>(&log);
+        GameObject* shot = spawn(w, "shot", {0, 0});
+        bodyOn(shot);
+        circleOn(shot, 0.3f);
+        steps(w, 3);
+        c.set(zone, shot, false);
+        steps(w, 2);
+        EXPECT_EQ(count(log, "zone", 'E', "shot"), 1);
+        EXPECT_EQ(count(log, "zone", 'S', "shot"), 3);
+        c.set(zone, shot, true);
+        steps(w, 2);
+        EXPECT_EQ(count(log, "zone", 'E', "shot"), 2);
+        EXPECT_EQ(count(log, "zone", 'S', "shot"), 5);
+        EXPECT_EQ(pos(shot).x, 0);  // still throughout
+    }
+}
+
 TEST(PhysicsTest, ShapesFollowSizeAndScale) {
     struct Case {
         const char* name;
