@@ -813,6 +813,19 @@ struct PhysicsSystem::Impl : b2ContactListener, b2ContactFilter {
         return false;
     }
 
+    // Box2D's integration of a body alone, in its order: v' = (v + dt F / m) / (1 + dt c), ...
+    static b2Vec2 pushedAndDamped(const b2Body* b, b2Vec2 v, Vec2 force) {
+        v += kDt * (1 / b->GetMass()) * toB2(force);
+        v *= 1.0f / (1.0f + kDt * b->GetLinearDamping());
+        return v;
+    }
+    // ... then its travel capped at b2_maxTranslation per step.
+    static b2Vec2 capTravel(b2Vec2 v) {
+        const b2Vec2 travel = kDt * v;
+        if (b2Dot(travel, travel) > b2_maxTranslationSquared) v *= b2_maxTranslation / travel.Length();
+        return v;
+    }
+
     // Resting members move as Box2D moves a body alone (forces and damping, travel capped), unless
     // Box2D woke them in its step, having found them touching after all.
     void moveRestingMembers() {
@@ -820,11 +833,7 @@ struct PhysicsSystem::Impl : b2ContactListener, b2ContactFilter {
             if (!m.resting) continue;
             b2Body* b = m.rb->body_;
             if (b->IsAwake()) continue;
-            b2Vec2 v = m.velocity;
-            v += kDt * (1 / b->GetMass()) * toB2(m.rb->stepForce_);
-            v *= 1.0f / (1.0f + kDt * b->GetLinearDamping());
-            const b2Vec2 travel = kDt * v;
-            if (b2Dot(travel, travel) > b2_maxTranslationSquared) v *= b2_maxTranslation / travel.Length();
+            const b2Vec2 v = capTravel(pushedAndDamped(b, m.velocity, m.rb->stepForce_));
             b->SetTransform(b->GetPosition() + kDt * v, b->GetAngle());
             b->SetAwake(true);
             b->SetLinearVelocity(v);
@@ -855,12 +864,10 @@ struct PhysicsSystem::Impl : b2ContactListener, b2ContactFilter {
             b2Vec2 v = b->GetLinearVelocity();
             float w = b->GetAngularVelocity();
             if (b->GetType() == b2_dynamicBody) {
-                v += kDt * (1 / b->GetMass()) * toB2(rb->stepForce_);
-                v *= 1.0f / (1.0f + kDt * b->GetLinearDamping());
+                v = pushedAndDamped(b, v, rb->stepForce_);
                 w *= 1.0f / (1.0f + kDt * b->GetAngularDamping());
             }
-            const b2Vec2 travel = kDt * v;
-            if (b2Dot(travel, travel) > b2_maxTranslationSquared) v *= b2_maxTranslation / travel.Length();
+            v = capTravel(v);
             const float turn = kDt * w;
             if (turn * turn > b2_maxRotationSquared) w *= b2_maxRotation / b2Abs(turn);
             if (v.x == 0 && v.y == 0 && w == 0) continue;
