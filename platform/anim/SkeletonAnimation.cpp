@@ -24,6 +24,23 @@ Affine poseMatrix(const BonePose& p) {
     return m;
 }
 
+// The pose of `clip` at time t; the setup pose without a clip.
+void samplePose(const Rig& rig, const Clip* clip, float t, std::vector<BonePose>& out) {
+    if (clip)
+        clip->sample(rig, t, out);
+    else
+        rig.setupPose(out);
+}
+
+// Each bone's matrix: its parent's, or `root` for a bone without one, times its own pose.
+void chainMatrices(const Rig& rig, const std::vector<BonePose>& pose, const Affine& root, std::vector<Affine>& out) {
+    out.resize(pose.size());
+    for (size_t i = 0; i < pose.size(); ++i) {
+        int parent = rig.bones[i].parent;
+        out[i] = (parent < 0 ? root : out[static_cast<size_t>(parent)]) * poseMatrix(pose[i]);
+    }
+}
+
 Color multiply(Color a, Color b) {
     auto ch = [](uint8_t x, uint8_t y) { return static_cast<uint8_t>((x * y + 127) / 255); };
     return {ch(a.r, b.r), ch(a.g, b.g), ch(a.b, b.b), ch(a.a, b.a)};
@@ -132,20 +149,14 @@ void extend(Bounds& bounds, const Affine& m, const Bone& b) {
 const PictureCache::Entry* paintPose(PictureCache& cache, const PictureCache::Key& key,
                                      const std::shared_ptr<const Rig>& rig, const Clip* clip, float scale) {
     std::vector<BonePose> pose;
-    if (clip)
-        clip->sample(*rig, static_cast<float>(key.a) / kPoseSteps, pose);
-    else
-        rig->setupPose(pose);
+    samplePose(*rig, clip, static_cast<float>(key.a) / kPoseSteps, pose);
     if (pose.size() != rig->bones.size()) return nullptr;
-    std::vector<Affine> mats(pose.size());
+    std::vector<Affine> mats;
     Affine pixels;
     pixels.a = scale;
     pixels.d = scale;
+    chainMatrices(*rig, pose, pixels, mats);
     Bounds bounds;
-    for (size_t i = 0; i < pose.size(); ++i) {
-        int parent = rig->bones[i].parent;
-        mats[i] = (parent < 0 ? pixels : mats[static_cast<size_t>(parent)]) * poseMatrix(pose[i]);
-    }
     for (int i : rig->drawOrder) extend(bounds, mats[static_cast<size_t>(i)], rig->bones[static_cast<size_t>(i)]);
     // Whole pixels around what is covered (every drawn pixel costs, seen or not). Rig x = 0
     // falls on a pixel edge, so the mirrored picture is the picture of the mirrored pose.
@@ -226,10 +237,8 @@ void SkeletonAnimation::settlePose() const {
     poseStale_ = false;
     if (!rig_)
         pose_.clear();
-    else if (clip_)
-        clip_->sample(*rig_, poseTime_, pose_);
     else
-        rig_->setupPose(pose_);
+        samplePose(*rig_, clip_, poseTime_, pose_);
 }
 
 bool SkeletonAnimation::fireEvent(const std::string& clip, const std::string& event) {
@@ -337,12 +346,7 @@ void SkeletonAnimation::draw(DrawList& out) {
     const Affine base = out.transform();
     Affine root;
     if (flipX) root.a = -1;
-    boneMatrices_.resize(pose_.size());
-    for (size_t i = 0; i < pose_.size(); ++i) {
-        int parent = rig_->bones[i].parent;
-        Affine local = poseMatrix(pose_[i]);
-        boneMatrices_[i] = (parent < 0 ? root : boneMatrices_[static_cast<size_t>(parent)]) * local;
-    }
+    chainMatrices(*rig_, pose_, root, boneMatrices_);
     for (int i : rig_->drawOrder) {
         const Bone& b = rig_->bones[static_cast<size_t>(i)];
         if (b.shape == BoneShape::None) continue;

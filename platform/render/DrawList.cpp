@@ -56,22 +56,13 @@ bool DrawList::roundQuad(Vec2 center, float radius, float innerRatio, Color col)
     int px = static_cast<int>(std::ceil(2 * radius * axis * ppu_));
     UvRect uv = sprites_->roundSprite(px, innerRatio);
     if (!uv.valid()) return false;
-    Color c = fade(col);
-    auto put = [&](Vec2 p, float u, float v) {
-        Vec3 w = m_.apply(Vec3{center + p * radius});
-        verts_.push_back({w.x, w.y, c, u, v});
-    };
-    // Local y is up and the atlas's v runs down; a disc is the same either way, a ring too.
-    put({-1, -1}, uv.u0, uv.v1);
-    put({1, -1}, uv.u1, uv.v1);
-    put({1, 1}, uv.u1, uv.v0);
-    put({-1, -1}, uv.u0, uv.v1);
-    put({1, 1}, uv.u1, uv.v0);
-    put({-1, 1}, uv.u0, uv.v0);
+    // A disc or ring is the same whichever way up the picture is drawn.
+    picture(center - Vec2{radius, radius}, center + Vec2{radius, radius}, uv, col);
     return true;
 }
 
 void DrawList::picture(Vec2 lo, Vec2 hi, const UvRect& uv, Color col) {
+    // Local y is up and the atlas's v runs down.
     Color c = fade(col);
     auto put = [&](Vec2 p, float u, float v) {
         Vec3 w = m_.apply(Vec3{p});

@@ -134,10 +134,7 @@ const PictureCache::Entry& PictureCache::add(const Key& key, std::shared_ptr<con
         std::vector<uint32_t> px = canvas.pixels();
         e.uv = renderer_->addPicture(canvas.width(), canvas.height(), px.data());
         // Adding may have started the atlas afresh; then nothing from before is valid.
-        if (renderer_->atlasGeneration() != generation_) {
-            generation_ = renderer_->atlasGeneration();
-            kept_.clear();
-        }
+        check();
         if (!e.uv.valid()) {
             full_ = true;  // no more until the atlas starts afresh
             return kept_.insert_or_assign(key, Kept{e, {}}).first->second.entry;
