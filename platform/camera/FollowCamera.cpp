@@ -43,7 +43,7 @@ void FollowCamera::apply() {
             return std::clamp(v, lo + half, hi - half);
         };
         pos.x = confine(pos.x, half.x, boundsMin_.x, boundsMax_.x);
-        pos.y = confine(pos.y, half.y, boundsMin_.y, boundsMax_.y);
+        pos.y = confine(pos.y, half.y, boundsMin_.y, boundsMax_.y + riseAbove);
     }
     transform().setPosition(pos);
 }

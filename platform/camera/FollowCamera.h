@@ -24,6 +24,9 @@ public:
     // Follow the target's pose interpolated between its last two fixed steps, as the scene
     // renderer draws it (only when the target has a pose snapshot, i.e. carries a Graphic).
     bool followDrawnPose = true;
+    // How far the view may reach above the confiner's top: room for a band of interface drawn
+    // over the top of the map, so that what stands at the top edge is not hidden under it.
+    float riseAbove = 0;
 
     // World-space points of the confining polygon; empty lifts the bounds.
     void setConfiner(std::vector<Vec2> worldPolygon);

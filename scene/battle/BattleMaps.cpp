@@ -269,11 +269,10 @@ void buildMaps(World& w, GameObject* root, UI_Game& game) {
             out.rect({0, half.y + kHudBand / 2}, {half.x * 2, kHudBand}, border);
             inner(out, self, t);
         };
-        // The camera's bounds reach kHudBand past the top edge, so that a hero at the top fence is
-        // drawn below the life bars and the timer rather than under them. The shape touches nothing.
-        const float top = half.y + kHudBand;
+        // The map's edge: it bounds the camera (which may rise kHudBand past its top), the field
+        // the enemies keep to and the autopilot's walks. The shape touches nothing.
         auto* bounds = map->addComponent<PolygonCollider2D>(
-            std::vector<Vec2>{{-half.x, -half.y}, {half.x, -half.y}, {half.x, top}, {-half.x, top}});
+            std::vector<Vec2>{{-half.x, -half.y}, {half.x, -half.y}, {half.x, half.y}, {-half.x, half.y}});
         bounds->setTrigger(true);
         bounds->setEnabled(false);
         // The fence's inner face is 0.8 inside the edge, where the art draws it.

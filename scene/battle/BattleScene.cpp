@@ -260,6 +260,8 @@ UI_Game* buildBattleScene(World& w, GameObject* canvas, Handlers& h) {
     auto* follow = camObj->addComponent<FollowCamera>();
     follow->orthographicSize = 7;
     follow->follow = &hero->gameObject();
+    // A hero at the top fence is drawn below the life bars and the timer, not under them.
+    follow->riseAbove = battle::kHudBand;
     game->main_camera = cam;
     if (app) app->cv_camera = follow;
     buildEdgeMarkers(w, root, *game);

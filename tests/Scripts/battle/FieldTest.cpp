@@ -106,6 +106,18 @@ TEST_F(FieldTest, AnEnemyFoundBeyondTheFenceIsPutBackAtASpawnPoint) {
     EXPECT_LT(Vec2::distance(pressed->transform().position().xy(), before), 0.5f);
 }
 
+TEST_F(FieldTest, TheFieldEndsAtTheFenceOnEverySide) {
+    // The camera may rise past the map's top; the field the enemies keep to does not. Every map
+    // is centred, its fence as far in on each side.
+    for (int b = 0; b < 3; ++b) {
+        SCOPED_TRACE(b);
+        startBattle(b);
+        ASSERT_TRUE(battle().hasArena());
+        EXPECT_FLOAT_EQ(battle().arenaMax().x, -battle().arenaMin().x);
+        EXPECT_FLOAT_EQ(battle().arenaMax().y, -battle().arenaMin().y);
+    }
+}
+
 TEST_F(FieldTest, ArrowsLeadToTheEnemiesLeftWhileTheBossWaits) {
     startBattle(2);
     shieldHero();

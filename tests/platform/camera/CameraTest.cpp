@@ -53,13 +53,16 @@ TEST(FollowCameraTest, FollowsTheTargetAndKeepsTheViewInsideTheConfiner) {
         int vw, vh;
         Vec3 target;
         Vec2 expected;
+        float rise = 0;
     } cases[] = {
         {2, 400, 200, {1, -1, 7}, {1, -1}},    // view 8 x 4 well inside
         {2, 400, 200, {20, 0, 0}, {6, 0}},     // right edge
         {2, 400, 200, {-20, 20, 0}, {-6, 3}},  // top-left corner
         {2, 400, 200, {-6.5f, -3.5f, 0}, {-6, -3}},
-        {10, 400, 200, {7, 4, 0}, {0, 0}},  // view 40 x 20: bigger both ways, centred
-        {4, 800, 200, {7, 4, 0}, {0, 1}},   // view 32 x 8: centred across, clamped up and down
+        {10, 400, 200, {7, 4, 0}, {0, 0}},              // view 40 x 20: bigger both ways, centred
+        {4, 800, 200, {7, 4, 0}, {0, 1}},               // view 32 x 8: centred across, clamped up and down
+        {2, 400, 200, {-20, 20, 0}, {-6, 4.5f}, 1.5f},  // room above the top: rises that far
+        {2, 400, 200, {0, -20, 0}, {0, -3}, 1.5f},      // and no further down
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "size " << c.size << " target " << c.target.x << ", " << c.target.y);
@@ -74,6 +77,7 @@ TEST(FollowCameraTest, FollowsTheTargetAndKeepsTheViewInsideTheConfiner) {
         follow->orthographicSize = c.size;
         follow->follow = hero;
         follow->setConfiner(outline);
+        follow->riseAbove = c.rise;
         world.frame(1.0 / 60);
         expectNear(go->transform().position(), {c.expected.x, c.expected.y, -10});
         EXPECT_EQ(cam->orthographicSize, c.size);
