@@ -86,6 +86,9 @@ void App::callInitGameSDK() {
 }
 
 void App::startGame() {
+    // A battle is entered from the hall; a driver that starts one from the title (a script)
+    // takes the title down too, so a window shows the battle rather than the title over it.
+    ui_cover->gameObject().setActive(false);
     ui_main->gameObject().setActive(false);
     ui_dadian->gameObject().setActive(false);
     ui_game->show();

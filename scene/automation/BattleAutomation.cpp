@@ -17,7 +17,6 @@
 #include "Scripts/EnemyGame.h"
 #include "Scripts/SpNum.h"
 #include "Scripts/SpRole.h"
-#include "Scripts/UI_Cover.h"
 #include "Scripts/UI_Game.h"
 #include "platform/input/VirtualJoystick.h"
 #include "scene/Game.h"
@@ -40,17 +39,6 @@ bool parseInt(const std::string& s, int& out) {
 VirtualJoystick* heroStick() {
     UI_Game* game = UI_Game::Instance();
     return game && game->sp_role ? game->sp_role->joysk.get() : nullptr;
-}
-
-// Children of a container with this tag; "" counts them all.
-int countTagged(const Ref<GameObject>& layer, const char* tag) {
-    int n = 0;
-    if (GameObject* l = layer.get())
-        for (Transform* c : l->transform().children()) {
-            const GameObject& go = c->gameObject();
-            if (!go.isDestroying() && go.compareTag(tag)) ++n;
-        }
-    return n;
 }
 
 int countSpawning(const Ref<GameObject>& layer) {
@@ -148,6 +136,17 @@ std::string windowKeyName(std::string name) {
 
 }  // namespace
 
+// Children of a container with this tag; "" counts them all.
+int countTagged(const Ref<GameObject>& layer, const char* tag) {
+    int n = 0;
+    if (GameObject* l = layer.get())
+        for (Transform* c : l->transform().children()) {
+            const GameObject& go = c->gameObject();
+            if (!go.isDestroying() && go.compareTag(tag)) ++n;
+        }
+    return n;
+}
+
 void addBattleAutomation(Game& game, Automation& automation) {
     automation.addCommand("stick", [](const std::vector<std::string>& a, std::ostream&, std::string& error) {
         VirtualJoystick* stick = heroStick();
@@ -181,9 +180,6 @@ void addBattleAutomation(Game& game, Automation& automation) {
         if (b < 0 || (b > 2 && b < 100)) return error = "battle: no battle " + a[0], false;
         App* app = App::Instance();
         if (!app) return error = "battle: the game is not running", false;
-        // A battle is entered from the hall, never from the title: take the title down first, so a
-        // window shows the battle and not the title over it.
-        if (app->ui_cover) app->ui_cover->gameObject().setActive(false);
         App::game_battle_index = b;
         app->startGame();
         return true;

@@ -1,6 +1,7 @@
 // Automation for battles: joystick, keys, starting a battle, debug switch, autopilot, and the
 // battle in `state`.
 #pragma once
+#include "platform/core/GameObject.h"
 
 namespace xh {
 
@@ -8,5 +9,8 @@ class Game;
 class Automation;
 
 void addBattleAutomation(Game& game, Automation& automation);
+
+// Children of a container with this tag that are not on their way out; "" counts them all.
+int countTagged(const Ref<GameObject>& layer, const char* tag);
 
 }  // namespace xh

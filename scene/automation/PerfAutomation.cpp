@@ -2,14 +2,16 @@
 #include "scene/automation/PerfAutomation.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <nlohmann/json.hpp>
+#include <optional>
 
 #include "Scripts/UI_Game.h"
 #include "platform/core/World.h"
 #include "scene/Game.h"
 #include "scene/automation/Automation.h"
+#include "scene/automation/BattleAutomation.h"
+#include "scene/automation/ScriptParse.h"
 
 namespace xh {
 
@@ -41,14 +43,6 @@ CrowdKeeper* findKeeper(World& world) {
     return nullptr;
 }
 
-int liveTagged(const Ref<GameObject>& layer, const char* tag) {
-    int n = 0;
-    if (GameObject* l = layer.get())
-        for (Transform* t : l->transform().children())
-            n += t->gameObject().compareTag(tag) && !t->gameObject().isDestroying();
-    return n;
-}
-
 double round3(double v) {
     return std::round(v * 1000) / 1000;
 }
@@ -61,11 +55,12 @@ void addPerfAutomation(Game& game, Automation& automation) {
         int n = 0;
         bool off = a.size() == 1 && a[0] == "off";
         if (!off) {
-            const char* end = a.empty() ? nullptr : a[0].data() + a[0].size();
-            if (a.size() != 1 || std::from_chars(a[0].data(), end, n).ptr != end || n < 0 || n > kMaxCrowd)
+            const std::optional<long long> asked = a.size() == 1 ? parseScriptInt(a[0]) : std::nullopt;
+            if (!asked || *asked < 0 || *asked > kMaxCrowd)
                 return error = "crowd: expected 'crowd N' with N from 0 to " + std::to_string(kMaxCrowd) +
                                ", or 'crowd off'",
                        false;
+            n = static_cast<int>(*asked);
             off = n == 0;
         }
         World& world = g->world();
@@ -94,7 +89,7 @@ void addPerfAutomation(Game& game, Automation& automation) {
         }
         UI_Game* game = UI_Game::Instance();
         p["enemies"] = game ? game->liveEnemyCount() : 0;
-        p["shots"] = game ? liveTagged(game->bullet_layer, "bullet") : 0;
+        p["shots"] = game ? countTagged(game->bullet_layer, "bullet") : 0;
         p["objects"] = world.objectCount();
         CrowdKeeper* keeper = findKeeper(world);
         p["crowd"] = keeper ? keeper->target : 0;
