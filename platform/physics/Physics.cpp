@@ -61,22 +61,60 @@ Chain walk(const Transform* t, const Transform* stop) {
     return c;
 }
 
-// The same for a body's transform, keeping the ancestors' part apart.
+// The same up to the root, folded from the root down, so that the part above a transform is
+// its parent's lineage.
+struct Lineage {
+    uint64_t stamp = 0;
+    bool active = true;
+};
+
+Lineage below(const Lineage& up, const Transform* t) {
+    return {link(up.stamp, t), up.active && t->gameObject().activeSelf()};
+}
+
+Lineage lineageOf(const Transform* t) {
+    return t ? below(lineageOf(t->parent()), t) : Lineage{};
+}
+
+// Lineages of parents, kept for one pass in which nothing is placed, activated or freed:
+// thousands of drops and bodies share a few containers, which are then walked once.
+class LineageMemo {
+public:
+    void newPass() { ++pass_; }
+    Lineage of(const Transform* t) {
+        if (!t) return {};
+        Slot& s = slots_[(reinterpret_cast<uintptr_t>(t) >> 4) & (kSlots - 1)];
+        if (s.pass == pass_ && s.t == t) return s.lineage;
+        const Lineage l = below(of(t->parent()), t);
+        s = {t, pass_, l};
+        return l;
+    }
+
+private:
+    static constexpr size_t kSlots = 256;
+    struct Slot {
+        const Transform* t = nullptr;
+        uint64_t pass = 0;
+        Lineage lineage;
+    };
+    Slot slots_[kSlots];
+    uint64_t pass_ = 1;
+};
+
+// A body's chain, keeping the ancestors' part apart.
 struct BodyChain {
     uint64_t stamp = 0;
     uint64_t above = 0;
     bool active = true;
 };
 
+BodyChain bodyChain(const Transform& t, const Lineage& up) {
+    const Lineage l = below(up, &t);
+    return {l.stamp, up.stamp, l.active};
+}
+
 BodyChain walkBody(const Transform& t) {
-    BodyChain c;
-    c.active = t.gameObject().activeSelf();
-    for (const Transform* p = t.parent(); p; p = p->parent()) {
-        c.above = link(c.above, p);
-        c.active = c.active && p->gameObject().activeSelf();
-    }
-    c.stamp = link(c.above, &t);
-    return c;
+    return bodyChain(t, lineageOf(t.parent()));
 }
 
 bool nearlyEqual(const Affine& p, const Affine& q) {
@@ -217,6 +255,8 @@ struct PhysicsSystem::Impl : b2ContactListener, b2ContactFilter {
         float rotation = 0;
         Vec3 scale{1, 1, 1};
     } parentFrame_;
+
+    LineageMemo lineages;
 
     std::vector<Pair> pairs;  // Box2D's contacts: solid pairs
     std::unordered_map<PairKey, uint32_t, PairKeyHash> index;
@@ -458,10 +498,11 @@ struct PhysicsSystem::Impl : b2ContactListener, b2ContactFilter {
         driven.clear();
         freeBodies.clear();
         parentFrame_.parent = nullptr;
+        lineages.newPass();
         for (Rigidbody2D* rb : bodies) {
             b2Body* b = rb->body_;
             Transform& t = rb->transform();
-            BodyChain chain = walkBody(t);
+            BodyChain chain = bodyChain(t, lineages.of(t.parent()));
             if (!chain.active || !rb->simulated_ || rb->gameObject().isDestroying()) {
                 if (b->IsEnabled()) b->SetEnabled(false);
                 rb->live_ = false;
@@ -582,6 +623,13 @@ struct PhysicsSystem::Impl : b2ContactListener, b2ContactFilter {
         }
     }
 
+    // A collider's chain up to its body, or up to the root when it has none.
+    Chain chainOf(const Transform& t, const Rigidbody2D* rb) {
+        if (rb) return walk(&t, &rb->transform());
+        const Lineage l = below(lineages.of(t.parent()), &t);
+        return {l.stamp, l.active, true};
+    }
+
     // Fixtures follow enabled flags, shapes and scale.
     void syncColliders() {
         liveSensors.clear();
@@ -589,20 +637,21 @@ struct PhysicsSystem::Impl : b2ContactListener, b2ContactFilter {
         liveCrowd.clear();
         liveRound.clear();
         liveWalls.clear();
+        lineages.newPass();
         for (size_t i = 0; i < colliders.size(); ++i) {
             Collider2D* c = colliders[i];
             GameObject& go = c->gameObject();
             bool onBody = c->rb_ && &c->rb_->gameObject() == &go;
             Chain chain;
             if (!onBody) {
-                chain = walk(&c->transform(), c->rb_ ? &c->rb_->transform() : nullptr);
+                chain = chainOf(c->transform(), c->rb_);
                 if (!chain.reachedStop || chain.stamp != c->chainStamp_) {
                     // Moved or reparented: it may belong to another body now.
                     Rigidbody2D* rb = nearestBody(c);
                     if (rb != c->rb_) {
                         attach(c, rb);
                         onBody = rb && &rb->gameObject() == &go;
-                        chain = onBody ? Chain{} : walk(&c->transform(), rb ? &rb->transform() : nullptr);
+                        chain = onBody ? Chain{} : chainOf(c->transform(), rb);
                     }
                 }
             }
