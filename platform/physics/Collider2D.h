@@ -6,6 +6,8 @@
 // again. Disabling the component, or deactivating / destroying the object, ends its contacts
 // without callbacks.
 #pragma once
+#include <box2d/b2_collision.h>
+
 #include <cstdint>
 #include <utility>
 #include <vector>
@@ -15,6 +17,7 @@
 #include "platform/core/Transform.h"
 
 class b2Fixture;
+class b2Shape;
 
 namespace xh {
 
@@ -91,13 +94,16 @@ private:
     Vec2 roundCenter_{};  // that circle in body space
     float roundRadius_ = 0;
     uint64_t chainStamp_ = 0;  // transform versions below the body at the last build
-    Affine frame_{};           // collider space to body space at the last build
     // Where the trigger matching last placed it, to tell whether its pairs still hold.
     uint64_t gridRound_ = 0;  // 0: shapes rebuilt or dropped since
     float gridPose_[4] = {};  // its body's position and rotation then
     const void* gridBody_ = nullptr;
     uint16_t gridCategory_ = 0, gridMask_ = 0;
     bool gridTrigger_ = false, gridDynamic_ = false;
+    // A trigger of one shape: that shape and its box then, which hold while it stands still.
+    const b2Shape* gridShape_ = nullptr;
+    b2AABB gridBox_{};
+    Affine frame_{};  // collider space to body space at the last build
 };
 
 class BoxCollider2D : public Collider2D {

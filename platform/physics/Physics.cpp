@@ -706,9 +706,14 @@ struct PhysicsSystem::Impl : b2ContactListener, b2ContactFilter {
     bool stillNow(uint32_t id) const { return id < stillAt.size() && stillAt[id] == matchRound; }
 
     void addToGrid(Collider2D* c, const b2Shape& shape, const b2Body* body, bool still) {
+        b2AABB box;
+        shape.ComputeAABB(&box, body->GetTransform(), 0);
+        addToGrid(c, shape, box, body, still);
+    }
+    void addToGrid(Collider2D* c, const b2Shape& shape, const b2AABB& box, const b2Body* body, bool still) {
         SensorGrid::Entry e;
         e.xf = body->GetTransform();
-        shape.ComputeAABB(&e.box, e.xf, 0);
+        e.box = box;
         e.shape = &shape;
         e.body = body;
         e.collider = c;
@@ -730,11 +735,19 @@ struct PhysicsSystem::Impl : b2ContactListener, b2ContactFilter {
         for (Collider2D* c : liveSensors) {
             const b2Body* body = bodyOf(c);
             const bool still = markStill(c, body);
+            wantedBy |= c->mask_;
+            wanting |= c->category_;
+            if (still && c->gridShape_) {
+                // Placed as at the last matching: the same box, and its shapes stay unread.
+                addToGrid(c, *c->gridShape_, c->gridBox_, body, true);
+                continue;
+            }
             const SensorShapes& s = sensorStore[c->sensor_];
             for (const b2CircleShape& shape : s.circles) addToGrid(c, shape, body, still);
             for (const b2PolygonShape& shape : s.polygons) addToGrid(c, shape, body, still);
-            wantedBy |= c->mask_;
-            wanting |= c->category_;
+            const bool single = s.circles.size() + s.polygons.size() == 1;
+            c->gridShape_ = single ? grid.last().shape : nullptr;
+            if (single) c->gridBox_ = grid.last().box;
         }
         if (grid.size() > 0)
             for (Collider2D* c : liveSolids) {

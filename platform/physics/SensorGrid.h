@@ -37,6 +37,7 @@ public:
     void clear() { entries_.clear(); }
     void add(const Entry& e) { entries_.push_back(e); }
     size_t size() const { return entries_.size(); }
+    const Entry& last() const { return entries_.back(); }
 
     // Every pair that Box2D would report touching: layers agree both ways, at least one
     // trigger and one dynamic body, not on the same body, shapes overlapping. Pairs of two
