@@ -10,6 +10,9 @@ namespace xh {
 namespace {
 
 constexpr int kMaxCellsPerEntry = 64;
+// Still entries of a kind that can meet at most this many moving entries are tested against
+// them directly.
+constexpr size_t kFewMoving = 8;
 
 // Box2D's b2TestOverlap asks its general distance routine whether two shapes come within
 // 10 epsilon of each other. Circles against circles and polygons, which are nearly all the
@@ -164,15 +167,48 @@ void SensorGrid::overlaps(std::vector<Hit>& out) {
                 }
             }
         }
-    // Still entries against the moving ones in the cells they cover.
+    // Still entries against the moving ones. Those of one kind (layers) can usually meet only a
+    // few moving entries, such as drops the hero: then against those directly, once inside
+    // their common box; otherwise in the cells they cover.
     uint16_t movingLayers = 0, movingMasks = 0;
     for (uint32_t i : moving_) {
         movingLayers |= entries_[i].category;
         movingMasks |= entries_[i].mask;
     }
+    kinds_.clear();
+    auto kindOf = [&](uint16_t category, uint16_t mask) -> const Kind& {
+        for (const Kind& k : kinds_)
+            if (k.category == category && k.mask == mask) return k;
+        Kind k{category, mask, {}, {}, true};
+        for (uint32_t j : moving_) {
+            const Brief& bm = brief_[j];
+            if (isBig_[j] || !(category & bm.mask) || !(bm.category & mask)) continue;
+            if (k.few.size() == kFewMoving) {
+                k.direct = false;
+                break;
+            }
+            if (k.few.empty())
+                k.reach = entries_[j].box;
+            else
+                k.reach.Combine(entries_[j].box);
+            k.few.push_back(j);
+        }
+        kinds_.push_back(std::move(k));
+        return kinds_.back();
+    };
+    auto meets = [](const b2AABB& p, const b2AABB& q) {
+        return p.lowerBound.x <= q.upperBound.x && q.lowerBound.x <= p.upperBound.x &&
+               p.lowerBound.y <= q.upperBound.y && q.lowerBound.y <= p.upperBound.y;
+    };
     for (uint32_t s : still_) {
         const Brief bs = brief_[s];
         if (!(bs.mask & movingLayers) || !(bs.category & movingMasks)) continue;
+        const Kind& kind = kindOf(bs.category, bs.mask);
+        if (kind.direct) {
+            if (kind.few.empty() || !meets(entries_[s].box, kind.reach)) continue;
+            for (uint32_t j : kind.few) pair(s, j);
+            continue;
+        }
         int x0, y0, x1, y1;
         if (span(entries_[s], x0, y0, x1, y1) > kMaxCellsPerEntry) {
             for (uint32_t j : moving_)

@@ -69,6 +69,14 @@ private:
     };
     std::vector<Brief> brief_, cellBrief_;
     std::vector<uint16_t> cellLayers_;  // categories of the entries in each cell
+    // For the still entries of one kind: the few moving entries they may meet, and their box.
+    struct Kind {
+        uint16_t category, mask;
+        std::vector<uint32_t> few;
+        b2AABB reach;
+        bool direct;
+    };
+    std::vector<Kind> kinds_;
     std::vector<bool> isBig_;
 };
 

@@ -465,6 +465,75 @@ TEST(PhysicsTest, ResizedRelayeredOrDisabledStillPairEndsAndUndoneBeginsAgain) {
     }
 }
 
+// Drops lying still meet what moves over them exactly as circles overlap, whether their kind
+// can meet a few moving things (a hero) or many (a volley), in the middle of the field or at
+// its edge.
+TEST(PhysicsTest, StillTriggersMeetWhatMovesOverThemAsCirclesOverlap) {
+    constexpr uint16_t kHero = 0x0002, kShot = 0x0004, kDrop = 0x0008;
+    struct Mover {
+        GameObject* go;
+        float r;
+        uint16_t layer;
+    };
+    struct Drop {
+        GameObject* go;
+        float r;
+        uint16_t wants;
+    };
+    World w;
+    std::vector<Hit> log;
+    std::vector<Drop> drops;
+    std::vector<Mover> movers;
+    uint32_t seed = 7;
+    auto next = [&seed](float lo, float hi) {
+        seed = seed * 1664525u + 1013904223u;
+        return lo + (hi - lo) * static_cast<float>(seed >> 8) / static_cast<float>(1u << 24);
+    };
+    for (int i = 0; i < 120; ++i) {
+        // Half are picked up by heroes, half are hit by shots.
+        const uint16_t wants = i % 2 ? kHero : kShot;
+        GameObject* go = spawn(w, "drop" + std::to_string(i), {next(-6, 6), next(-6, 6)});
+        const float r = next(0.1f, 0.4f);
+        circleOn(go, r, true)->setLayer(kDrop, wants);
+        go->addComponent<Recorder>(&log);
+        drops.push_back({go, r, wants});
+    }
+    auto addMover = [&](const std::string& name, uint16_t layer, float r) {
+        GameObject* go = spawn(w, name, {next(-7, 7), next(-7, 7)});
+        bodyOn(go)->setVelocity({next(-4, 4), next(-4, 4)});
+        circleOn(go, r)->setLayer(layer, kDrop);
+        movers.push_back({go, r, layer});
+    };
+    for (int i = 0; i < 3; ++i) addMover("hero" + std::to_string(i), kHero, 0.5f);
+    for (int i = 0; i < 30; ++i) addMover("shot" + std::to_string(i), kShot, 0.15f);
+    auto gap = [](GameObject* a, GameObject* b) { return Vec2::distance(pos(a), pos(b)); };
+    int met = 0;
+    for (int step = 0; step < 60; ++step) {
+        // The matching sees where things stand before the step moves them. Pairs within a hair
+        // of touching may go either way.
+        std::vector<std::pair<std::string, std::string>> must, may;
+        for (const Drop& d : drops)
+            for (const Mover& m : movers) {
+                if (!(d.wants & m.layer)) continue;
+                if (gap(d.go, m.go) < d.r + m.r - 1e-4f) must.emplace_back(d.go->name(), m.go->name());
+                if (gap(d.go, m.go) < d.r + m.r + 1e-4f) may.emplace_back(d.go->name(), m.go->name());
+            }
+        log.clear();
+        steps(w, 1);
+        std::vector<std::pair<std::string, std::string>> got;
+        for (const Hit& h : log)
+            if (h.kind == 'S') got.emplace_back(h.who, h.other);
+        for (const auto& p : must)
+            EXPECT_NE(std::find(got.begin(), got.end(), p), got.end())
+                << "step " << step << ": " << p.first << " missed " << p.second;
+        for (const auto& p : got)
+            EXPECT_NE(std::find(may.begin(), may.end(), p), may.end())
+                << "step " << step << ": " << p.first << " met " << p.second;
+        met += static_cast<int>(must.size());
+    }
+    EXPECT_GT(met, 30);  // the field was crossed, not missed
+}
+
 TEST(PhysicsTest, ShapesFollowSizeAndScale) {
     struct Case {
         const char* name;
