@@ -640,6 +640,8 @@ struct PhysicsSystem::Impl : b2ContactListener, b2ContactFilter {
         lineages.newPass();
         for (size_t i = 0; i < colliders.size(); ++i) {
             Collider2D* c = colliders[i];
+            // Disabled with nothing built: where it belongs is worked out once it is enabled.
+            if (!c->enabled() && !c->built_) continue;
             GameObject& go = c->gameObject();
             bool onBody = c->rb_ && &c->rb_->gameObject() == &go;
             Chain chain;
