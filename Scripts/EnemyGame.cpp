@@ -57,6 +57,7 @@ void EnemyGame::init() {
     counter_delay = 0;
     in_attack = 0;
     act_index = -1;
+    shown_ = -1;
     makeEfxAct(0);
     dealHp();
 
@@ -181,15 +182,22 @@ bool EnemyGame::act(UI_Game& game, Vec3 e, Vec3 h) {
             return true;
         case EnemyType::Enemy4:
             if (d < 3) {
-                enable<CapsuleCollider2D>(gameObject(), true);
-                enable<BoxCollider2D>(*en_body, true);
-                en_canvas->setActive(true);
+                if (shown_ != 1) {
+                    enable<CapsuleCollider2D>(gameObject(), true);
+                    enable<BoxCollider2D>(*en_body, true);
+                    en_canvas->setActive(true);
+                    shown_ = 1;
+                }
                 can_be_attack = true;
                 return false;
             }
-            enable<CapsuleCollider2D>(gameObject(), false);
-            enable<BoxCollider2D>(*en_body, false);
-            en_canvas->setActive(false);
+            // Most of a late crowd lies in wait: the hiding is done once, not every step.
+            if (shown_ != 0) {
+                enable<CapsuleCollider2D>(gameObject(), false);
+                enable<BoxCollider2D>(*en_body, false);
+                en_canvas->setActive(false);
+                shown_ = 0;
+            }
             makeEfxAct(0);
             can_be_attack = false;
             return true;
@@ -248,6 +256,7 @@ void EnemyGame::charge(UI_Game& game, float dt) {
             makeEfxAct(20);
             setShown(en_toawrd, false);
             enable<CapsuleCollider2D>(gameObject(), false);
+            shown_ = -1;
         }
     }
     if (chongji_state != 2) return;
@@ -271,6 +280,7 @@ void EnemyGame::endCharge() {
     in_attack = 0;
     makeEfxAct(0);
     enable<CapsuleCollider2D>(gameObject(), true);
+    shown_ = -1;
 }
 
 void EnemyGame::bodyExtent(Vec2& lo, Vec2& hi) const {

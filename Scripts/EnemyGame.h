@@ -95,6 +95,9 @@ private:
 
     Ref<GameObject> en_toawrd;
     int32_t act_index = -1;
+    // What an ambusher last did to its body, hit box and bar: 0 hid them, 1 showed them, -1
+    // not known (set up anew, or the body switched by a charge).
+    int8_t shown_ = -1;
     float move_speed = 0;
     int32_t in_attack = 0;
     float counter_delay = 0;
