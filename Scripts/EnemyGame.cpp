@@ -284,15 +284,23 @@ void EnemyGame::endCharge() {
 }
 
 void EnemyGame::bodyExtent(Vec2& lo, Vec2& hi) const {
-    lo = hi = {};
-    const CapsuleCollider2D* body = getComponent<CapsuleCollider2D>();
-    if (!body) return;
+    // The body's shape is set with the enemy and never changes; its scale is looked at each
+    // time, as it sits next to the position read anyway. Every enemy asks this every step.
     const Vec3 scale = transform().localScale();
-    const Vec2 k{std::abs(scale.x), std::abs(scale.y)};
-    const Vec2 c{body->offset().x * scale.x, body->offset().y * scale.y};
-    const Vec2 half{body->size().x * k.x / 2, body->size().y * k.y / 2};
-    lo = c - half;
-    hi = c + half;
+    if (!extent_.known || extent_.scale.x != scale.x || extent_.scale.y != scale.y) {
+        extent_.known = true;
+        extent_.scale = scale;
+        extent_.lo = extent_.hi = {};
+        if (const CapsuleCollider2D* body = getComponent<CapsuleCollider2D>()) {
+            const Vec2 k{std::abs(scale.x), std::abs(scale.y)};
+            const Vec2 c{body->offset().x * scale.x, body->offset().y * scale.y};
+            const Vec2 half{body->size().x * k.x / 2, body->size().y * k.y / 2};
+            extent_.lo = c - half;
+            extent_.hi = c + half;
+        }
+    }
+    lo = extent_.lo;
+    hi = extent_.hi;
 }
 
 Vec3 EnemyGame::clampToField(const UI_Game& game, Vec3 p) const {

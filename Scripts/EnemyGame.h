@@ -92,6 +92,12 @@ private:
     // for that box to stay inside the fence.
     void bodyExtent(Vec2& lo, Vec2& hi) const;
     Vec3 clampToField(const UI_Game& game, Vec3 p) const;
+    struct Extent {
+        bool known = false;
+        Vec3 scale{};
+        Vec2 lo{}, hi{};
+    };
+    mutable Extent extent_;  // bodyExtent's answer, for the scale it was worked out at
 
     Ref<GameObject> en_toawrd;
     int32_t act_index = -1;
