@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <unordered_set>
 
 namespace xh {
@@ -51,10 +52,27 @@ void World::destroy(GameObject* go) {
     pendingDestroy_.push_back(go);
 }
 
+namespace {
+
+// A hook list's entry for a component that has not started yet carries a mark in its lowest
+// bit (components are aligned far beyond that): the step passes it by without going to the
+// component's memory, and many wait long or for ever (those on objects hidden from the start).
+Component* waiting(Component* c) {
+    return reinterpret_cast<Component*>(reinterpret_cast<uintptr_t>(c) | 1u);
+}
+bool isWaiting(const Component* entry) {
+    return (reinterpret_cast<uintptr_t>(entry) & 1u) != 0;
+}
+Component* entryComponent(Component* entry) {
+    return reinterpret_cast<Component*>(reinterpret_cast<uintptr_t>(entry) & ~uintptr_t{1});
+}
+
+}  // namespace
+
 void World::registerComponent(Component* c) {
     for (size_t h = 0; h < hooks_.size(); ++h) {
         c->slot_[h] = hooks_[h].size();
-        hooks_[h].push_back(c);
+        hooks_[h].push_back(waiting(c));
     }
     pendingStart_.push_back(c);
 }
@@ -112,7 +130,7 @@ void World::flushDestroyed() {
     for (GameObject* go : doomed) {
         for (auto& c : go->components_)
             for (size_t h = 0; h < hooks_.size(); ++h)
-                if (hooks_[h][c->slot_[h]] == c.get()) {
+                if (Component* entry = hooks_[h][c->slot_[h]]; entry && entryComponent(entry) == c.get()) {
                     hooks_[h][c->slot_[h]] = nullptr;
                     ++deadHooks_[h];
                 }
@@ -130,10 +148,10 @@ void World::compact() {
         std::vector<Component*>& list = hooks_[h];
         if (deadHooks_[h] <= 64 || deadHooks_[h] * 4 <= list.size()) continue;
         size_t kept = 0;
-        for (Component* c : list)
-            if (c) {
-                c->slot_[h] = kept;
-                list[kept++] = c;
+        for (Component* entry : list)
+            if (entry) {
+                entryComponent(entry)->slot_[h] = kept;
+                list[kept++] = entry;
             }
         list.resize(kept);
         deadHooks_[h] = 0;
@@ -170,6 +188,8 @@ void World::runStarts() {
         }
         c->parked_ = false;
         c->started_ = true;
+        for (size_t h = 0; h < hooks_.size(); ++h)
+            if (hooks_[h][c->slot_[h]] == waiting(c)) hooks_[h][c->slot_[h]] = c;
         c->start();
     }
     pendingStart_.resize(kept);
@@ -181,9 +201,14 @@ void World::runHook() {
     // Index loop over the components there were when it began: newcomers wait for the next.
     std::vector<Component*>& list = hooks_[Hook];
     const size_t n = list.size();
+    // Thousands of components lie scattered over the heap: each is asked for a few steps
+    // ahead of its turn, so the step waits less on memory.
+    constexpr size_t kAhead = 8;
     for (size_t i = 0; i < n; ++i) {
+        if (i + kAhead < n)
+            if (Component* next = list[i + kAhead]; next && !isWaiting(next)) __builtin_prefetch(next);
         Component* c = list[i];
-        if (!c || !c->started_ || !c->isActiveAndEnabled()) continue;
+        if (!c || isWaiting(c) || !c->started_ || !c->isActiveAndEnabled()) continue;
         if constexpr (Hook == Component::kFixedHook)
             c->fixedUpdate();
         else

@@ -98,7 +98,8 @@ private:
 
     std::vector<std::unique_ptr<GameObject>> objects_;
     // Per hook (fixedUpdate, update): the components that may have one, in creation order; null
-    // where one was removed or turned out to have only the default.
+    // where one was removed or turned out to have only the default; marked (World.cpp) while
+    // the component has not started.
     std::array<std::vector<Component*>, 2> hooks_;
     std::array<size_t, 2> deadHooks_{};
     size_t deadObjects_ = 0;
