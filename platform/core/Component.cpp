@@ -17,6 +17,16 @@ void Component::setEnabled(bool on) {
     if (enabled_ == on) return;
     enabled_ = on;
     if (parked_ && world_) world_->noteActivityChange();
+    if (watching_) onWatchedChange();
+}
+
+void Component::setWatching(bool on) {
+    if (watching_ == on) return;
+    watching_ = on;
+    if (on)
+        ++owner_->watching_;
+    else
+        --owner_->watching_;
 }
 
 bool Component::isActiveAndEnabled() const {

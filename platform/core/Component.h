@@ -59,6 +59,15 @@ public:
     template <class T>
     T* getComponent() const;
 
+protected:
+    // While on, onWatchedChange() is called when this component's enabled flag, its object's
+    // own placement, its object's or an ancestor's activity or parent changes, or its object
+    // is marked for removal; not when an ancestor is moved. For systems that keep thousands of
+    // resting objects out of their per-step passes.
+    void setWatching(bool on);
+    bool watching() const { return watching_; }
+    virtual void onWatchedChange() {}
+
 private:
     friend class GameObject;
     friend class World;
@@ -74,6 +83,7 @@ private:
     mutable bool activeCache_ = false;
     mutable bool activeKnown_ = false;  // cleared when this object or an ancestor changes
     bool parked_ = false;               // its start waits for it to become active and enabled
+    bool watching_ = false;
 };
 
 }  // namespace xh

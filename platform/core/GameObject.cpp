@@ -32,7 +32,14 @@ void GameObject::invalidateActivity() {
         c->activeKnown_ = false;
         if (c->parked_) world_.noteActivityChange();
     }
+    noteChange();
     for (Transform* ch : transform_.children()) ch->gameObject().invalidateActivity();
+}
+
+void GameObject::tellWatchers() {
+    // By index: a watcher may add components.
+    for (size_t i = 0; i < components_.size(); ++i)
+        if (Component* c = components_[i].get(); c->watching_) c->onWatchedChange();
 }
 
 void GameObject::attach(std::unique_ptr<Component> c) {
@@ -50,6 +57,7 @@ void GameObject::markDestroying() {
     if (destroying_) return;
     destroying_ = true;
     for (auto& c : components_) c->destroying_ = true;
+    noteChange();
     for (Transform* ch : transform_.children()) ch->gameObject().markDestroying();
 }
 

@@ -87,10 +87,16 @@ public:
 private:
     friend class World;
     friend class Transform;
+    friend class Component;
     void attach(std::unique_ptr<Component> c);
     void markDestroying();
     // Forgets the cached activity of every component in this subtree.
     void invalidateActivity();
+    // Tells this object's watching components that it changed.
+    void noteChange() {
+        if (watching_) tellWatchers();
+    }
+    void tellWatchers();
     void die() { kill(); }
 
     struct Lookup {
@@ -107,7 +113,8 @@ private:
     std::vector<std::unique_ptr<Component>> components_;
     bool active_ = true;
     bool destroying_ = false;
-    size_t slot_ = 0;  // place in the World's object list
+    uint16_t watching_ = 0;  // components watching this object
+    size_t slot_ = 0;        // place in the World's object list
 };
 
 template <class T>

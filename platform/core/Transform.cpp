@@ -56,6 +56,7 @@ static Affine localAffine(Vec3 pos, float rotDeg, Vec3 scale) {
 
 void Transform::placementChanged() {
     ++version_;
+    owner_.noteChange();
     // Positive zeros only: a -0 would leave its sign in the products that position() skips.
     auto zero = [](float v) { return v == 0 && !std::signbit(v); };
     identity_ = zero(localPos_.x) && zero(localPos_.y) && zero(localPos_.z) && zero(localRot_) && localScale_.x == 1 &&

@@ -69,7 +69,11 @@ public:
 protected:
     Collider2D() = default;
     // Rebuilds the fixtures at the next step.
-    void reshape() { dirty_ = true; }
+    void reshape() {
+        dirty_ = true;
+        if (rest_ == kLying) restless();
+    }
+    void onWatchedChange() override;
 
 private:
     friend class PhysicsSystem;
@@ -104,6 +108,14 @@ private:
     const b2Shape* gridShape_ = nullptr;
     b2AABB gridBox_{};
     Affine frame_{};  // collider space to body space at the last build
+    // Out of the step's passes until it changes: a trigger with no body lying still, or a
+    // disabled collider with nothing built.
+    enum Rest : uint8_t { kAwake, kLying, kOff };
+    Rest rest_ = kAwake;
+    uint32_t restPlace_ = 0;                 // lying: its place among the grid's resting entries
+    uint32_t groupPlace_ = 0;                // and among those lying under the same parent
+    const Transform* restParent_ = nullptr;  // that parent
+    void restless();                         // back into the step's passes
 };
 
 class BoxCollider2D : public Collider2D {

@@ -243,6 +243,17 @@ struct PhysicsSystem::Impl : b2ContactListener, b2ContactFilter {
     b2Body* ground;
     std::vector<Rigidbody2D*> bodies;
     std::vector<Collider2D*> colliders;
+    // Side by side with colliders: whether each rests, out of the step's passes until it
+    // changes. Read instead of the colliders themselves, which lie all over memory.
+    std::vector<uint8_t> rests;
+    // Triggers lying still, by parent: a parent's move or (de)activation wakes them all.
+    struct Lying {
+        Lineage lineage;
+        std::vector<Collider2D*> members;
+    };
+    std::unordered_map<const Transform*, Lying> lyingUnder;
+    std::vector<uint8_t> lyingById;
+    int lyingCategoryBits[16] = {}, lyingMaskBits[16] = {};
     std::vector<Rigidbody2D*> driven;
     std::vector<Rigidbody2D*> freeBodies;  // moved by the physics itself, not by Box2D
 
@@ -391,6 +402,7 @@ struct PhysicsSystem::Impl : b2ContactListener, b2ContactFilter {
 
     void attach(Collider2D* c, Rigidbody2D* rb) {
         if (c->rb_ == rb) return;
+        wake(c);
         destroyFixtures(c, false);
         if (c->rb_) {
             auto& list = c->rb_->colliders_;
@@ -448,13 +460,116 @@ struct PhysicsSystem::Impl : b2ContactListener, b2ContactFilter {
     void addCollider(Collider2D* c) {
         c->id_ = nextColliderId++;
         enlist(colliders, c);
+        rests.push_back(0);
         attach(c, nearestBody(c));
     }
 
     void removeCollider(Collider2D* c) {
+        wake(c);
         attach(c, nullptr);
         destroyFixtures(c, false);
+        if (c->slot_ < colliders.size() && colliders[c->slot_] == c) {
+            rests[c->slot_] = rests.back();  // as unlist moves the last one
+            rests.pop_back();
+        }
         unlist(colliders, c);
+    }
+
+    // ---- resting colliders ---------------------------------------------------------------
+
+    static void countBits(int* bits, uint16_t v, int by) {
+        for (int i = 0; i < 16; ++i)
+            if (v & (1u << i)) bits[i] += by;
+    }
+    static uint16_t bitsOf(const int* bits) {
+        uint16_t v = 0;
+        for (int i = 0; i < 16; ++i)
+            if (bits[i] > 0) v = static_cast<uint16_t>(v | (1u << i));
+        return v;
+    }
+    bool lyingNow(uint32_t id) const { return id < lyingById.size() && lyingById[id]; }
+
+    // A trigger with no body, of one shape, that stood still at the last matching as at the one
+    // before, in the same layers.
+    bool canLie(const Collider2D* c) const {
+        return !c->rb_ && c->sensor_ && c->gridShape_ && c->gridRound_ == matchRound && stillNow(c->id_) &&
+               c->gridBody_ == ground && c->gridCategory_ == c->category_ && c->gridMask_ == c->mask_ &&
+               c->gridTrigger_ && !c->gridDynamic_;
+    }
+
+    // A disabled collider with nothing built leaves the step until it is enabled.
+    void switchOff(Collider2D* c) {
+        rests[c->slot_] = 1;
+        c->rest_ = Collider2D::kOff;
+        c->setWatching(true);
+    }
+
+    // A trigger with no body that stood still at the last matching and has not changed since
+    // lies in the grid as it stood, until it or its parent changes.
+    void layDown(Collider2D* c) {
+        rests[c->slot_] = 1;
+        c->rest_ = Collider2D::kLying;
+        c->setWatching(true);
+        SensorGrid::Entry e;
+        e.xf = ground->GetTransform();
+        e.box = c->gridBox_;
+        e.shape = c->gridShape_;
+        e.body = ground;
+        e.collider = c;
+        e.id = c->id_;
+        e.category = c->category_;
+        e.mask = c->mask_;
+        e.trigger = true;
+        e.dynamic = false;
+        e.still = true;
+        c->restPlace_ = grid.rest(e);
+        if (c->id_ >= lyingById.size()) lyingById.resize(std::max<size_t>(c->id_ + 1, 2 * lyingById.size()));
+        lyingById[c->id_] = 1;
+        countBits(lyingCategoryBits, c->category_, 1);
+        countBits(lyingMaskBits, c->mask_, 1);
+        const Transform* parent = c->transform().parent();
+        c->restParent_ = parent;
+        Lying& under = lyingUnder[parent];
+        if (under.members.empty()) under.lineage = lineages.of(parent);
+        c->groupPlace_ = static_cast<uint32_t>(under.members.size());
+        under.members.push_back(c);
+    }
+
+    // Back into the step's passes. Its pairs are found again at the next matching.
+    void wake(Collider2D* c, bool leaveGroup = true) {
+        if (c->rest_ == Collider2D::kAwake) return;
+        if (c->rest_ == Collider2D::kLying) {
+            if (Collider2D* moved = grid.unrest(c->restPlace_)) moved->restPlace_ = c->restPlace_;
+            lyingById[c->id_] = 0;
+            countBits(lyingCategoryBits, c->category_, -1);
+            countBits(lyingMaskBits, c->mask_, -1);
+            if (leaveGroup) {
+                auto it = lyingUnder.find(c->restParent_);
+                std::vector<Collider2D*>& members = it->second.members;
+                members[c->groupPlace_] = members.back();
+                members[c->groupPlace_]->groupPlace_ = c->groupPlace_;
+                members.pop_back();
+                if (members.empty()) lyingUnder.erase(it);
+            }
+            c->gridRound_ = 0;
+        }
+        c->rest_ = Collider2D::kAwake;
+        c->setWatching(false);
+        rests[c->slot_] = 0;
+    }
+
+    // Those lying under a parent that moved, or was (de)activated, wake.
+    void wakeMovedGroups() {
+        for (auto it = lyingUnder.begin(); it != lyingUnder.end();) {
+            const Lineage now = lineages.of(it->first);
+            if (now.stamp == it->second.lineage.stamp && now.active == it->second.lineage.active) {
+                ++it;
+                continue;
+            }
+            std::vector<Collider2D*> members = std::move(it->second.members);
+            it = lyingUnder.erase(it);
+            for (Collider2D* c : members) wake(c, /*leaveGroup=*/false);
+        }
     }
 
     // ---- the step ------------------------------------------------------------------------
@@ -638,10 +753,15 @@ struct PhysicsSystem::Impl : b2ContactListener, b2ContactFilter {
         liveRound.clear();
         liveWalls.clear();
         lineages.newPass();
+        wakeMovedGroups();
         for (size_t i = 0; i < colliders.size(); ++i) {
+            if (rests[i]) continue;
             Collider2D* c = colliders[i];
             // Disabled with nothing built: where it belongs is worked out once it is enabled.
-            if (!c->enabled() && !c->built_) continue;
+            if (!c->enabled() && !c->built_) {
+                switchOff(c);
+                continue;
+            }
             GameObject& go = c->gameObject();
             bool onBody = c->rb_ && &c->rb_->gameObject() == &go;
             Chain chain;
@@ -662,13 +782,19 @@ struct PhysicsSystem::Impl : b2ContactListener, b2ContactFilter {
                 c->chainStamp_ = chain.stamp;
                 continue;
             }
+            bool changed = false;
             if (!c->built_ || c->dirty_ || chain.stamp != c->chainStamp_) {
+                changed = true;
                 c->chainStamp_ = chain.stamp;
                 Affine frame = frameOf(c, onBody);
                 if (!c->built_ || c->dirty_ || !nearlyEqual(frame, c->frame_)) build(c, frame);
                 c->dirty_ = false;
             }
             if (c->rb_ && !c->rb_->live_) continue;
+            if (!changed && canLie(c)) {
+                layDown(c);
+                continue;
+            }
             if (c->sensor_)
                 liveSensors.push_back(c);
             else if (!c->fixtures_.empty())
@@ -733,7 +859,8 @@ struct PhysicsSystem::Impl : b2ContactListener, b2ContactFilter {
     void matchTriggers() {
         grid.clear();
         ++matchRound;
-        uint16_t wantedBy = 0, wanting = 0;  // categories the triggers touch, and their own
+        // Categories the triggers touch, and their own.
+        uint16_t wantedBy = bitsOf(lyingMaskBits), wanting = bitsOf(lyingCategoryBits);
         for (Collider2D* c : liveSensors) {
             const b2Body* body = bodyOf(c);
             const bool still = markStill(c, body);
@@ -751,7 +878,7 @@ struct PhysicsSystem::Impl : b2ContactListener, b2ContactFilter {
             c->gridShape_ = single ? grid.last().shape : nullptr;
             if (single) c->gridBox_ = grid.last().box;
         }
-        if (grid.size() > 0)
+        if (grid.size() > 0 || grid.restingSize() > 0)
             for (Collider2D* c : liveSolids) {
                 if (!(c->category_ & wantedBy) || !(c->mask_ & wanting)) continue;
                 const bool still = markStill(c, bodyOf(c));
@@ -760,7 +887,7 @@ struct PhysicsSystem::Impl : b2ContactListener, b2ContactFilter {
         overlapsBefore.swap(overlapsNow);
         overlapsNow.clear();
         for (const SensorGrid::Hit& h : overlapsBefore)
-            if (stillNow(h.lo) && stillNow(h.hi)) overlapsNow.push_back(h);
+            if ((stillNow(h.lo) || lyingNow(h.lo)) && (stillNow(h.hi) || lyingNow(h.hi))) overlapsNow.push_back(h);
         grid.overlaps(overlapsNow);
         // Began this step: not among the last step's overlaps (both lists sorted).
         overlapBegan.assign(overlapsNow.size(), 1);
@@ -1216,7 +1343,17 @@ void Collider2D::setOffset(Vec2 offset) {
     reshape();
 }
 
+void Collider2D::onWatchedChange() {
+    if (rest_ == kOff && !enabled()) return;  // switched off: only being enabled matters
+    restless();
+}
+
+void Collider2D::restless() {
+    if (system_) system_->impl_->wake(this);
+}
+
 void Collider2D::setLayer(uint16_t category, uint16_t mask) {
+    if (rest_ == kLying) restless();
     if (system_ && ((category ^ category_) & system_->crowdLayers())) reshape();  // joins or leaves the crowd
     category_ = category;
     mask_ = mask;

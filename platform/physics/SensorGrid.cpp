@@ -133,15 +133,19 @@ void SensorGrid::overlaps(std::vector<Hit>& out) {
     // begins, the later of the two beginnings on each axis.
     // What the pairing looks at first, kept small: layers and that cell.
     brief_.resize(entries_.size());
-    for (uint32_t i = 0; i < entries_.size(); ++i) {
+    for (uint32_t i : moving_) {
         const Entry& e = entries_[i];
         brief_[i] = {e.category, e.mask, cx(e.box.lowerBound.x), cy(e.box.lowerBound.y)};
     }
-    // The same pair is always tested with the earlier entry first.
+    // The same pair is always tested with the earlier entry first, a resting one before any
+    // of this step's.
     auto pair = [&](uint32_t i, uint32_t j) {
         const Entry& p = entries_[std::min(i, j)];
         const Entry& q = entries_[std::max(i, j)];
         if (test(p, q)) emit(p, q, out);
+    };
+    auto withResting = [&](const Entry& r, uint32_t j) {
+        if (test(r, entries_[j])) emit(r, entries_[j], out);
     };
     for (int y = 0; y < ny; ++y)
         for (int x = 0; x < nx; ++x) {
@@ -167,9 +171,9 @@ void SensorGrid::overlaps(std::vector<Hit>& out) {
                 }
             }
         }
-    // Still entries against the moving ones. Those of one kind (layers) can usually meet only a
-    // few moving entries, such as drops the hero: then against those directly, once inside
-    // their common box; otherwise in the cells they cover.
+    // Still and resting entries against the moving ones. Those of one kind (layers) can
+    // usually meet only a few moving entries, such as drops the hero: then against those
+    // directly, once inside their common box; otherwise in the cells they cover.
     uint16_t movingLayers = 0, movingMasks = 0;
     for (uint32_t i : moving_) {
         movingLayers |= entries_[i].category;
@@ -200,40 +204,56 @@ void SensorGrid::overlaps(std::vector<Hit>& out) {
         return p.lowerBound.x <= q.upperBound.x && q.lowerBound.x <= p.upperBound.x &&
                p.lowerBound.y <= q.upperBound.y && q.lowerBound.y <= p.upperBound.y;
     };
-    for (uint32_t s : still_) {
-        const Brief bs = brief_[s];
-        if (!(bs.mask & movingLayers) || !(bs.category & movingMasks)) continue;
-        const Kind& kind = kindOf(bs.category, bs.mask);
+    // with(j) pairs the entry with moving entry j.
+    auto againstMoving = [&](const Entry& e, auto&& with) {
+        if (!(e.mask & movingLayers) || !(e.category & movingMasks)) return;
+        const Kind& kind = kindOf(e.category, e.mask);
         if (kind.direct) {
-            if (kind.few.empty() || !meets(entries_[s].box, kind.reach)) continue;
-            for (uint32_t j : kind.few) pair(s, j);
-            continue;
+            if (kind.few.empty() || !meets(e.box, kind.reach)) return;
+            for (uint32_t j : kind.few) with(j);
+            return;
         }
         int x0, y0, x1, y1;
-        if (span(entries_[s], x0, y0, x1, y1) > kMaxCellsPerEntry) {
+        if (span(e, x0, y0, x1, y1) > kMaxCellsPerEntry) {
             for (uint32_t j : moving_)
-                if (!isBig_[j]) pair(s, j);
-            continue;
+                if (!isBig_[j]) with(j);
+            return;
         }
         for (int y = y0; y <= y1; ++y)
             for (int x = x0; x <= x1; ++x) {
                 const size_t c = at(x, y);
-                if (!(cellLayers_[c] & bs.mask)) continue;
+                if (!(cellLayers_[c] & e.mask)) continue;
                 for (uint32_t i = cellStart_[c]; i < cellStart_[c + 1]; ++i) {
                     const Brief& bm = brief_[cellItems_[i]];
-                    if (!(bs.category & bm.mask) || !(bm.category & bs.mask)) continue;
-                    if (std::max(bs.x, bm.x) != x || std::max(bs.y, bm.y) != y) continue;
-                    pair(s, cellItems_[i]);
+                    if (!(e.category & bm.mask) || !(bm.category & e.mask)) continue;
+                    if (std::max(x0, bm.x) != x || std::max(y0, bm.y) != y) continue;
+                    with(cellItems_[i]);
                 }
             }
-    }
+    };
+    for (uint32_t s : still_) againstMoving(entries_[s], [&](uint32_t j) { pair(s, j); });
+    for (const Entry& r : resting_) againstMoving(r, [&](uint32_t j) { withResting(r, j); });
     // Moving entries too big for the cells against everything else, big pairs once.
-    for (uint32_t b : big_)
+    for (uint32_t b : big_) {
         for (uint32_t j = 0; j < entries_.size(); ++j) {
             if (j == b || (isBig_[j] && j < b)) continue;
             pair(b, j);
         }
+        for (const Entry& r : resting_) withResting(r, b);
+    }
     finish(out);
+}
+
+uint32_t SensorGrid::rest(const Entry& e) {
+    resting_.push_back(e);
+    resting_.back().still = true;
+    return static_cast<uint32_t>(resting_.size() - 1);
+}
+
+Collider2D* SensorGrid::unrest(uint32_t place) {
+    resting_[place] = resting_.back();
+    resting_.pop_back();
+    return place < resting_.size() ? resting_[place].collider : nullptr;
 }
 
 void SensorGrid::finish(std::vector<Hit>& out) {

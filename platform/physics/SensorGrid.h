@@ -34,15 +34,24 @@ public:
         Collider2D* b;
     };
 
+    // This step's entries.
     void clear() { entries_.clear(); }
     void add(const Entry& e) { entries_.push_back(e); }
     size_t size() const { return entries_.size(); }
     const Entry& last() const { return entries_.back(); }
 
+    // Entries lying still from step to step, until taken out: they meet this step's moving
+    // entries like still ones, without being added again each step. rest() answers the
+    // entry's place; unrest() moves the last entry into the freed place and answers the
+    // collider of the entry now there (null if none).
+    uint32_t rest(const Entry& e);
+    Collider2D* unrest(uint32_t place);
+    size_t restingSize() const { return resting_.size(); }
+
     // Every pair that Box2D would report touching: layers agree both ways, at least one
     // trigger and one dynamic body, not on the same body, shapes overlapping. Pairs of two
-    // still entries are not tested: out comes holding those the caller kept from the last
-    // matching. Sorted by (lo, hi), each collider pair once.
+    // still or resting entries are not tested: out comes holding those the caller kept from
+    // the last matching. Sorted by (lo, hi), each collider pair once.
     void overlaps(std::vector<Hit>& out);
 
 private:
@@ -58,6 +67,7 @@ private:
     static void finish(std::vector<Hit>& out);
 
     std::vector<Entry> entries_;
+    std::vector<Entry> resting_;
     std::vector<uint32_t> moving_, still_;
     std::vector<uint32_t> big_;        // entries spanning too many cells: tested against all
     std::vector<uint32_t> cellStart_;  // counting sort of entries into cells

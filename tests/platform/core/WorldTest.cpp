@@ -399,3 +399,57 @@ TEST_F(WorldTest, CompactingAfterManyRemovalsKeepsTheSurvivorsInCreationOrder) {
     EXPECT_EQ(trace, expected);
     EXPECT_EQ(world.objectCount(), 90u);
 }
+
+namespace {
+
+// Counts the changes it is told of while watching.
+struct Watcher : Component {
+    int told = 0;
+    void watch(bool on) { setWatching(on); }
+    void onWatchedChange() override { ++told; }
+};
+
+}  // namespace
+
+// A watching component hears of its own object's changes and of its ancestors' activity and
+// parenting, not of an ancestor being moved; after it stops watching it hears nothing.
+TEST_F(WorldTest, WatchersHearTheirObjectsChanges) {
+    struct Case {
+        const char* name;
+        std::function<void(GameObject* parent, GameObject* self, Watcher* w)> change;
+        bool heard;
+    };
+    const Case cases[] = {
+        {"moved",
+         [](GameObject*, GameObject* s, Watcher*) {
+             s->transform().setLocalPosition({1, 0, 0});
+         },
+         true},
+        {"turned", [](GameObject*, GameObject* s, Watcher*) { s->transform().setLocalRotation(30); }, true},
+        {"deactivated", [](GameObject*, GameObject* s, Watcher*) { s->setActive(false); }, true},
+        {"parent deactivated", [](GameObject* p, GameObject*, Watcher*) { p->setActive(false); }, true},
+        {"reparented", [](GameObject*, GameObject* s, Watcher*) { s->setParent(nullptr); }, true},
+        {"disabled", [](GameObject*, GameObject*, Watcher* w) { w->setEnabled(false); }, true},
+        {"destroyed", [](GameObject*, GameObject* s, Watcher*) { s->world().destroy(s); }, true},
+        {"parent destroyed", [](GameObject* p, GameObject*, Watcher*) { p->world().destroy(p); }, true},
+        {"parent moved",
+         [](GameObject* p, GameObject*, Watcher*) {
+             p->transform().setLocalPosition({1, 0, 0});
+         },
+         false},
+        {"enabled as it was", [](GameObject*, GameObject*, Watcher* w) { w->setEnabled(true); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (bool watching : {true, false}) {
+            World w;
+            GameObject* parent = w.createObject("parent");
+            GameObject* self = w.createObject("self", parent);
+            auto* watcher = self->addComponent<Watcher>();
+            watcher->watch(true);
+            watcher->watch(watching);
+            c.change(parent, self, watcher);
+            EXPECT_EQ(watcher->told > 0, watching && c.heard) << (watching ? "watching" : "not watching");
+        }
+    }
+}

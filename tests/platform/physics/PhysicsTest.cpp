@@ -441,12 +441,33 @@ TEST(PhysicsTest, ResizedRelayeredOrDisabledStillPairEndsAndUndoneBeginsAgain) {
              s->getComponent<Collider2D>()->setLayer(on ? layer::kDefault : uint16_t{0x4000}, layer::kAll);
          }},
         {"shot disabled", [](GameObject*, GameObject* s, bool on) { s->getComponent<Collider2D>()->setEnabled(on); }},
+        // The zone lies still long enough to rest: whatever changes it, or above it, is seen.
+        {"zone disabled", [](GameObject* z, GameObject*, bool on) { z->getComponent<Collider2D>()->setEnabled(on); }},
+        {"zone moved",
+         [](GameObject* z, GameObject*, bool on) {
+             z->transform().setPosition({on ? 0.6f : 5.0f, 0});
+         }},
+        {"zone deactivated", [](GameObject* z, GameObject*, bool on) { z->setActive(on); }},
+        {"parent moved",
+         [](GameObject* z, GameObject*, bool on) {
+             z->transform().parent()->setLocalPosition({on ? 0.0f : 5.0f, 0, 0});
+         }},
+        {"parent deactivated",
+         [](GameObject* z, GameObject*, bool on) { z->transform().parent()->gameObject().setActive(on); }},
+        {"zone reparented",
+         [](GameObject* z, GameObject*, bool on) {
+             Transform* at = z->transform().parent();
+             Transform* to = on ? at->parent() : &at->gameObject().findChild("far")->transform();
+             z->transform().setParent(to, /*keepWorld=*/false);
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         World w;
         std::vector<Hit> log;
-        GameObject* zone = spawn(w, "zone", {0.6f, 0});
+        GameObject* drops = spawn(w, "drops", {0, 0});
+        spawn(w, "far", {5, 0}, drops);
+        GameObject* zone = spawn(w, "zone", {0.6f, 0}, drops);
         circleOn(zone, 0.5f, true)->setLayer(layer::kDefault, static_cast<uint16_t>(layer::kAll & ~0x4000));
         zone->addComponent<Recorder>(&log);
         GameObject* shot = spawn(w, "shot", {0, 0});
