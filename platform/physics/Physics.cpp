@@ -253,7 +253,6 @@ struct PhysicsSystem::Impl : b2ContactListener, b2ContactFilter {
     };
     std::unordered_map<const Transform*, Lying> lyingUnder;
     std::vector<uint8_t> lyingById;
-    int lyingCategoryBits[16] = {}, lyingMaskBits[16] = {};
     std::vector<Rigidbody2D*> driven;
     std::vector<Rigidbody2D*> freeBodies;  // moved by the physics itself, not by Box2D
 
@@ -477,16 +476,6 @@ struct PhysicsSystem::Impl : b2ContactListener, b2ContactFilter {
 
     // ---- resting colliders ---------------------------------------------------------------
 
-    static void countBits(int* bits, uint16_t v, int by) {
-        for (int i = 0; i < 16; ++i)
-            if (v & (1u << i)) bits[i] += by;
-    }
-    static uint16_t bitsOf(const int* bits) {
-        uint16_t v = 0;
-        for (int i = 0; i < 16; ++i)
-            if (bits[i] > 0) v = static_cast<uint16_t>(v | (1u << i));
-        return v;
-    }
     bool lyingNow(uint32_t id) const { return id < lyingById.size() && lyingById[id]; }
 
     // A trigger with no body, of one shape, that stood still at the last matching as at the one
@@ -525,8 +514,6 @@ struct PhysicsSystem::Impl : b2ContactListener, b2ContactFilter {
         c->restPlace_ = grid.rest(e);
         if (c->id_ >= lyingById.size()) lyingById.resize(std::max<size_t>(c->id_ + 1, 2 * lyingById.size()));
         lyingById[c->id_] = 1;
-        countBits(lyingCategoryBits, c->category_, 1);
-        countBits(lyingMaskBits, c->mask_, 1);
         const Transform* parent = c->transform().parent();
         c->restParent_ = parent;
         Lying& under = lyingUnder[parent];
@@ -541,8 +528,6 @@ struct PhysicsSystem::Impl : b2ContactListener, b2ContactFilter {
         if (c->rest_ == Collider2D::kLying) {
             if (Collider2D* moved = grid.unrest(c->restPlace_)) moved->restPlace_ = c->restPlace_;
             lyingById[c->id_] = 0;
-            countBits(lyingCategoryBits, c->category_, -1);
-            countBits(lyingMaskBits, c->mask_, -1);
             if (leaveGroup) {
                 auto it = lyingUnder.find(c->restParent_);
                 std::vector<Collider2D*>& members = it->second.members;
@@ -860,7 +845,7 @@ struct PhysicsSystem::Impl : b2ContactListener, b2ContactFilter {
         grid.clear();
         ++matchRound;
         // Categories the triggers touch, and their own.
-        uint16_t wantedBy = bitsOf(lyingMaskBits), wanting = bitsOf(lyingCategoryBits);
+        uint16_t wantedBy = grid.restingMasks(), wanting = grid.restingCategories();
         for (Collider2D* c : liveSensors) {
             const b2Body* body = bodyOf(c);
             const bool still = markStill(c, body);

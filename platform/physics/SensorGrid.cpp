@@ -10,6 +10,24 @@ namespace xh {
 namespace {
 
 constexpr int kMaxCellsPerEntry = 64;
+// Resting entries are found through squares of this side; one spanning more squares than
+// kMaxRestSquares is met by every moving entry.
+constexpr float kRestSquare = 2.0f;
+constexpr int64_t kMaxRestSquares = 64;
+
+int squareOf(float v) {
+    const float s = std::floor(v / kRestSquare);
+    return s == s ? static_cast<int>(std::clamp(s, -1e6f, 1e6f)) : 0;
+}
+
+int64_t squaresOf(const b2AABB& box) {
+    return (int64_t{squareOf(box.upperBound.x)} - squareOf(box.lowerBound.x) + 1) *
+           (int64_t{squareOf(box.upperBound.y)} - squareOf(box.lowerBound.y) + 1);
+}
+
+bool fitsSquares(const b2AABB& box) {
+    return squaresOf(box) <= kMaxRestSquares;
+}
 // Still entries of a kind that can meet at most this many moving entries are tested against
 // them directly.
 constexpr size_t kFewMoving = 8;
@@ -232,28 +250,99 @@ void SensorGrid::overlaps(std::vector<Hit>& out) {
             }
     };
     for (uint32_t s : still_) againstMoving(entries_[s], [&](uint32_t j) { pair(s, j); });
-    for (const Entry& r : resting_) againstMoving(r, [&](uint32_t j) { withResting(r, j); });
+    // Moving entries against the resting ones in the squares they cover, each pair in the
+    // square where the two boxes' overlap begins.
+    const uint16_t restCategories = restCategories_.any(), restMasks = restMasks_.any();
+    if (!resting_.empty())
+        for (uint32_t j : moving_) {
+            const Entry& m = entries_[j];
+            if (!(m.mask & restCategories) || !(m.category & restMasks)) continue;
+            for (uint32_t r : restBig_) withResting(resting_[r], j);
+            const int mx = squareOf(m.box.lowerBound.x), my = squareOf(m.box.lowerBound.y);
+            const bool few = forSquares(m.box, [&](int x, int y, uint64_t key) {
+                auto it = restSquares_.find(key);
+                if (it == restSquares_.end()) return;
+                for (uint32_t r : it->second) {
+                    const Entry& e = resting_[r];
+                    if (!(e.category & m.mask) || !(m.category & e.mask)) continue;
+                    if (std::max(mx, squareOf(e.box.lowerBound.x)) != x ||
+                        std::max(my, squareOf(e.box.lowerBound.y)) != y)
+                        continue;
+                    withResting(e, j);
+                }
+            });
+            if (!few)  // a moving entry over much of the field: against every resting one
+                for (const Entry& e : resting_)
+                    if (fitsSquares(e.box)) withResting(e, j);
+        }
     // Moving entries too big for the cells against everything else, big pairs once.
     for (uint32_t b : big_) {
         for (uint32_t j = 0; j < entries_.size(); ++j) {
             if (j == b || (isBig_[j] && j < b)) continue;
             pair(b, j);
         }
-        for (const Entry& r : resting_) withResting(r, b);
     }
     finish(out);
+}
+
+template <class F>
+bool SensorGrid::forSquares(const b2AABB& box, F&& f) {
+    if (!fitsSquares(box)) return false;
+    const int x0 = squareOf(box.lowerBound.x), y0 = squareOf(box.lowerBound.y);
+    const int x1 = squareOf(box.upperBound.x), y1 = squareOf(box.upperBound.y);
+    for (int y = y0; y <= y1; ++y)
+        for (int x = x0; x <= x1; ++x) f(x, y, uint64_t{static_cast<uint32_t>(x)} << 32 | static_cast<uint32_t>(y));
+    return true;
+}
+
+// Enters or takes out resting entry `place` in the squares it covers.
+void SensorGrid::placeResting(uint32_t place, bool in) {
+    auto drop = [place](std::vector<uint32_t>& list) {
+        auto it = std::find(list.begin(), list.end(), place);
+        *it = list.back();
+        list.pop_back();
+    };
+    const bool fits = forSquares(resting_[place].box, [&](int, int, uint64_t key) {
+        if (in) {
+            restSquares_[key].push_back(place);
+            return;
+        }
+        auto it = restSquares_.find(key);
+        drop(it->second);
+        if (it->second.empty()) restSquares_.erase(it);
+    });
+    if (fits) return;
+    if (in)
+        restBig_.push_back(place);
+    else
+        drop(restBig_);
 }
 
 uint32_t SensorGrid::rest(const Entry& e) {
     resting_.push_back(e);
     resting_.back().still = true;
-    return static_cast<uint32_t>(resting_.size() - 1);
+    const auto place = static_cast<uint32_t>(resting_.size() - 1);
+    placeResting(place, true);
+    restCategories_.add(e.category, 1);
+    restMasks_.add(e.mask, 1);
+    return place;
 }
 
 Collider2D* SensorGrid::unrest(uint32_t place) {
-    resting_[place] = resting_.back();
+    restCategories_.add(resting_[place].category, -1);
+    restMasks_.add(resting_[place].mask, -1);
+    placeResting(place, false);
+    const auto last = static_cast<uint32_t>(resting_.size() - 1);
+    if (place != last) {
+        // The last one moves into the freed place.
+        placeResting(last, false);
+        resting_[place] = resting_[last];
+        resting_.pop_back();
+        placeResting(place, true);
+        return resting_[place].collider;
+    }
     resting_.pop_back();
-    return place < resting_.size() ? resting_[place].collider : nullptr;
+    return nullptr;
 }
 
 void SensorGrid::finish(std::vector<Hit>& out) {

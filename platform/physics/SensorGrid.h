@@ -6,6 +6,7 @@
 #include <box2d/box2d.h>
 
 #include <cstdint>
+#include <unordered_map>
 #include <vector>
 
 namespace xh {
@@ -47,6 +48,9 @@ public:
     uint32_t rest(const Entry& e);
     Collider2D* unrest(uint32_t place);
     size_t restingSize() const { return resting_.size(); }
+    // Categories of the resting entries, and what they touch.
+    uint16_t restingCategories() const { return restCategories_.any(); }
+    uint16_t restingMasks() const { return restMasks_.any(); }
 
     // Every pair that Box2D would report touching: layers agree both ways, at least one
     // trigger and one dynamic body, not on the same body, shapes overlapping. Pairs of two
@@ -67,7 +71,28 @@ private:
     static void finish(std::vector<Hit>& out);
 
     std::vector<Entry> entries_;
+    // Resting entries, found by the moving ones through squares of the field that stay put
+    // from step to step; those spanning too many squares are kept apart.
     std::vector<Entry> resting_;
+    std::unordered_map<uint64_t, std::vector<uint32_t>> restSquares_;
+    std::vector<uint32_t> restBig_;
+    struct LayerCount {
+        int bits[16] = {};
+        void add(uint16_t v, int by) {
+            for (int i = 0; i < 16; ++i)
+                if (v & (1u << i)) bits[i] += by;
+        }
+        uint16_t any() const {
+            uint16_t v = 0;
+            for (int i = 0; i < 16; ++i)
+                if (bits[i] > 0) v = static_cast<uint16_t>(v | (1u << i));
+            return v;
+        }
+    };
+    LayerCount restCategories_, restMasks_;
+    template <class F>
+    static bool forSquares(const b2AABB& box, F&& f);
+    void placeResting(uint32_t place, bool in);
     std::vector<uint32_t> moving_, still_;
     std::vector<uint32_t> big_;        // entries spanning too many cells: tested against all
     std::vector<uint32_t> cellStart_;  // counting sort of entries into cells
