@@ -62,6 +62,12 @@ public:
     bool hasPreviousPose() const { return hasPrev_; }
     void snapshotPose();
 
+    // Asks the memory for what position() reads, for a scan that will come to this one soon.
+    void prefetchPosition() const {
+        __builtin_prefetch(&parent_);
+        __builtin_prefetch(&localPos_);
+    }
+
 private:
     friend class GameObject;
     friend class World;

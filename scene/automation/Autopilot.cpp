@@ -83,14 +83,20 @@ void Autopilot::fixedUpdate() {
     Vec2 toNearest{}, toHidden{};
     bool target = false;
 
+    // The scans below visit thousands of objects: each asks for the next ones' placement ahead,
+    // and an object is looked at further only once its distance says it may count.
+    constexpr size_t kAhead = 8;
     if (GameObject* layer = game->sp_layer.get()) {
-        for (Transform* ch : layer->transform().children()) {
+        const std::vector<Transform*>& all = layer->transform().children();
+        for (size_t i = 0; i < all.size(); ++i) {
+            if (i + kAhead < all.size()) all[i + kAhead]->prefetchPosition();
+            Transform* ch = all[i];
             GameObject& go = ch->gameObject();
-            if (!go.compareTag(kEnemyTag) || go.isDestroying()) continue;
-            Vec2 d = go.transform().position().xy() - h;
+            Vec2 d = ch->position().xy() - h;
             float dist = d.length();
             // Far ones matter only as the nearest to walk up to.
             if (dist > kRange + 1 && dist > nearest && dist > nearestHidden) continue;
+            if (!go.compareTag(kEnemyTag) || go.isDestroying()) continue;
             auto* e = go.getComponent<EnemyGame>();
             // A hidden ambusher is harmless and cannot be hit until the hero is close.
             if (e && !e->can_be_attack) {
@@ -121,9 +127,12 @@ void Autopilot::fixedUpdate() {
     }
 
     if (GameObject* layer = game->bullet_layer.get()) {
-        for (Transform* ch : layer->transform().children()) {
+        const std::vector<Transform*>& all = layer->transform().children();
+        for (size_t i = 0; i < all.size(); ++i) {
+            if (i + kAhead < all.size()) all[i + kAhead]->prefetchPosition();
+            Transform* ch = all[i];
             GameObject& go = ch->gameObject();
-            Vec2 rel = h - go.transform().position().xy();
+            Vec2 rel = h - ch->position().xy();
             float dist = rel.length();
             if (dist > kShotWatch || go.isDestroying()) continue;
             auto* b = go.getComponent<BulletGame>();
@@ -169,18 +178,21 @@ void Autopilot::fixedUpdate() {
         // Nothing pressing: pick up what lies near, or close in on the field.
         Vec2 toCoin{};
         float coin = kCoinReach;
-        if (GameObject* drops = game->hun_layer.get())
-            for (Transform* ch : drops->transform().children()) {
-                if (!ch->gameObject().compareTag(kItemTag)) continue;
-                const Vec2 at = ch->gameObject().transform().position().xy();
+        if (GameObject* drops = game->hun_layer.get()) {
+            const std::vector<Transform*>& all = drops->transform().children();
+            for (size_t i = 0; i < all.size(); ++i) {
+                if (i + kAhead < all.size()) all[i + kAhead]->prefetchPosition();
+                Transform* ch = all[i];
+                const Vec2 at = ch->position().xy();
                 // One by the fence lies where the edge keeps the hero away: walking at it
                 // would only hold the hero there.
                 if (bounded && (at.x < lo.x + kEdgeMargin || at.x > hi.x - kEdgeMargin || at.y < lo.y + kEdgeMargin ||
                                 at.y > hi.y - kEdgeMargin))
                     continue;
                 Vec2 d = at - h;
-                if (float l = d.length(); l < coin) coin = l, toCoin = d;
+                if (float l = d.length(); l < coin && ch->gameObject().compareTag(kItemTag)) coin = l, toCoin = d;
             }
+        }
         if (coin < kCoinReach)
             move = toCoin;
         else if (nearest < 1e8f && nearest > kSeekFrom)
