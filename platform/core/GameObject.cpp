@@ -47,6 +47,7 @@ void GameObject::attach(std::unique_ptr<Component> c) {
     raw->owner_ = this;
     raw->world_ = &world_;
     raw->destroying_ = destroying_;
+    if (destroying_) world_.noteDoomedWaiting();
     components_.push_back(std::move(c));
     lookups_.clear();
     world_.registerComponent(raw);
@@ -56,7 +57,10 @@ void GameObject::attach(std::unique_ptr<Component> c) {
 void GameObject::markDestroying() {
     if (destroying_) return;
     destroying_ = true;
-    for (auto& c : components_) c->destroying_ = true;
+    for (auto& c : components_) {
+        c->destroying_ = true;
+        if (!c->started_) world_.noteDoomedWaiting();
+    }
     noteChange();
     for (Transform* ch : transform_.children()) ch->gameObject().markDestroying();
 }

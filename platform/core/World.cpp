@@ -118,15 +118,19 @@ void World::flushDestroyed() {
     }
     // Leave holes where the doomed sat; the step loops skip them and compaction is occasional,
     // so a flush costs what it removes, not what the world holds.
-    size_t keptStarts = 0, keptSettled = 0;
-    for (size_t i = 0; i < pendingStart_.size(); ++i) {
-        Component* c = pendingStart_[i];
-        if (c->destroying_) continue;
-        if (i < settledStarts_) ++keptSettled;
-        pendingStart_[keptStarts++] = c;
+    // Thousands may wait (those hidden from the start), and most flushes take none of them.
+    if (doomedWaiting_ > 0) {
+        size_t keptStarts = 0, keptSettled = 0;
+        for (size_t i = 0; i < pendingStart_.size(); ++i) {
+            Component* c = pendingStart_[i];
+            if (c->destroying_) continue;
+            if (i < settledStarts_) ++keptSettled;
+            pendingStart_[keptStarts++] = c;
+        }
+        pendingStart_.resize(keptStarts);
+        settledStarts_ = keptSettled;
+        doomedWaiting_ = 0;
     }
-    pendingStart_.resize(keptStarts);
-    settledStarts_ = keptSettled;
     for (GameObject* go : doomed) {
         for (auto& c : go->components_)
             for (size_t h = 0; h < hooks_.size(); ++h)

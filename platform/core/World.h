@@ -80,6 +80,9 @@ public:
     // A component whose start waits was (de)activated, enabled, disabled or moved in the
     // hierarchy: the waiting starts are looked at again.
     void noteActivityChange() { activityChanged_ = true; }
+    // A component that has not started was marked for removal: the next flush takes it off the
+    // waiting starts (otherwise a flush need not look through them).
+    void noteDoomedWaiting() { ++doomedWaiting_; }
 
 private:
     void runStarts();
@@ -106,6 +109,7 @@ private:
     std::vector<Component*> pendingStart_;
     size_t settledStarts_ = 0;      // the first ones of pendingStart_ were found waiting
     bool activityChanged_ = false;  // since they were
+    size_t doomedWaiting_ = 0;      // unstarted components marked for removal since the last flush
     std::vector<GameObject*> pendingDestroy_;
     std::vector<GameObject*> roots_;
     bool rootsDirty_ = true;
