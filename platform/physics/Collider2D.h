@@ -78,6 +78,8 @@ protected:
 private:
     friend class PhysicsSystem;
     friend class Rigidbody2D;
+    template <class T>
+    friend class RestGroups;
 
     PhysicsSystem* system_ = nullptr;
     Rigidbody2D* rb_ = nullptr;

@@ -61,6 +61,8 @@ Chain walk(const Transform* t, const Transform* stop) {
     return c;
 }
 
+}  // namespace
+
 // The same up to the root, folded from the root down, so that the part above a transform is
 // its parent's lineage.
 struct Lineage {
@@ -100,6 +102,8 @@ private:
     Slot slots_[kSlots];
     uint64_t pass_ = 1;
 };
+
+namespace {
 
 // A body's chain, keeping the ancestors' part apart.
 struct BodyChain {
@@ -209,6 +213,49 @@ struct PairKeyHash {
 
 }  // namespace
 
+// Things resting under a parent: when the parent's lineage changes (it or an ancestor moved,
+// or was activated or deactivated), they all wake. T has restParent_ and groupPlace_.
+template <class T>
+class RestGroups {
+public:
+    void join(T* t, const Transform* parent, LineageMemo& memo) {
+        Group& g = groups_[parent];
+        if (g.members.empty()) g.lineage = memo.of(parent);
+        t->restParent_ = parent;
+        t->groupPlace_ = static_cast<uint32_t>(g.members.size());
+        g.members.push_back(t);
+    }
+    void leave(T* t) {
+        auto it = groups_.find(t->restParent_);
+        std::vector<T*>& members = it->second.members;
+        members[t->groupPlace_] = members.back();
+        members[t->groupPlace_]->groupPlace_ = t->groupPlace_;
+        members.pop_back();
+        if (members.empty()) groups_.erase(it);
+    }
+    // wake(t) for each member of a group whose parent changed; the group is gone by then.
+    template <class Wake>
+    void wakeMoved(LineageMemo& memo, Wake&& wake) {
+        for (auto it = groups_.begin(); it != groups_.end();) {
+            const Lineage now = memo.of(it->first);
+            if (now.stamp == it->second.lineage.stamp && now.active == it->second.lineage.active) {
+                ++it;
+                continue;
+            }
+            std::vector<T*> members = std::move(it->second.members);
+            it = groups_.erase(it);
+            for (T* t : members) wake(t);
+        }
+    }
+
+private:
+    struct Group {
+        Lineage lineage;
+        std::vector<T*> members;
+    };
+    std::unordered_map<const Transform*, Group> groups_;
+};
+
 struct PhysicsSystem::Impl : b2ContactListener, b2ContactFilter {
     // Two colliders in contact through one or more fixture pairs, sides in Box2D's order.
     struct Pair {
@@ -246,12 +293,10 @@ struct PhysicsSystem::Impl : b2ContactListener, b2ContactFilter {
     // Side by side with colliders: whether each rests, out of the step's passes until it
     // changes. Read instead of the colliders themselves, which lie all over memory.
     std::vector<uint8_t> rests;
-    // Triggers lying still, by parent: a parent's move or (de)activation wakes them all.
-    struct Lying {
-        Lineage lineage;
-        std::vector<Collider2D*> members;
-    };
-    std::unordered_map<const Transform*, Lying> lyingUnder;
+    // Triggers lying still, and bodies at rest, by parent.
+    RestGroups<Collider2D> lyingUnder;
+    RestGroups<Rigidbody2D> restingUnder;
+    std::vector<uint8_t> bodyRests;  // side by side with bodies: whether each rests
     std::vector<uint8_t> lyingById;
     std::vector<Rigidbody2D*> driven;
     std::vector<Rigidbody2D*> freeBodies;  // moved by the physics itself, not by Box2D
@@ -391,7 +436,10 @@ struct PhysicsSystem::Impl : b2ContactListener, b2ContactFilter {
             holding = hold;
             for (b2Fixture* f : c->fixtures_) body->DestroyFixture(f);
             holding = false;
-            if (c->rb_) c->rb_->solidFixtures_ -= static_cast<uint32_t>(c->fixtures_.size());
+            if (c->rb_) {
+                wake(c->rb_);
+                c->rb_->solidFixtures_ -= static_cast<uint32_t>(c->fixtures_.size());
+            }
             c->fixtures_.clear();
             if (c->rb_) c->rb_->applyMass();
         }
@@ -430,6 +478,7 @@ struct PhysicsSystem::Impl : b2ContactListener, b2ContactFilter {
         rb->body_ = world.CreateBody(&def);
         rb->applyMass();
         enlist(bodies, rb);
+        bodyRests.push_back(0);
         // Colliders already on this object or below now belong to it.
         std::vector<Collider2D*> below;
         rb->gameObject().getComponentsInChildren(below);
@@ -438,6 +487,7 @@ struct PhysicsSystem::Impl : b2ContactListener, b2ContactFilter {
     }
 
     void removeBody(Rigidbody2D* rb) {
+        wake(rb);
         // Box2D frees the fixtures with the body; its contacts end without callbacks.
         for (Collider2D* c : rb->colliders_) {
             c->fixtures_.clear();
@@ -451,6 +501,10 @@ struct PhysicsSystem::Impl : b2ContactListener, b2ContactFilter {
         orphans.swap(rb->colliders_);
         world.DestroyBody(rb->body_);
         rb->body_ = nullptr;
+        if (rb->slot_ < bodies.size() && bodies[rb->slot_] == rb) {
+            bodyRests[rb->slot_] = bodyRests.back();  // as unlist moves the last one
+            bodyRests.pop_back();
+        }
         unlist(bodies, rb);
         for (Collider2D* c : orphans)
             if (!c->gameObject().isDestroying()) attach(c, nearestBody(c));
@@ -514,12 +568,7 @@ struct PhysicsSystem::Impl : b2ContactListener, b2ContactFilter {
         c->restPlace_ = grid.rest(e);
         if (c->id_ >= lyingById.size()) lyingById.resize(std::max<size_t>(c->id_ + 1, 2 * lyingById.size()));
         lyingById[c->id_] = 1;
-        const Transform* parent = c->transform().parent();
-        c->restParent_ = parent;
-        Lying& under = lyingUnder[parent];
-        if (under.members.empty()) under.lineage = lineages.of(parent);
-        c->groupPlace_ = static_cast<uint32_t>(under.members.size());
-        under.members.push_back(c);
+        lyingUnder.join(c, c->transform().parent(), lineages);
     }
 
     // Back into the step's passes. Its pairs are found again at the next matching.
@@ -528,14 +577,7 @@ struct PhysicsSystem::Impl : b2ContactListener, b2ContactFilter {
         if (c->rest_ == Collider2D::kLying) {
             if (Collider2D* moved = grid.unrest(c->restPlace_)) moved->restPlace_ = c->restPlace_;
             lyingById[c->id_] = 0;
-            if (leaveGroup) {
-                auto it = lyingUnder.find(c->restParent_);
-                std::vector<Collider2D*>& members = it->second.members;
-                members[c->groupPlace_] = members.back();
-                members[c->groupPlace_]->groupPlace_ = c->groupPlace_;
-                members.pop_back();
-                if (members.empty()) lyingUnder.erase(it);
-            }
+            if (leaveGroup) lyingUnder.leave(c);
             c->gridRound_ = 0;
         }
         c->rest_ = Collider2D::kAwake;
@@ -543,18 +585,21 @@ struct PhysicsSystem::Impl : b2ContactListener, b2ContactFilter {
         rests[c->slot_] = 0;
     }
 
-    // Those lying under a parent that moved, or was (de)activated, wake.
-    void wakeMovedGroups() {
-        for (auto it = lyingUnder.begin(); it != lyingUnder.end();) {
-            const Lineage now = lineages.of(it->first);
-            if (now.stamp == it->second.lineage.stamp && now.active == it->second.lineage.active) {
-                ++it;
-                continue;
-            }
-            std::vector<Collider2D*> members = std::move(it->second.members);
-            it = lyingUnder.erase(it);
-            for (Collider2D* c : members) wake(c, /*leaveGroup=*/false);
-        }
+    // A free body standing still, pushed by nothing, rests until it or its parent changes or
+    // it is given a velocity, a force or something solid.
+    void layToRest(Rigidbody2D* rb) {
+        bodyRests[rb->slot_] = 1;
+        rb->resting_ = true;
+        rb->setWatching(true);
+        restingUnder.join(rb, rb->transform().parent(), lineages);
+    }
+
+    void wake(Rigidbody2D* rb, bool leaveGroup = true) {
+        if (!rb->resting_) return;
+        rb->resting_ = false;
+        rb->setWatching(false);
+        bodyRests[rb->slot_] = 0;
+        if (leaveGroup) restingUnder.leave(rb);
     }
 
     // ---- the step ------------------------------------------------------------------------
@@ -599,7 +644,10 @@ struct PhysicsSystem::Impl : b2ContactListener, b2ContactFilter {
         freeBodies.clear();
         parentFrame_.parent = nullptr;
         lineages.newPass();
-        for (Rigidbody2D* rb : bodies) {
+        restingUnder.wakeMoved(lineages, [this](Rigidbody2D* rb) { wake(rb, /*leaveGroup=*/false); });
+        for (size_t i = 0; i < bodies.size(); ++i) {
+            if (bodyRests[i]) continue;
+            Rigidbody2D* rb = bodies[i];
             b2Body* b = rb->body_;
             Transform& t = rb->transform();
             BodyChain chain = bodyChain(t, lineages.of(t.parent()));
@@ -612,6 +660,7 @@ struct PhysicsSystem::Impl : b2ContactListener, b2ContactFilter {
             // A moving body with nothing solid is only moved: the physics does that itself, and
             // Box2D never sees it (no island of its own, no clock reads for it).
             const bool free = b->GetType() != b2_staticBody && rb->solidFixtures_ == 0;
+            const bool placed = rb->live_ && chain.stamp == rb->chainStamp_;  // where it was left
             if (!rb->live_) {
                 // First placement or back from inactive: put it where the transform is.
                 Pose pose = poseOf(t, chain);
@@ -643,6 +692,10 @@ struct PhysicsSystem::Impl : b2ContactListener, b2ContactFilter {
             bool force = rb->pendingForce_.x != 0 || rb->pendingForce_.y != 0;
             bool move = rb->moveDelta_.x != 0 || rb->moveDelta_.y != 0;
             if (force || move) driven.push_back(rb);
+            // This step moves it nowhere; from the next one it rests.
+            const b2Vec2 v = b->GetLinearVelocity();
+            if (free && placed && !force && !move && v.x == 0 && v.y == 0 && b->GetAngularVelocity() == 0)
+                layToRest(rb);
         }
     }
 
@@ -716,6 +769,7 @@ struct PhysicsSystem::Impl : b2ContactListener, b2ContactFilter {
         c->built_ = true;
         c->frame_ = frame;
         if (Rigidbody2D* rb = c->rb_) {
+            wake(rb);
             rb->applyMass();
             rb->solidFixtures_ += static_cast<uint32_t>(c->fixtures_.size());
             // Solid now: Box2D moves it from this step on.
@@ -738,7 +792,7 @@ struct PhysicsSystem::Impl : b2ContactListener, b2ContactFilter {
         liveRound.clear();
         liveWalls.clear();
         lineages.newPass();
-        wakeMovedGroups();
+        lyingUnder.wakeMoved(lineages, [this](Collider2D* c) { wake(c, /*leaveGroup=*/false); });
         for (size_t i = 0; i < colliders.size(); ++i) {
             if (rests[i]) continue;
             Collider2D* c = colliders[i];
@@ -1059,7 +1113,9 @@ struct PhysicsSystem::Impl : b2ContactListener, b2ContactFilter {
             if (rb->driven_) rb->body_->SetLinearVelocity(toB2(rb->restoreVelocity_));
         }
         parentFrame_.parent = nullptr;
-        for (Rigidbody2D* rb : bodies) {
+        for (size_t i = 0; i < bodies.size(); ++i) {
+            if (bodyRests[i]) continue;  // moved by nothing
+            Rigidbody2D* rb = bodies[i];
             b2Body* b = rb->body_;
             if (!rb->live_ || b->GetType() == b2_staticBody) continue;
             Vec2 p = fromB2(b->GetPosition());
@@ -1230,6 +1286,10 @@ void Rigidbody2D::onDestroy() {
     if (system_ && body_) system_->impl_->removeBody(this);
 }
 
+void Rigidbody2D::wakeUp() {
+    if (system_) system_->impl_->wake(this);
+}
+
 void Rigidbody2D::applyMass() {
     if (!body_ || body_->GetType() != b2_dynamicBody) return;
     body_->ResetMassData();
@@ -1242,6 +1302,7 @@ void Rigidbody2D::applyMass() {
 }
 
 void Rigidbody2D::setBodyType(BodyType type) {
+    restless();
     type_ = type;
     // A crowd member only while dynamic.
     for (Collider2D* c : colliders_)
@@ -1252,11 +1313,13 @@ void Rigidbody2D::setBodyType(BodyType type) {
 }
 
 void Rigidbody2D::setMass(float mass) {
+    restless();
     mass_ = mass;
     applyMass();
 }
 
 void Rigidbody2D::setFreezeRotation(bool on) {
+    restless();
     freezeRotation_ = on;
     if (!body_) return;
     body_->SetFixedRotation(on);
@@ -1264,11 +1327,13 @@ void Rigidbody2D::setFreezeRotation(bool on) {
 }
 
 void Rigidbody2D::setLinearDamping(float damping) {
+    restless();
     linearDamping_ = damping;
     if (body_) body_->SetLinearDamping(damping);
 }
 
 void Rigidbody2D::setSimulated(bool on) {
+    restless();
     simulated_ = on;
     if (on || !body_) return;
     if (body_->IsEnabled()) body_->SetEnabled(false);
@@ -1280,10 +1345,12 @@ Vec2 Rigidbody2D::velocity() const {
 }
 
 void Rigidbody2D::setVelocity(Vec2 v) {
+    restless();
     if (body_) body_->SetLinearVelocity(toB2(v));
 }
 
 void Rigidbody2D::addForce(Vec2 force, ForceMode mode) {
+    restless();
     if (mode == ForceMode::Force) {
         pendingForce_ += force;
     } else if (body_ && body_->GetType() == b2_dynamicBody) {
@@ -1292,6 +1359,7 @@ void Rigidbody2D::addForce(Vec2 force, ForceMode mode) {
 }
 
 void Rigidbody2D::teleport(Vec2 position) {
+    restless();
     Transform& t = transform();
     t.setPosition({position.x, position.y, t.position().z});
     if (!body_ || !live_) return;  // placed when it is enabled

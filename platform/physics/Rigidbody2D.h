@@ -69,10 +69,19 @@ public:
     // Colliders whose fixtures live on this body.
     const std::vector<Collider2D*>& colliders() const { return colliders_; }
 
+protected:
+    void onWatchedChange() override { restless(); }
+
 private:
     friend class PhysicsSystem;
     friend class Collider2D;
+    template <class T>
+    friend class RestGroups;
     void applyMass();
+    void restless() {
+        if (resting_) wakeUp();
+    }
+    void wakeUp();
 
     PhysicsSystem* system_ = nullptr;
     b2Body* body_ = nullptr;
@@ -100,6 +109,10 @@ private:
     Vec3 scale_{1, 1, 1};
     Vec2 lastPos_{};
     float lastAngle_ = 0;
+    // At rest: free, still and pushed by nothing, out of the step's passes until it changes.
+    bool resting_ = false;
+    uint32_t groupPlace_ = 0;                // its place among those resting under its parent
+    const Transform* restParent_ = nullptr;  // that parent
 };
 
 }  // namespace xh

@@ -555,6 +555,76 @@ TEST(PhysicsTest, StillTriggersMeetWhatMovesOverThemAsCirclesOverlap) {
     EXPECT_GT(met, 30);  // the field was crossed, not missed
 }
 
+// A body with nothing solid standing still rests; whatever is done to it, or above it, moves
+// it from the next step as if it had never rested.
+TEST(PhysicsTest, ABodyAtRestAnswersWhatIsDoneToIt) {
+    struct Case {
+        const char* name;
+        std::function<void(GameObject* layer, GameObject* self)> change;
+        float x;  // where it is 5 steps later
+    };
+    const Case cases[] = {
+        {"velocity",
+         [](GameObject*, GameObject* s) {
+             s->getComponent<Rigidbody2D>()->setVelocity({1, 0});
+         },
+         0.1f},
+        {"impulse",
+         [](GameObject*, GameObject* s) {
+             s->getComponent<Rigidbody2D>()->addForce({2, 0}, ForceMode::Impulse);
+         },
+         0.2f},
+        {"force",
+         [](GameObject*, GameObject* s) {
+             s->getComponent<Rigidbody2D>()->addForce({50, 0});
+         },
+         0.1f},
+        {"moved by code",
+         [](GameObject*, GameObject* s) {
+             s->transform().setPosition({2, 0});
+         },
+         2},
+        {"teleported",
+         [](GameObject*, GameObject* s) {
+             s->getComponent<Rigidbody2D>()->teleport({4, 0});
+         },
+         4},
+        {"layer moved",
+         [](GameObject* l, GameObject*) {
+             l->transform().setLocalPosition({3, 0, 0});
+         },
+         3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        World w;
+        GameObject* layer = spawn(w, "layer", {0, 0});
+        GameObject* self = spawn(w, "self", {0, 0}, layer);
+        bodyOn(self);
+        circleOn(self, 0.2f, true);
+        steps(w, 4);
+        c.change(layer, self);
+        steps(w, 5);
+        EXPECT_NEAR(self->getComponent<Rigidbody2D>()->position().x, c.x, 1e-4f);
+        EXPECT_NEAR(pos(self).x, c.x, 1e-4f);
+    }
+    // Given something solid at rest, it is in the way of what runs into it, and pushed.
+    World w;
+    std::vector<Hit> log;
+    GameObject* still = spawn(w, "still", {1, 0});
+    bodyOn(still);
+    steps(w, 4);
+    circleOn(still, 0.5f);
+    GameObject* runner = spawn(w, "runner", {-1, 0});
+    bodyOn(runner)->setVelocity({5, 0});
+    circleOn(runner, 0.5f);
+    runner->addComponent<Recorder>(&log);
+    steps(w, 30);
+    EXPECT_GT(count(log, "runner", 'C', "still"), 0);
+    EXPECT_GT(pos(still).x, 1.5f);
+    EXPECT_LT(pos(runner).x, pos(still).x - 0.9f);
+}
+
 TEST(PhysicsTest, ShapesFollowSizeAndScale) {
     struct Case {
         const char* name;
