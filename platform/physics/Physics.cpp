@@ -287,6 +287,8 @@ struct PhysicsSystem::Impl : b2ContactListener, b2ContactFilter {
     }
 
     b2World world;
+    // Bodies at rest wait here: Box2D walks every body of its world several times a step.
+    b2World park{b2Vec2(0, 0)};
     b2Body* ground;
     std::vector<Rigidbody2D*> bodies;
     std::vector<Collider2D*> colliders;
@@ -437,7 +439,7 @@ struct PhysicsSystem::Impl : b2ContactListener, b2ContactFilter {
             for (b2Fixture* f : c->fixtures_) body->DestroyFixture(f);
             holding = false;
             if (c->rb_) {
-                wake(c->rb_);
+                wake(c->rb_);  // free from now on: it may rest again
                 c->rb_->solidFixtures_ -= static_cast<uint32_t>(c->fixtures_.size());
             }
             c->fixtures_.clear();
@@ -592,6 +594,34 @@ struct PhysicsSystem::Impl : b2ContactListener, b2ContactFilter {
         rb->resting_ = true;
         rb->setWatching(true);
         restingUnder.join(rb, rb->transform().parent(), lineages);
+        if (!rb->body_->GetFixtureList()) rehouse(rb, park);
+    }
+
+    // A body moves to another Box2D world as it stands. Only bodies without fixtures move
+    // (one at rest has none: its triggers are the grid's).
+    static void rehouse(Rigidbody2D* rb, b2World& to) {
+        b2Body* from = rb->body_;
+        b2BodyDef def;
+        def.type = from->GetType();
+        def.position = from->GetPosition();
+        def.angle = from->GetAngle();
+        def.linearVelocity = from->GetLinearVelocity();
+        def.angularVelocity = from->GetAngularVelocity();
+        def.linearDamping = from->GetLinearDamping();
+        def.angularDamping = from->GetAngularDamping();
+        def.allowSleep = from->IsSleepingAllowed();
+        def.awake = from->IsAwake();
+        def.fixedRotation = from->IsFixedRotation();
+        def.bullet = from->IsBullet();
+        def.enabled = from->IsEnabled();
+        def.userData = from->GetUserData();
+        def.gravityScale = from->GetGravityScale();
+        b2MassData mass;
+        from->GetMassData(&mass);
+        b2Body* body = to.CreateBody(&def);
+        body->SetMassData(&mass);
+        from->GetWorld()->DestroyBody(from);
+        rb->body_ = body;
     }
 
     void wake(Rigidbody2D* rb, bool leaveGroup = true) {
@@ -600,6 +630,7 @@ struct PhysicsSystem::Impl : b2ContactListener, b2ContactFilter {
         rb->setWatching(false);
         bodyRests[rb->slot_] = 0;
         if (leaveGroup) restingUnder.leave(rb);
+        if (rb->body_->GetWorld() == &park) rehouse(rb, world);
     }
 
     // ---- the step ------------------------------------------------------------------------
@@ -724,6 +755,7 @@ struct PhysicsSystem::Impl : b2ContactListener, b2ContactFilter {
     }
 
     void build(Collider2D* c, const Affine& frame) {
+        if (c->rb_) wake(c->rb_);  // back in the world before it may get fixtures
         destroyFixtures(c, /*hold=*/c->built_);
         FixtureSink sink(frame);
         c->describe(sink);
@@ -769,7 +801,6 @@ struct PhysicsSystem::Impl : b2ContactListener, b2ContactFilter {
         c->built_ = true;
         c->frame_ = frame;
         if (Rigidbody2D* rb = c->rb_) {
-            wake(rb);
             rb->applyMass();
             rb->solidFixtures_ += static_cast<uint32_t>(c->fixtures_.size());
             // Solid now: Box2D moves it from this step on.

@@ -623,6 +623,20 @@ TEST(PhysicsTest, ABodyAtRestAnswersWhatIsDoneToIt) {
     EXPECT_GT(count(log, "runner", 'C', "still"), 0);
     EXPECT_GT(pos(still).x, 1.5f);
     EXPECT_LT(pos(runner).x, pos(still).x - 0.9f);
+
+    // Its trigger meets what passes over it while it rests.
+    GameObject* mine = spawn(w, "mine", {0, 3});
+    bodyOn(mine);
+    circleOn(mine, 0.3f, true);
+    mine->addComponent<Recorder>(&log);
+    steps(w, 4);
+    GameObject* walker = spawn(w, "walker", {-2, 3});
+    bodyOn(walker)->setVelocity({4, 0});
+    circleOn(walker, 0.3f);
+    steps(w, 50);
+    EXPECT_EQ(count(log, "mine", 'E', "walker"), 1);
+    EXPECT_GT(count(log, "mine", 'S', "walker"), 3);
+    EXPECT_EQ(pos(mine).x, 0);
 }
 
 TEST(PhysicsTest, ShapesFollowSizeAndScale) {
