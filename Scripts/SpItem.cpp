@@ -16,9 +16,16 @@ void SpItem::fixedUpdate() {
     UI_Game* game = UI_Game::Instance();
     if (!game) return;
     Vec3 hero = game->sp_role->transform().position();
+    if (!placeKnown_) {
+        local_ = transform().localPosition();
+        parent_ = transform().parent();
+        placeKnown_ = true;
+        setWatching(true);
+    }
+    const Vec3 at = parent_ ? parent_->childPosition(local_) : local_;
     // Nearer than 2, compared squared: the same test (the root is correctly rounded) without a
     // root for each of the hundreds of drops lying about.
-    if ((transform().position().xy() - hero.xy()).sqrLength() < 4) flyTo(hero + Vec3{0, 0.3f, 0}, 0.2f);
+    if ((at.xy() - hero.xy()).sqrLength() < 4) flyTo(hero + Vec3{0, 0.3f, 0}, 0.2f);
 }
 
 void SpItem::moveTo(Vec3 pos) {

@@ -23,7 +23,13 @@ public:
 
 private:
     void flyTo(Vec3 target, float duration);
+    // Drops lie about in their thousands and are asked every step where they are: each keeps
+    // its own placement and parent at hand, told by its object whenever either changes.
+    void onWatchedChange() override { placeKnown_ = false; }
     TweenHandle move_;
+    bool placeKnown_ = false;
+    Vec3 local_{};
+    const Transform* parent_ = nullptr;
 };
 
 }  // namespace xh

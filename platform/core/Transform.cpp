@@ -85,14 +85,17 @@ Affine Transform::localToWorld() const {
 }
 
 Vec3 Transform::position() const {
-    if (!parent_) return localPos_;
+    return parent_ ? parent_->childPosition(localPos_) : localPos_;
+}
+
+Vec3 Transform::childPosition(Vec3 local) const {
     // Under ancestors that all sit at their parents' origins unturned and unscaled (the battle's
     // layers), the matrix product below is the identity; adding zero gives exactly what applying
     // it does, down to the sign of a zero.
-    const Transform* p = parent_;
+    const Transform* p = this;
     while (p && p->identity_) p = p->parent_;
-    if (!p) return {localPos_.x + 0.0f, localPos_.y + 0.0f, localPos_.z + 0.0f};
-    return parent_->localToWorld().apply(localPos_);
+    if (!p) return {local.x + 0.0f, local.y + 0.0f, local.z + 0.0f};
+    return localToWorld().apply(local);
 }
 
 void Transform::setPosition(Vec3 world) {

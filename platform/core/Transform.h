@@ -32,6 +32,9 @@ public:
     void setLocalScale(Vec3 s);
 
     Vec3 position() const;  // world position
+    // The world position of a child of this transform placed at `local`: what that child's
+    // position() gives, for one that keeps its own placement at hand.
+    Vec3 childPosition(Vec3 local) const;
     void setPosition(Vec3 world);
     float rotation() const;  // world rotation about z, degrees
     void setRotation(float worldDeg);

@@ -37,6 +37,35 @@ TEST_F(PickupTest, ACoinHomesOnlyWhenNearerThanTwo) {
     EXPECT_EQ(App::game_get_money, 1);
 }
 
+// A drop keeps its own placement at hand between steps: whatever moves it, or what it hangs
+// from, must still be seen by the homing. Each comes to lie nearer than two, but out of the
+// collection range's reach.
+TEST_F(PickupTest, ADropHomesFromWhereItIsNowAfterItOrItsLayerMoves) {
+    hero->transform().setPosition({10, 10, 0});
+    steps(1);
+    auto homes = [&](Ref<SpItem>& item, Vec3 placed) {
+        steps(2);
+        return !item || (item->transform().position() - placed).length() > 0.01f;
+    };
+    Ref<SpItem> moved = drop({20, 10});
+    steps(2);
+    moved->transform().setPosition({10, 8.2f, 0});
+    EXPECT_TRUE(homes(moved, {10, 8.2f, 0})) << "moved itself";
+
+    Ref<SpItem> rehung = drop({20, 12});
+    steps(2);
+    GameObject* holder = world.createObject("holder");
+    holder->transform().setPosition({-9.4f, -3.7f, 0});
+    rehung->gameObject().setParent(holder, false);  // now at (10.6, 8.3)
+    EXPECT_TRUE(homes(rehung, {10.6f, 8.3f, 0})) << "given another parent";
+
+    Ref<SpItem> carried = drop({19.4f, 7.8f});
+    steps(2);
+    EXPECT_NEAR(carried->transform().position().x, 19.4f, 1e-5);
+    game->hun_layer->transform().setPosition({-10, 0.5f, 0});  // the layer moves, not the drop
+    EXPECT_TRUE(homes(carried, {9.4f, 8.3f, 0})) << "its layer moved";
+}
+
 TEST_F(PickupTest, CoinWorthByBattle) {
     for (int battle : {0, 2, 100, 101}) {
         SCOPED_TRACE(battle);
