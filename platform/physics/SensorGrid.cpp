@@ -115,6 +115,7 @@ void SensorGrid::overlaps(std::vector<Hit>& out) {
     auto at = [nx](int x, int y) { return static_cast<size_t>(y) * static_cast<size_t>(nx) + static_cast<size_t>(x); };
 
     big_.clear();
+    busy_.clear();
     isBig_.assign(entries_.size(), false);
     cellStart_.assign(static_cast<size_t>(nx) * static_cast<size_t>(ny) + 1, 0);
     cellLayers_.assign(static_cast<size_t>(nx) * static_cast<size_t>(ny), 0);
@@ -132,7 +133,7 @@ void SensorGrid::overlaps(std::vector<Hit>& out) {
         }
         for (int y = y0; y <= y1; ++y)
             for (int x = x0; x <= x1; ++x) {
-                ++cellStart_[at(x, y) + 1];
+                if (++cellStart_[at(x, y) + 1] == 2) busy_.push_back(static_cast<uint32_t>(at(x, y)));
                 cellLayers_[at(x, y)] |= entries_[i].category;
             }
     }
@@ -165,30 +166,30 @@ void SensorGrid::overlaps(std::vector<Hit>& out) {
     auto withResting = [&](const Entry& r, uint32_t j) {
         if (test(r, entries_[j])) emit(r, entries_[j], out);
     };
-    for (int y = 0; y < ny; ++y)
-        for (int x = 0; x < nx; ++x) {
-            const size_t c = at(x, y);
-            const uint32_t from = cellStart_[c], to = cellStart_[c + 1];
-            if (to - from < 2) continue;
-            // Drops lying in heaps and hit boxes in a crowd meet nothing they could touch in
-            // most cells: an entry whose mask finds no category here pairs with nothing here.
-            // The cell's records side by side: the pairing below reads nothing else until a
-            // pair's layers agree and this is its cell.
-            cellBrief_.clear();
-            for (uint32_t i = from; i < to; ++i) cellBrief_.push_back(brief_[cellItems_[i]]);
-            const uint16_t here = cellLayers_[c];
-            const uint32_t k = to - from;
-            for (uint32_t i = 0; i + 1 < k; ++i) {
-                const Brief bp = cellBrief_[i];
-                if (!(bp.mask & here)) continue;
-                for (uint32_t j = i + 1; j < k; ++j) {
-                    const Brief& bq = cellBrief_[j];
-                    if (!(bp.category & bq.mask) || !(bq.category & bp.mask)) continue;
-                    if (std::max(bp.x, bq.x) != x || std::max(bp.y, bq.y) != y) continue;
-                    pair(cellItems_[from + i], cellItems_[from + j]);
-                }
+    // Cells holding two or more.
+    for (const uint32_t c : busy_) {
+        const int x = static_cast<int>(c % static_cast<uint32_t>(nx)),
+                  y = static_cast<int>(c / static_cast<uint32_t>(nx));
+        const uint32_t from = cellStart_[c], to = cellStart_[c + 1];
+        // Drops lying in heaps and hit boxes in a crowd meet nothing they could touch in
+        // most cells: an entry whose mask finds no category here pairs with nothing here.
+        // The cell's records side by side: the pairing below reads nothing else until a
+        // pair's layers agree and this is its cell.
+        cellBrief_.clear();
+        for (uint32_t i = from; i < to; ++i) cellBrief_.push_back(brief_[cellItems_[i]]);
+        const uint16_t here = cellLayers_[c];
+        const uint32_t k = to - from;
+        for (uint32_t i = 0; i + 1 < k; ++i) {
+            const Brief bp = cellBrief_[i];
+            if (!(bp.mask & here)) continue;
+            for (uint32_t j = i + 1; j < k; ++j) {
+                const Brief& bq = cellBrief_[j];
+                if (!(bp.category & bq.mask) || !(bq.category & bp.mask)) continue;
+                if (std::max(bp.x, bq.x) != x || std::max(bp.y, bq.y) != y) continue;
+                pair(cellItems_[from + i], cellItems_[from + j]);
             }
         }
+    }
     // Still and resting entries against the moving ones. Those of one kind (layers) can
     // usually meet only a few moving entries, such as drops the hero: then against those
     // directly, once inside their common box; otherwise in the cells they cover.
@@ -275,12 +276,26 @@ void SensorGrid::overlaps(std::vector<Hit>& out) {
                 for (const Entry& e : resting_)
                     if (fitsSquares(e.box)) withResting(e, j);
         }
-    // Moving entries too big for the cells against everything else, big pairs once.
+    // Moving entries too big for the cells: against the moving ones in the cells they cover
+    // (each pair in the cell where the overlap begins), the still ones, and each other once.
     for (uint32_t b : big_) {
-        for (uint32_t j = 0; j < entries_.size(); ++j) {
-            if (j == b || (isBig_[j] && j < b)) continue;
-            pair(b, j);
-        }
+        const Entry& e = entries_[b];
+        int x0, y0, x1, y1;
+        span(e, x0, y0, x1, y1);
+        for (int y = y0; y <= y1; ++y)
+            for (int x = x0; x <= x1; ++x) {
+                const size_t c = at(x, y);
+                if (!(cellLayers_[c] & e.mask)) continue;
+                for (uint32_t i = cellStart_[c]; i < cellStart_[c + 1]; ++i) {
+                    const Brief& bm = brief_[cellItems_[i]];
+                    if (!(e.category & bm.mask) || !(bm.category & e.mask)) continue;
+                    if (std::max(x0, bm.x) != x || std::max(y0, bm.y) != y) continue;
+                    pair(b, cellItems_[i]);
+                }
+            }
+        for (uint32_t s : still_) pair(b, s);
+        for (uint32_t o : big_)
+            if (o > b) pair(b, o);
     }
     finish(out);
 }

@@ -95,6 +95,7 @@ private:
     void placeResting(uint32_t place, bool in);
     std::vector<uint32_t> moving_, still_;
     std::vector<uint32_t> big_;        // entries spanning too many cells: tested against all
+    std::vector<uint32_t> busy_;       // cells holding two or more entries
     std::vector<uint32_t> cellStart_;  // counting sort of entries into cells
     std::vector<uint32_t> cellItems_;
     std::vector<uint32_t> cursor_;

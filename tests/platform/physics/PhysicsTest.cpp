@@ -486,9 +486,9 @@ TEST(PhysicsTest, ResizedRelayeredOrDisabledStillPairEndsAndUndoneBeginsAgain) {
     }
 }
 
-// Drops lying still meet what moves over them exactly as circles overlap, whether their kind
-// can meet a few moving things (a hero) or many (a volley), in the middle of the field or at
-// its edge.
+// Triggers meet what moves over them exactly as circles overlap: lying on the ground, on a
+// body at rest or on a moving one; small or spanning much of the field; of a kind that can
+// meet a few moving things (a hero) or many (a volley).
 TEST(PhysicsTest, StillTriggersMeetWhatMovesOverThemAsCirclesOverlap) {
     constexpr uint16_t kHero = 0x0002, kShot = 0x0004, kDrop = 0x0008;
     struct Mover {
@@ -510,15 +510,20 @@ TEST(PhysicsTest, StillTriggersMeetWhatMovesOverThemAsCirclesOverlap) {
         seed = seed * 1664525u + 1013904223u;
         return lo + (hi - lo) * static_cast<float>(seed >> 8) / static_cast<float>(1u << 24);
     };
-    for (int i = 0; i < 120; ++i) {
-        // Half are picked up by heroes, half are hit by shots.
-        const uint16_t wants = i % 2 ? kHero : kShot;
-        GameObject* go = spawn(w, "drop" + std::to_string(i), {next(-6, 6), next(-6, 6)});
-        const float r = next(0.1f, 0.4f);
+    auto addDrop = [&](const std::string& name, uint16_t wants, float r, int kind) {
+        GameObject* go = spawn(w, name, {next(-6, 6), next(-6, 6)});
+        if (kind > 0) bodyOn(go)->setVelocity(kind == 2 ? Vec2{next(-2, 2), next(-2, 2)} : Vec2{});
         circleOn(go, r, true)->setLayer(kDrop, wants);
         go->addComponent<Recorder>(&log);
         drops.push_back({go, r, wants});
+    };
+    for (int i = 0; i < 120; ++i) {
+        // Half are picked up by heroes, half are hit by shots; a third lie on the ground, a
+        // third on bodies standing still, a third on moving bodies.
+        addDrop("drop" + std::to_string(i), i % 2 ? kHero : kShot, next(0.1f, 0.4f), i % 3);
     }
+    addDrop("pool", kShot, 5, 0);
+    addDrop("flood", kShot | kHero, 5, 2);
     auto addMover = [&](const std::string& name, uint16_t layer, float r) {
         GameObject* go = spawn(w, name, {next(-7, 7), next(-7, 7)});
         bodyOn(go)->setVelocity({next(-4, 4), next(-4, 4)});
@@ -527,6 +532,7 @@ TEST(PhysicsTest, StillTriggersMeetWhatMovesOverThemAsCirclesOverlap) {
     };
     for (int i = 0; i < 3; ++i) addMover("hero" + std::to_string(i), kHero, 0.5f);
     for (int i = 0; i < 30; ++i) addMover("shot" + std::to_string(i), kShot, 0.15f);
+    for (int i = 0; i < 2; ++i) addMover("blast" + std::to_string(i), kShot, 4.5f);
     auto gap = [](GameObject* a, GameObject* b) { return Vec2::distance(pos(a), pos(b)); };
     int met = 0;
     for (int step = 0; step < 60; ++step) {
