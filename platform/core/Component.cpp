@@ -20,6 +20,11 @@ void Component::setEnabled(bool on) {
     if (watching_) onWatchedChange();
 }
 
+void Component::noteUnhandled(uint8_t kind) {
+    unhandled_ |= kind;
+    owner_->contactsKnown_ = false;
+}
+
 void Component::setWatching(bool on) {
     if (watching_ == on) return;
     watching_ = on;

@@ -42,9 +42,9 @@ public:
     // Contacts, delivered to the components of the collider's object and of its rigidbody's object.
     // The defaults note that this component has no such handler, so the physics skips it after
     // the first call instead of calling it for every contact of every step.
-    virtual void onTriggerEnter2D(Collider2D& /*other*/) { unhandled_ |= kNoTriggerEnter; }
-    virtual void onTriggerStay2D(Collider2D& /*other*/) { unhandled_ |= kNoTriggerStay; }
-    virtual void onCollisionStay2D(Collider2D& /*other*/) { unhandled_ |= kNoCollisionStay; }
+    virtual void onTriggerEnter2D(Collider2D& /*other*/) { noteUnhandled(kNoTriggerEnter); }
+    virtual void onTriggerStay2D(Collider2D& /*other*/) { noteUnhandled(kNoTriggerStay); }
+    virtual void onCollisionStay2D(Collider2D& /*other*/) { noteUnhandled(kNoCollisionStay); }
     static constexpr uint8_t kNoTriggerEnter = 1, kNoTriggerStay = 2, kNoCollisionStay = 4;
     // Which of the contact handlers above are known to be the defaults.
     uint8_t unhandledContacts() const { return unhandled_; }
@@ -71,6 +71,7 @@ protected:
 private:
     friend class GameObject;
     friend class World;
+    void noteUnhandled(uint8_t kind);
     GameObject* owner_ = nullptr;
     World* world_ = nullptr;
     static constexpr size_t kFixedHook = 0, kFrameHook = 1;

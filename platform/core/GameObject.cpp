@@ -36,6 +36,13 @@ void GameObject::invalidateActivity() {
     for (Transform* ch : transform_.children()) ch->gameObject().invalidateActivity();
 }
 
+void GameObject::sumContacts() const {
+    uint8_t none = 0xFF;
+    for (const auto& c : components_) none &= c->unhandled_;
+    unhandledAll_ = none;
+    contactsKnown_ = true;
+}
+
 void GameObject::tellWatchers() {
     // By index: a watcher may add components.
     for (size_t i = 0; i < components_.size(); ++i)
@@ -50,6 +57,7 @@ void GameObject::attach(std::unique_ptr<Component> c) {
     if (destroying_) world_.noteDoomedWaiting();
     components_.push_back(std::move(c));
     lookups_.clear();
+    contactsKnown_ = false;
     world_.registerComponent(raw);
     raw->awake();
 }

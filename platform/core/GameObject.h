@@ -75,6 +75,12 @@ public:
         for (Transform* ch : transform_.children()) ch->gameObject().getComponentsInChildren(out);
     }
     const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+    // The contact handlers (Component::kNo... bits) that none of its components has, as far
+    // as they are known: an object whose components all ignore a kind need not be looked at.
+    uint8_t unhandledContacts() const {
+        if (!contactsKnown_) sumContacts();
+        return unhandledAll_;
+    }
 
     // Shorthand for transform().setParent.
     void setParent(GameObject* parent, bool keepWorld = true) {
@@ -98,6 +104,7 @@ private:
     }
     void tellWatchers();
     void die() { kill(); }
+    void sumContacts() const;
 
     struct Lookup {
         const std::type_info* type;
@@ -114,7 +121,9 @@ private:
     bool active_ = true;
     bool destroying_ = false;
     uint16_t watching_ = 0;  // components watching this object
-    size_t slot_ = 0;        // place in the World's object list
+    mutable uint8_t unhandledAll_ = 0;
+    mutable bool contactsKnown_ = false;
+    size_t slot_ = 0;  // place in the World's object list
 };
 
 template <class T>

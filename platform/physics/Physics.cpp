@@ -1220,6 +1220,7 @@ struct PhysicsSystem::Impl : b2ContactListener, b2ContactFilter {
             const uint8_t skip = e.kind == Kind::TriggerEnter  ? Component::kNoTriggerEnter
                                  : e.kind == Kind::TriggerStay ? Component::kNoTriggerStay
                                                                : Component::kNoCollisionStay;
+            if (go->unhandledContacts() & skip) continue;  // none of its components has the handler
             size_t n = go->components().size();
             for (size_t i = 0; i < n; ++i) {
                 Component* comp = go->components()[i].get();
