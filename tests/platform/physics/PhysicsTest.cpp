@@ -645,6 +645,24 @@ TEST(PhysicsTest, ABodyAtRestAnswersWhatIsDoneToIt) {
     EXPECT_EQ(pos(mine).x, 0);
 }
 
+// An object whose components all lack a handler is passed over; a component added later
+// with one hears the contact from the next step.
+TEST(PhysicsTest, AHandlerAddedLaterHearsTheContact) {
+    World w;
+    std::vector<Hit> log;
+    GameObject* zone = spawn(w, "zone", {0, 0});
+    circleOn(zone, 0.5f, true);
+    GameObject* shot = spawn(w, "shot", {0.3f, 0});
+    bodyOn(shot);
+    circleOn(shot, 0.2f);
+    steps(w, 3);
+    zone->addComponent<Recorder>(&log);
+    shot->addComponent<Recorder>(&log);
+    steps(w, 2);
+    EXPECT_EQ(count(log, "zone", 'S', "shot"), 2);
+    EXPECT_EQ(count(log, "shot", 'S', "zone"), 2);
+}
+
 TEST(PhysicsTest, ShapesFollowSizeAndScale) {
     struct Case {
         const char* name;
