@@ -20,6 +20,13 @@
 // Box2D gives two non-dynamic bodies (kinematic, static, colliders without a rigidbody) no
 // contacts at all, triggers included. Bodies never sleep, so anything moved onto a resting
 // body is seen.
+//
+// Rest: what does not change costs nothing per step. A trigger with no rigidbody that stood
+// still for a step lies in the trigger grid as it stood; a body with nothing solid standing
+// still and pushed by nothing waits out of Box2D's world; a disabled collider with nothing
+// built waits too. They watch their objects (Component::setWatching) and wake the moment they,
+// their parents or anything about them changes, so contacts and callbacks are exactly as if
+// they had been looked at in every step.
 #pragma once
 #include <cstddef>
 #include <cstdint>
