@@ -91,13 +91,14 @@ void SensorGrid::emit(const Entry& p, const Entry& q, std::vector<Hit>& out) con
 }
 
 void SensorGrid::overlaps(std::vector<Hit>& out) {
+    const size_t kept = out.size();
     // Only entries that moved go into the cells; still ones look up the cells they cover.
     moving_.clear();
     still_.clear();
     for (uint32_t i = 0; i < entries_.size(); ++i) (entries_[i].still ? still_ : moving_).push_back(i);
     const size_t n = moving_.size();
     if (n == 0) {
-        finish(out);
+        finish(out, kept);
         return;
     }
 
@@ -297,7 +298,7 @@ void SensorGrid::overlaps(std::vector<Hit>& out) {
         for (uint32_t o : big_)
             if (o > b) pair(b, o);
     }
-    finish(out);
+    finish(out, kept);
 }
 
 template <class F>
@@ -360,10 +361,15 @@ Collider2D* SensorGrid::unrest(uint32_t place) {
     return nullptr;
 }
 
-void SensorGrid::finish(std::vector<Hit>& out) {
-    // A collider of several shapes may meet another more than once.
-    std::sort(out.begin(), out.end(),
-              [](const Hit& a, const Hit& b) { return (uint64_t{a.lo} << 32 | a.hi) < (uint64_t{b.lo} << 32 | b.hi); });
+void SensorGrid::finish(std::vector<Hit>& out, size_t kept) {
+    // The pairs found here go in among the kept ones, which are in order already. A collider
+    // of several shapes may meet another more than once.
+    auto before = [](const Hit& a, const Hit& b) {
+        return (uint64_t{a.lo} << 32 | a.hi) < (uint64_t{b.lo} << 32 | b.hi);
+    };
+    const auto found = out.begin() + static_cast<std::ptrdiff_t>(kept);
+    std::sort(found, out.end(), before);
+    std::inplace_merge(out.begin(), found, out.end(), before);
     out.erase(
         std::unique(out.begin(), out.end(), [](const Hit& a, const Hit& b) { return a.lo == b.lo && a.hi == b.hi; }),
         out.end());

@@ -55,7 +55,7 @@ public:
     // Every pair that Box2D would report touching: layers agree both ways, at least one
     // trigger and one dynamic body, not on the same body, shapes overlapping. Pairs of two
     // still or resting entries are not tested: out comes holding those the caller kept from
-    // the last matching. Sorted by (lo, hi), each collider pair once.
+    // the last matching, in order. Sorted by (lo, hi), each collider pair once.
     void overlaps(std::vector<Hit>& out);
 
 private:
@@ -68,7 +68,7 @@ private:
                p.box.lowerBound.y <= q.box.upperBound.y && q.box.lowerBound.y <= p.box.upperBound.y;
     }
     void emit(const Entry& p, const Entry& q, std::vector<Hit>& out) const;
-    static void finish(std::vector<Hit>& out);
+    static void finish(std::vector<Hit>& out, size_t kept);
 
     std::vector<Entry> entries_;
     // Resting entries, found by the moving ones through squares of the field that stay put
