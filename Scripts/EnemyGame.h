@@ -17,11 +17,49 @@ class UI_Game;
 enum class EnemyType : int32_t { Enemy0 = 0, Enemy1 = 1, Enemy2 = 2, Enemy3 = 3, Enemy4 = 4, Boss = 5 };
 
 class EnemyGame : public Component {
+    // The state looked at every step comes first, on as few lines of memory as it takes: a
+    // late crowd is thousands of enemies, each visited every step.
+public:
+    EnemyType enemy_index = EnemyType::Enemy0;  // set in the template
+    bool can_be_attack = true;
+
+private:
+    struct Extent {
+        bool known = false;
+        Vec3 scale{};
+        Vec2 lo{}, hi{};
+    };
+    mutable Extent extent_;  // bodyExtent's answer, for the scale it was worked out at
+    int32_t act_index = -1;
+    // What an ambusher last did to its body, hit box and bar: 0 hid them, 1 showed them, -1
+    // not known (set up anew, or the body switched by a charge).
+    int8_t shown_ = -1;
+    float move_speed = 0;
+    int32_t in_attack = 0;
+    float counter_delay = 0;
+    int32_t push_index = 0;
+    float push_time = 0;
+    int32_t chongji_state = 0;
+    float chongji_time = 0;
+    Vec3 chongjiDir{};
+    bool is_be_hit = false;
+    float hit_time = 0;
+    bool is_fire = false;
+    float fire_time = 0;
+    bool is_area = false;
+    float area_time = 0;
+    bool is_atking = false;
+    float atking_delay = 1;
+    float counter_atking = 1;
+    int32_t baozou_state = 0;
+    float atk3_roation = 0;
+    float atk3_time = 0;
+    float atk3_state = 0;
+
 public:
     // Set in the template.
     Ref<GameObject> en_canvas;
     Ref<GameObject> en_body;
-    EnemyType enemy_index = EnemyType::Enemy0;
     int32_t boss_index = 0;
     int32_t enemy_data_index = 0;
     Ref<SkeletonAnimation> sp_efx;
@@ -45,7 +83,6 @@ public:
     int32_t enemy_atk = 0;
     int32_t enemy_hp = 0;
     int32_t enemy_max_hp = 0;
-    bool can_be_attack = true;
 
     void init();
     void fixedUpdate() override;
@@ -92,40 +129,8 @@ private:
     // for that box to stay inside the fence.
     void bodyExtent(Vec2& lo, Vec2& hi) const;
     Vec3 clampToField(const UI_Game& game, Vec3 p) const;
-    struct Extent {
-        bool known = false;
-        Vec3 scale{};
-        Vec2 lo{}, hi{};
-    };
-    mutable Extent extent_;  // bodyExtent's answer, for the scale it was worked out at
-
     Ref<GameObject> en_toawrd;
-    int32_t act_index = -1;
-    // What an ambusher last did to its body, hit box and bar: 0 hid them, 1 showed them, -1
-    // not known (set up anew, or the body switched by a charge).
-    int8_t shown_ = -1;
-    float move_speed = 0;
-    int32_t in_attack = 0;
-    float counter_delay = 0;
-    int32_t push_index = 0;
-    float push_time = 0;
-    int32_t chongji_state = 0;
-    float chongji_time = 0;
-    Vec3 chongjiDir{};
-    bool is_be_hit = false;
-    float hit_time = 0;
-    bool is_fire = false;
-    float fire_time = 0;
-    bool is_area = false;
-    float area_time = 0;
-    bool is_atking = false;
-    float atking_delay = 1;
-    float counter_atking = 1;
     EnemyData en_data;
-    int32_t baozou_state = 0;
-    float atk3_roation = 0;
-    float atk3_time = 0;
-    float atk3_state = 0;
     bool listen_gj = false;  // the attack clip's end is being listened for
 };
 
