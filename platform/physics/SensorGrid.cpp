@@ -224,6 +224,21 @@ void SensorGrid::overlaps(std::vector<Hit>& out) {
         return p.lowerBound.x <= q.upperBound.x && q.lowerBound.x <= p.upperBound.x &&
                p.lowerBound.y <= q.upperBound.y && q.lowerBound.y <= p.upperBound.y;
     };
+    // with(j) for each moving entry j in the cells from (x0, y0) to (x1, y1) that e's layers
+    // agree with, in the cell where the two boxes' overlap begins.
+    auto inCells = [&](const Entry& e, int x0, int y0, int x1, int y1, auto&& with) {
+        for (int y = y0; y <= y1; ++y)
+            for (int x = x0; x <= x1; ++x) {
+                const size_t c = at(x, y);
+                if (!(cellLayers_[c] & e.mask)) continue;
+                for (uint32_t i = cellStart_[c]; i < cellStart_[c + 1]; ++i) {
+                    const Brief& bm = brief_[cellItems_[i]];
+                    if (!(e.category & bm.mask) || !(bm.category & e.mask)) continue;
+                    if (std::max(x0, bm.x) != x || std::max(y0, bm.y) != y) continue;
+                    with(cellItems_[i]);
+                }
+            }
+    };
     // with(j) pairs the entry with moving entry j.
     auto againstMoving = [&](const Entry& e, auto&& with) {
         if (!(e.mask & movingLayers) || !(e.category & movingMasks)) return;
@@ -239,17 +254,7 @@ void SensorGrid::overlaps(std::vector<Hit>& out) {
                 if (!isBig_[j]) with(j);
             return;
         }
-        for (int y = y0; y <= y1; ++y)
-            for (int x = x0; x <= x1; ++x) {
-                const size_t c = at(x, y);
-                if (!(cellLayers_[c] & e.mask)) continue;
-                for (uint32_t i = cellStart_[c]; i < cellStart_[c + 1]; ++i) {
-                    const Brief& bm = brief_[cellItems_[i]];
-                    if (!(e.category & bm.mask) || !(bm.category & e.mask)) continue;
-                    if (std::max(x0, bm.x) != x || std::max(y0, bm.y) != y) continue;
-                    with(cellItems_[i]);
-                }
-            }
+        inCells(e, x0, y0, x1, y1, with);
     };
     for (uint32_t s : still_) againstMoving(entries_[s], [&](uint32_t j) { pair(s, j); });
     // Moving entries against the resting ones in the squares they cover, each pair in the
@@ -283,17 +288,7 @@ void SensorGrid::overlaps(std::vector<Hit>& out) {
         const Entry& e = entries_[b];
         int x0, y0, x1, y1;
         span(e, x0, y0, x1, y1);
-        for (int y = y0; y <= y1; ++y)
-            for (int x = x0; x <= x1; ++x) {
-                const size_t c = at(x, y);
-                if (!(cellLayers_[c] & e.mask)) continue;
-                for (uint32_t i = cellStart_[c]; i < cellStart_[c + 1]; ++i) {
-                    const Brief& bm = brief_[cellItems_[i]];
-                    if (!(e.category & bm.mask) || !(bm.category & e.mask)) continue;
-                    if (std::max(x0, bm.x) != x || std::max(y0, bm.y) != y) continue;
-                    pair(b, cellItems_[i]);
-                }
-            }
+        inCells(e, x0, y0, x1, y1, [&](uint32_t j) { pair(b, j); });
         for (uint32_t s : still_) pair(b, s);
         for (uint32_t o : big_)
             if (o > b) pair(b, o);
