@@ -144,6 +144,7 @@ void CrowdPass::findPairs() {
         for (int x = 0; x < nx; ++x) {
             const size_t c = static_cast<size_t>(y) * static_cast<size_t>(nx) + static_cast<size_t>(x);
             const uint32_t from = cellStart_[c], to = cellStart_[c + 1];
+            if (from == to) continue;
             for (uint32_t i = from; i < to; ++i)
                 for (uint32_t j = i + 1; j < to; ++j) consider(cellItems_[i], cellItems_[j]);
             for (const auto& d : kAhead) {
