@@ -72,7 +72,15 @@ Component* entryComponent(Component* entry) {
 void World::registerComponent(Component* c) {
     for (size_t h = 0; h < hooks_.size(); ++h) {
         c->slot_[h] = hooks_[h].size();
-        hooks_[h].push_back(waiting(c));
+        // A kind already found to have only the default hook never joins that list: the call
+        // would do nothing, and many such components are never called at all (hidden ones).
+        const std::vector<const std::type_info*>& none = hookless_[h];
+        if (std::any_of(none.begin(), none.end(), [c](const std::type_info* t) { return *t == typeid(*c); })) {
+            hooks_[h].push_back(nullptr);
+            ++deadHooks_[h];
+        } else {
+            hooks_[h].push_back(waiting(c));
+        }
     }
     pendingStart_.push_back(c);
 }
@@ -220,6 +228,10 @@ void World::runHook() {
         if (c->noHook_[Hook] && list[i] == c) {
             list[i] = nullptr;
             ++deadHooks_[Hook];
+            const std::type_info& kind = typeid(*c);
+            std::vector<const std::type_info*>& none = hookless_[Hook];
+            if (std::none_of(none.begin(), none.end(), [&kind](const std::type_info* t) { return *t == kind; }))
+                none.push_back(&kind);
         }
     }
 }

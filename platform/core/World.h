@@ -105,6 +105,8 @@ private:
     // the component has not started.
     std::array<std::vector<Component*>, 2> hooks_;
     std::array<size_t, 2> deadHooks_{};
+    // Per hook: the kinds of component found to have only the default (and so none at all).
+    std::array<std::vector<const std::type_info*>, 2> hookless_;
     size_t deadObjects_ = 0;
     std::vector<Component*> pendingStart_;
     size_t settledStarts_ = 0;      // the first ones of pendingStart_ were found waiting

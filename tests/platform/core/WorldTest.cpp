@@ -170,7 +170,8 @@ TEST_F(WorldTest, AWaitingStartRunsOnceItsComponentCanRun) {
 
 TEST_F(WorldTest, ComponentsWithOnlySomeHooksKeepCreationOrderThroughRemovals) {
     // Components that have only the default of a hook drop out of that hook's round; the rest
-    // still run in creation order, also once removals have compacted the rounds.
+    // still run in creation order, also once removals have compacted the rounds, and kinds
+    // already found to lack a hook still run the one they have when more of them come.
     struct FixedOnly : Component {
         std::string id;
         explicit FixedOnly(std::string i) : id(std::move(i)) {}
@@ -196,16 +197,20 @@ TEST_F(WorldTest, ComponentsWithOnlySomeHooksKeepCreationOrderThroughRemovals) {
         if (i % 10 >= 2) world.destroy(objects[static_cast<size_t>(i)]);
     world.flushDestroyed();
     world.createObject("late")->addComponent<Tracer>("late");
-    world.frame(0.02);  // starts the newcomer
+    world.createObject("late2")->addComponent<FrameOnly>("late2");
+    world.createObject("late3")->addComponent<FixedOnly>("late3");
+    world.frame(0.02);  // starts the newcomers
     trace.clear();
     world.frame(0.02);
     std::vector<std::string> want;
     for (int i = 0; i < 300; ++i)
         if (i % 10 < 2 && i % 3 == 0) want.push_back(std::to_string(i) + ".fixed");
     want.emplace_back("late.fixed");
+    want.emplace_back("late3.fixed");
     for (int i = 0; i < 300; ++i)
         if (i % 10 < 2 && i % 3 == 1) want.push_back(std::to_string(i) + ".update");
     want.emplace_back("late.update");
+    want.emplace_back("late2.update");
     EXPECT_EQ(trace, want);
 }
 
