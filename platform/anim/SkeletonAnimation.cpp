@@ -266,6 +266,21 @@ bool SkeletonAnimation::fireComplete(const std::string& clip) {
 void SkeletonAnimation::advance(float seconds) {
     if (!(seconds > 0) || !playing_ || !clip_) return;
     if (loop_ && clip_->duration <= kEndSlack) return;  // a looping still pose: nothing moves, nothing ends
+    {
+        // Most frames reach neither an event nor the end: nothing is told, only the time moves
+        // (the same sums as below).
+        const Clip& clip = *clip_;
+        const double to = time_ + static_cast<double>(seconds);
+        if (to < clip.duration - kEndSlack) {
+            const auto next = std::lower_bound(clip.events.begin(), clip.events.end(), time_,
+                                               [](const ClipEvent& e, float t) { return e.time < t; });
+            if (next == clip.events.end() || !(next->time < static_cast<float>(to))) {
+                time_ = static_cast<float>(to);
+                sample();
+                return;
+            }
+        }
+    }
     // Kept for the whole call: a listener may swap the rig or start another clip.
     std::shared_ptr<const Rig> keepRig = rig_;
     const Clip& clip = *clip_;
