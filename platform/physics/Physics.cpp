@@ -405,18 +405,22 @@ struct PhysicsSystem::Impl : b2ContactListener, b2ContactFilter {
 
     // ---- registration --------------------------------------------------------------------
 
+    // A list of bodies or colliders, with its resting flags side by side.
     template <class T>
-    static void enlist(std::vector<T*>& list, T* item) {
+    static void enlist(std::vector<T*>& list, std::vector<uint8_t>& rest, T* item) {
         item->slot_ = list.size();
         list.push_back(item);
+        rest.push_back(0);
     }
     template <class T>
-    static void unlist(std::vector<T*>& list, T* item) {
+    static void unlist(std::vector<T*>& list, std::vector<uint8_t>& rest, T* item) {
         size_t i = item->slot_;
         if (i >= list.size() || list[i] != item) return;
         list[i] = list.back();
+        rest[i] = rest.back();
         list[i]->slot_ = i;
         list.pop_back();
+        rest.pop_back();
     }
 
     b2Body* bodyOf(const Collider2D* c) const { return c->rb_ ? c->rb_->body_ : ground; }
@@ -479,8 +483,7 @@ struct PhysicsSystem::Impl : b2ContactListener, b2ContactFilter {
         def.userData.pointer = reinterpret_cast<uintptr_t>(rb);
         rb->body_ = world.CreateBody(&def);
         rb->applyMass();
-        enlist(bodies, rb);
-        bodyRests.push_back(0);
+        enlist(bodies, bodyRests, rb);
         // Colliders already on this object or below now belong to it.
         std::vector<Collider2D*> below;
         rb->gameObject().getComponentsInChildren(below);
@@ -503,19 +506,14 @@ struct PhysicsSystem::Impl : b2ContactListener, b2ContactFilter {
         orphans.swap(rb->colliders_);
         world.DestroyBody(rb->body_);
         rb->body_ = nullptr;
-        if (rb->slot_ < bodies.size() && bodies[rb->slot_] == rb) {
-            bodyRests[rb->slot_] = bodyRests.back();  // as unlist moves the last one
-            bodyRests.pop_back();
-        }
-        unlist(bodies, rb);
+        unlist(bodies, bodyRests, rb);
         for (Collider2D* c : orphans)
             if (!c->gameObject().isDestroying()) attach(c, nearestBody(c));
     }
 
     void addCollider(Collider2D* c) {
         c->id_ = nextColliderId++;
-        enlist(colliders, c);
-        rests.push_back(0);
+        enlist(colliders, rests, c);
         attach(c, nearestBody(c));
     }
 
@@ -523,11 +521,7 @@ struct PhysicsSystem::Impl : b2ContactListener, b2ContactFilter {
         wake(c);
         attach(c, nullptr);
         destroyFixtures(c, false);
-        if (c->slot_ < colliders.size() && colliders[c->slot_] == c) {
-            rests[c->slot_] = rests.back();  // as unlist moves the last one
-            rests.pop_back();
-        }
-        unlist(colliders, c);
+        unlist(colliders, rests, c);
     }
 
     // ---- resting colliders ---------------------------------------------------------------
@@ -555,19 +549,7 @@ struct PhysicsSystem::Impl : b2ContactListener, b2ContactFilter {
         rests[c->slot_] = 1;
         c->rest_ = Collider2D::kLying;
         c->setWatching(true);
-        SensorGrid::Entry e;
-        e.xf = ground->GetTransform();
-        e.box = c->gridBox_;
-        e.shape = c->gridShape_;
-        e.body = ground;
-        e.collider = c;
-        e.id = c->id_;
-        e.category = c->category_;
-        e.mask = c->mask_;
-        e.trigger = true;
-        e.dynamic = false;
-        e.still = true;
-        c->restPlace_ = grid.rest(e);
+        c->restPlace_ = grid.rest(entryOf(c, *c->gridShape_, c->gridBox_, ground, /*still=*/true));
         if (c->id_ >= lyingById.size()) lyingById.resize(std::max<size_t>(c->id_ + 1, 2 * lyingById.size()));
         lyingById[c->id_] = 1;
         lyingUnder.join(c, c->transform().parent(), lineages);
@@ -909,6 +891,10 @@ struct PhysicsSystem::Impl : b2ContactListener, b2ContactFilter {
         addToGrid(c, shape, box, body, still);
     }
     void addToGrid(Collider2D* c, const b2Shape& shape, const b2AABB& box, const b2Body* body, bool still) {
+        grid.add(entryOf(c, shape, box, body, still));
+    }
+    static SensorGrid::Entry entryOf(Collider2D* c, const b2Shape& shape, const b2AABB& box, const b2Body* body,
+                                     bool still) {
         SensorGrid::Entry e;
         e.xf = body->GetTransform();
         e.box = box;
@@ -921,7 +907,7 @@ struct PhysicsSystem::Impl : b2ContactListener, b2ContactFilter {
         e.trigger = c->trigger_;
         e.dynamic = body->GetType() == b2_dynamicBody;
         e.still = still;
-        grid.add(e);
+        return e;
     }
 
     // Where the triggers stand before Box2D moves anything, as Box2D's own contact update
