@@ -69,13 +69,17 @@ Component* entryComponent(Component* entry) {
 
 }  // namespace
 
+bool World::isHookless(size_t hook, const std::type_info& kind) const {
+    const std::vector<const std::type_info*>& none = hookless_[hook];
+    return std::any_of(none.begin(), none.end(), [&kind](const std::type_info* t) { return *t == kind; });
+}
+
 void World::registerComponent(Component* c) {
     for (size_t h = 0; h < hooks_.size(); ++h) {
         c->slot_[h] = hooks_[h].size();
         // A kind already found to have only the default hook never joins that list: the call
         // would do nothing, and many such components are never called at all (hidden ones).
-        const std::vector<const std::type_info*>& none = hookless_[h];
-        if (std::any_of(none.begin(), none.end(), [c](const std::type_info* t) { return *t == typeid(*c); })) {
+        if (isHookless(h, typeid(*c))) {
             hooks_[h].push_back(nullptr);
             ++deadHooks_[h];
         } else {
@@ -229,9 +233,7 @@ void World::runHook() {
             list[i] = nullptr;
             ++deadHooks_[Hook];
             const std::type_info& kind = typeid(*c);
-            std::vector<const std::type_info*>& none = hookless_[Hook];
-            if (std::none_of(none.begin(), none.end(), [&kind](const std::type_info* t) { return *t == kind; }))
-                none.push_back(&kind);
+            if (!isHookless(Hook, kind)) hookless_[Hook].push_back(&kind);
         }
     }
 }

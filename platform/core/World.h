@@ -86,6 +86,8 @@ public:
 
 private:
     void runStarts();
+    // Whether that kind of component is known to have only the default of that hook.
+    bool isHookless(size_t hook, const std::type_info& kind) const;
     void compact();
     void fixedStep();
     template <size_t Hook>
