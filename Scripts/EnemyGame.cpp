@@ -182,22 +182,11 @@ bool EnemyGame::act(UI_Game& game, Vec3 e, Vec3 h) {
             return true;
         case EnemyType::Enemy4:
             if (d < 3) {
-                if (shown_ != 1) {
-                    enable<CapsuleCollider2D>(gameObject(), true);
-                    enable<BoxCollider2D>(*en_body, true);
-                    en_canvas->setActive(true);
-                    shown_ = 1;
-                }
+                showLurker(true);
                 can_be_attack = true;
                 return false;
             }
-            // Most of a late crowd lies in wait: the hiding is done once, not every step.
-            if (shown_ != 0) {
-                enable<CapsuleCollider2D>(gameObject(), false);
-                enable<BoxCollider2D>(*en_body, false);
-                en_canvas->setActive(false);
-                shown_ = 0;
-            }
+            showLurker(false);
             makeEfxAct(0);
             can_be_attack = false;
             return true;
@@ -272,6 +261,16 @@ void EnemyGame::charge(UI_Game& game, float dt) {
         transform().setLocalPosition(kept);
     }
     if (over) endCharge();
+}
+
+void EnemyGame::showLurker(bool shown) {
+    // Most of a late crowd lies in wait: the hiding is done once, not every step.
+    const int8_t now = shown ? 1 : 0;
+    if (shown_ == now) return;
+    enable<CapsuleCollider2D>(gameObject(), shown);
+    enable<BoxCollider2D>(*en_body, shown);
+    en_canvas->setActive(shown);
+    shown_ = now;
 }
 
 void EnemyGame::endCharge() {

@@ -129,6 +129,8 @@ private:
     // for that box to stay inside the fence.
     void bodyExtent(Vec2& lo, Vec2& hi) const;
     Vec3 clampToField(const UI_Game& game, Vec3 p) const;
+    // An ambusher's body, hit box and bar, switched on or off unless they already are.
+    void showLurker(bool shown);
     Ref<GameObject> en_toawrd;
     EnemyData en_data;
     bool listen_gj = false;  // the attack clip's end is being listened for
