@@ -40,6 +40,7 @@ Vec2 unitOrZero(Vec2 v) {
 }  // namespace
 
 void EnemyGame::init() {
+    stopResting();
     UI_Game* game = UI_Game::Instance();
     baozou_state = 0;
     can_be_attack = true;
@@ -106,7 +107,7 @@ void EnemyGame::fixedUpdate() {
     const float dt = world().time().fixedDeltaTime();
     runMarks(dt);
     spinAttackLayer(dt);
-    keepOnField(*game);
+    const bool inside = keepOnField(*game);
 
     // Enemies live in sp_layer, which sits at the origin unturned and unscaled: their local
     // placement is their world placement (a crowd of them walks this every step).
@@ -122,6 +123,16 @@ void EnemyGame::fixedUpdate() {
         }
     }
     if (in_attack == 20) charge(*game, dt);
+    // Not moved this step (so where the fence was checked) and lying in wait far from the hero.
+    if (inside && lurking()) {
+        setWatching(true);
+        game->restUntilNear(UI_Game::Resting::Lurker, *this, rest_, e.xy());
+    }
+}
+
+bool EnemyGame::lurking() const {
+    return enemy_index == EnemyType::Enemy4 && shown_ == 0 && act_index == 0 && !can_be_attack && in_attack == 0 &&
+           chongji_state == 0 && !is_atking && !is_fire && !is_area && !is_be_hit && push_index == 0 && atk3_state != 1;
 }
 
 namespace {
@@ -312,14 +323,14 @@ Vec3 EnemyGame::clampToField(const UI_Game& game, Vec3 p) const {
     return p;
 }
 
-void EnemyGame::keepOnField(UI_Game& game) {
-    if (!game.hasArena()) return;
+bool EnemyGame::keepOnField(UI_Game& game) {
+    if (!game.hasArena()) return true;
     // A crowd presses bodies a little into the fence; only one clearly beyond its inner face has
     // been carried through, and it could never come back by itself.
     constexpr float kTolerance = 0.5f;
     const Vec3 p = transform().localPosition();
     const Vec3 kept = clampToField(game, p);
-    if (std::abs(kept.x - p.x) <= kTolerance && std::abs(kept.y - p.y) <= kTolerance) return;
+    if (std::abs(kept.x - p.x) <= kTolerance && std::abs(kept.y - p.y) <= kTolerance) return true;
     const Vec3 back = game.getRandomPosition();
     if (in_attack == 20) {
         if (chongji_state == 2) endCharge();
@@ -334,10 +345,12 @@ void EnemyGame::keepOnField(UI_Game& game) {
         rb->setVelocity({0, 0});
     }
     transform().setLocalPosition(back);
+    return false;
 }
 
 void EnemyGame::makeEfxAct(int32_t index) {
     if (act_index == index) return;
+    stopResting();
     SkeletonAnimation* anim = sp_efx.get();
     switch (index) {
         case 0:
@@ -386,6 +399,7 @@ void EnemyGame::dealColor(Color color) {
 }
 
 void EnemyGame::makeChongji() {
+    stopResting();
     chongji_state = 1;
     chongji_time = 0;
 }
@@ -395,6 +409,7 @@ void EnemyGame::onCollisionStay2D(Collider2D& other) {
     if (static_cast<uint32_t>(boss_index) > 2 || is_atking) return;
     UI_Game* game = UI_Game::Instance();
     if (!game) return;
+    stopResting();
     game->sp_role->beAttack(enemy_atk);
     is_atking = true;
     counter_atking = 0;

@@ -2,6 +2,7 @@
 // damage, hit intake with status marks, rage for bosses, and dying.
 #pragma once
 #include "Scripts/BattleData.h"
+#include "Scripts/RestingField.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Prefab.h"
 #include "platform/core/Wiring.h"
@@ -55,6 +56,7 @@ private:
     float atk3_roation = 0;
     float atk3_time = 0;
     float atk3_state = 0;
+    RestingField::Spot rest_;  // where it lies resting, if it does
 
 public:
     // Set in the template.
@@ -119,7 +121,8 @@ private:
     // kind's own move when free (false: it chases instead), the chase, the charge.
     void runMarks(float dt);
     void spinAttackLayer(float dt);
-    void keepOnField(UI_Game& game);
+    // False when it had to put the enemy back inside.
+    bool keepOnField(UI_Game& game);
     bool act(UI_Game& game, Vec3 e, Vec3 h);
     void chase(Vec3 e, Vec3 h, float dt);
     void startCharge(UI_Game& game, Vec3 e, Vec3 h);
@@ -131,6 +134,15 @@ private:
     Vec3 clampToField(const UI_Game& game, Vec3 p) const;
     // An ambusher's body, hit box and bar, switched on or off unless they already are.
     void showLurker(bool shown);
+    // A hidden ambusher with no mark running and nothing under way: until the hero comes within
+    // 3 or something changes it, its step does nothing, and it may rest (UI_Game::restUntilNear).
+    // Whatever changes it wakes it: its object's changes through the watch, the rest here.
+    bool lurking() const;
+    void stopResting() { RestingField::lift(*this, rest_); }
+    void onWatchedChange() override {
+        stopResting();
+        setWatching(false);
+    }
     Ref<GameObject> en_toawrd;
     EnemyData en_data;
     bool listen_gj = false;  // the attack clip's end is being listened for

@@ -10,6 +10,7 @@ void EnemyGame::addHit(int32_t del_hp, int32_t is_big) {
     UI_Game* game = UI_Game::Instance();
     if (game && game->game_is_win != UI_Game::WinType::None) return;
     if (chongji_state == 2) return;  // a dashing charger cannot be hurt
+    stopResting();
 
     bool critical = world().random().range(0, 100) < App::base_baoji;
     enemy_hp -= critical ? 2 * del_hp : del_hp;
@@ -38,12 +39,14 @@ void EnemyGame::addHit(int32_t del_hp, int32_t is_big) {
 }
 
 void EnemyGame::bePush(float time) {
+    stopResting();
     push_index = 1;
     push_time = time;
 }
 
 void EnemyGame::addHit_fire(int32_t del_hp) {
     if (is_fire) return;
+    stopResting();
     is_fire = true;
     fire_time = 0;
     addHit(del_hp, 0);
@@ -51,6 +54,7 @@ void EnemyGame::addHit_fire(int32_t del_hp) {
 
 void EnemyGame::addHit_area(int32_t) {
     if (is_area) return;
+    stopResting();
     is_area = true;
     area_time = 0;
 }

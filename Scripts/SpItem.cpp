@@ -25,10 +25,16 @@ void SpItem::fixedUpdate() {
     const Vec3 at = parent_ ? parent_->childPosition(local_) : local_;
     // Nearer than 2, compared squared: the same test (the root is correctly rounded) without a
     // root for each of the hundreds of drops lying about.
-    if ((at.xy() - hero.xy()).sqrLength() < 4) flyTo(hero + Vec3{0, 0.3f, 0}, 0.2f);
+    if ((at.xy() - hero.xy()).sqrLength() < 4) {
+        flyTo(hero + Vec3{0, 0.3f, 0}, 0.2f);
+        return;
+    }
+    // Lying still and out of reach: nothing to do until the hero comes near or this one moves.
+    if (!move_.isActive()) game->restUntilNear(UI_Game::Resting::Drop, *this, rest_, at.xy(), parent_);
 }
 
 void SpItem::moveTo(Vec3 pos) {
+    RestingField::lift(*this, rest_);
     flyTo(pos + Vec3{0, 0.4f, 0}, 0.1f);
 }
 

@@ -2,6 +2,7 @@
 #pragma once
 #include <vector>
 
+#include "Scripts/RestingField.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Wiring.h"
 #include "platform/tween/Tween.h"
@@ -25,8 +26,13 @@ private:
     void flyTo(Vec3 target, float duration);
     // Drops lie about in their thousands and are asked every step where they are: each keeps
     // its own placement and parent at hand, told by its object whenever either changes.
-    void onWatchedChange() override { placeKnown_ = false; }
+    // Any such change also wakes it if it lies resting.
+    void onWatchedChange() override {
+        placeKnown_ = false;
+        RestingField::lift(*this, rest_);
+    }
     TweenHandle move_;
+    RestingField::Spot rest_;
     bool placeKnown_ = false;
     Vec3 local_{};
     const Transform* parent_ = nullptr;

@@ -192,6 +192,12 @@ void UI_Game::fixedUpdate() {
     const float dt = world().time().fixedDeltaTime();
     App* app = App::Instance();
 
+    if (SpRole* hero = sp_role.get()) {
+        const Vec2 h = hero->transform().position().xy();
+        resting_drops.wakeNear(h);
+        resting_lurkers.wakeNear(h);
+    }
+
     dealMoveWide();
 
     if (App::game_add_mp >= 1 && App::base_use_mp < App::base_mp) {
@@ -402,7 +408,23 @@ void UI_Game::addGameEnemy(int32_t index, Vec3 pos) {
     }
 }
 
+void UI_Game::restUntilNear(Resting kind, Component& c, RestingField::Spot& spot, Vec2 at, const Transform* frame) {
+    if (!c.fixedUpdateFollows(*this) || !isActiveAndEnabled()) return;
+    setWatching(true);
+    (kind == Resting::Drop ? resting_drops : resting_lurkers).lay(c, spot, at, frame);
+}
+
+void UI_Game::onWatchedChange() {
+    if (!isActiveAndEnabled()) wakeResting();
+}
+
+void UI_Game::wakeResting() {
+    resting_drops.wakeAll();
+    resting_lurkers.wakeAll();
+}
+
 void UI_Game::setArena(GameObject* map) {
+    wakeResting();  // an ambusher's step keeps it inside the field
     has_arena = false;
     auto* shape = map ? map->getComponent<PolygonCollider2D>() : nullptr;
     if (!shape) return;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Scripts/BattleData.h"
+#include "Scripts/RestingField.h"
 #include "_All/Scripts/SingletonBehaviour.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Prefab.h"
@@ -143,8 +144,19 @@ public:
     Vec2 arenaMin() const { return arena_min; }
     Vec2 arenaMax() const { return arena_max; }
 
+    // Drops and hidden ambushers lying still leave the step until the hero comes within their
+    // reach (the pick-up's 2, the ambush's 3): this step, which comes before theirs, wakes them.
+    // Nothing happens to one whose step does not come after this one's, or while this one is
+    // not running.
+    enum class Resting { Drop, Lurker };
+    void restUntilNear(Resting kind, Component& c, RestingField::Spot& spot, Vec2 at, const Transform* frame = nullptr);
+
 private:
     void setArena(GameObject* map);
+    // Stopped or gone: whatever lies resting is woken, as nothing would wake it.
+    void onWatchedChange() override;
+    void wakeResting();
+    RestingField resting_drops{2}, resting_lurkers{3};
     // One step of the wave clock: true when it completes a second.
     bool waveSecond();
     void endlessWaves();

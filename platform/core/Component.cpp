@@ -20,6 +20,12 @@ void Component::setEnabled(bool on) {
     if (watching_) onWatchedChange();
 }
 
+void Component::setDormant(bool on) {
+    if (dormant_ == on) return;
+    dormant_ = on;
+    world_->noteDormancy(this);
+}
+
 void Component::noteUnhandled(uint8_t kind) {
     unhandled_ |= kind;
     owner_->contactsKnown_ = false;

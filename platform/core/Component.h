@@ -59,6 +59,14 @@ public:
     template <class T>
     T* getComponent() const;
 
+    // A component that knows its fixedUpdate would do nothing until something wakes it may leave
+    // the fixed step: the step then passes it by without reading it. It keeps its place in the
+    // order, so one woken before its turn in a step is called at that turn.
+    void setDormant(bool on);
+    bool dormant() const { return dormant_; }
+    // Whether this one's fixedUpdate comes after that one's in every step.
+    bool fixedUpdateFollows(const Component& other) const { return slot_[kFixedHook] > other.slot_[kFixedHook]; }
+
 protected:
     // While on, onWatchedChange() is called when this component's enabled flag, its object's
     // own placement, its object's or an ancestor's activity or parent changes, or its object
@@ -85,6 +93,7 @@ private:
     mutable bool activeKnown_ = false;  // cleared when this object or an ancestor changes
     bool parked_ = false;               // its start waits for it to become active and enabled
     bool watching_ = false;
+    bool dormant_ = false;
 };
 
 }  // namespace xh

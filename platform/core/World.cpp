@@ -54,20 +54,34 @@ void World::destroy(GameObject* go) {
 
 namespace {
 
-// A hook list's entry for a component that has not started yet carries a mark in its lowest
-// bit (components are aligned far beyond that): the step passes it by without going to the
-// component's memory, and many wait long or for ever (those on objects hidden from the start).
+// A hook list's entry carries marks in its lowest bits (components are aligned far beyond
+// them): one while the component has not started yet, another while it is dormant. The step
+// passes a marked entry by without going to the component's memory; many wait long or for ever
+// (those on objects hidden from the start), and many more lie dormant.
+constexpr uintptr_t kWaitingMark = 1, kDormantMark = 2, kMarks = kWaitingMark | kDormantMark;
 Component* waiting(Component* c) {
-    return reinterpret_cast<Component*>(reinterpret_cast<uintptr_t>(c) | 1u);
+    return reinterpret_cast<Component*>(reinterpret_cast<uintptr_t>(c) | kWaitingMark);
 }
-bool isWaiting(const Component* entry) {
-    return (reinterpret_cast<uintptr_t>(entry) & 1u) != 0;
+Component* dormant(Component* c) {
+    return reinterpret_cast<Component*>(reinterpret_cast<uintptr_t>(c) | kDormantMark);
+}
+bool isMarked(const Component* entry) {
+    return (reinterpret_cast<uintptr_t>(entry) & kMarks) != 0;
 }
 Component* entryComponent(Component* entry) {
-    return reinterpret_cast<Component*>(reinterpret_cast<uintptr_t>(entry) & ~uintptr_t{1});
+    return reinterpret_cast<Component*>(reinterpret_cast<uintptr_t>(entry) & ~kMarks);
 }
 
 }  // namespace
+
+void World::noteDormancy(Component* c) {
+    std::vector<Component*>& list = hooks_[Component::kFixedHook];
+    const size_t slot = c->slot_[Component::kFixedHook];
+    if (slot >= list.size() || !list[slot] || entryComponent(list[slot]) != c) return;
+    const bool waits = (reinterpret_cast<uintptr_t>(list[slot]) & kWaitingMark) != 0;
+    Component* entry = c->dormant_ ? dormant(c) : c;
+    list[slot] = waits ? waiting(entry) : entry;
+}
 
 bool World::isHookless(size_t hook, const std::type_info& kind) const {
     const std::vector<const std::type_info*>& none = hookless_[hook];
@@ -205,7 +219,8 @@ void World::runStarts() {
         c->parked_ = false;
         c->started_ = true;
         for (size_t h = 0; h < hooks_.size(); ++h)
-            if (hooks_[h][c->slot_[h]] == waiting(c)) hooks_[h][c->slot_[h]] = c;
+            if (Component*& entry = hooks_[h][c->slot_[h]]; entry && entryComponent(entry) == c)
+                entry = h == Component::kFixedHook && c->dormant_ ? dormant(c) : c;
         c->start();
     }
     pendingStart_.resize(kept);
@@ -222,9 +237,9 @@ void World::runHook() {
     constexpr size_t kAhead = 8;
     for (size_t i = 0; i < n; ++i) {
         if (i + kAhead < n)
-            if (Component* next = list[i + kAhead]; next && !isWaiting(next)) __builtin_prefetch(next);
+            if (Component* next = list[i + kAhead]; next && !isMarked(next)) __builtin_prefetch(next);
         Component* c = list[i];
-        if (!c || isWaiting(c) || !c->started_ || !c->isActiveAndEnabled()) continue;
+        if (!c || isMarked(c) || !c->started_ || !c->isActiveAndEnabled()) continue;
         if constexpr (Hook == Component::kFixedHook)
             c->fixedUpdate();
         else

@@ -83,6 +83,8 @@ public:
     // A component that has not started was marked for removal: the next flush takes it off the
     // waiting starts (otherwise a flush need not look through them).
     void noteDoomedWaiting() { ++doomedWaiting_; }
+    // A component was put to sleep or woken (Component::setDormant).
+    void noteDormancy(Component* c);
 
 private:
     void runStarts();
@@ -104,7 +106,7 @@ private:
     std::vector<std::unique_ptr<GameObject>> objects_;
     // Per hook (fixedUpdate, update): the components that may have one, in creation order; null
     // where one was removed or turned out to have only the default; marked (World.cpp) while
-    // the component has not started.
+    // the component has not started, and in the fixed-step list while it is dormant.
     std::array<std::vector<Component*>, 2> hooks_;
     std::array<size_t, 2> deadHooks_{};
     // Per hook: the kinds of component found to have only the default (and so none at all).

@@ -458,3 +458,51 @@ TEST_F(WorldTest, WatchersHearTheirObjectsChanges) {
         }
     }
 }
+
+TEST_F(WorldTest, DormantComponentsAreSkippedAndWokenOnesRunAtTheirPlace) {
+    // "waker" wakes "early" and "late" from its fixedUpdate: "late" comes after it and runs in
+    // that same step at its own place; "early" has had its turn and runs from the next step on.
+    struct Waker : Component {
+        std::vector<Component*> wake;
+        void fixedUpdate() override {
+            gTrace->push_back("waker.fixed");
+            for (Component* c : wake) c->setDormant(false);
+            wake.clear();
+        }
+    };
+    auto* early = world.createObject("early")->addComponent<Tracer>("early");
+    auto* waker = world.createObject("waker")->addComponent<Waker>();
+    auto* late = world.createObject("late")->addComponent<Tracer>("late");
+    auto* sleeper = world.createObject("sleeper")->addComponent<Tracer>("sleeper");
+    GameObject* doomed = world.createObject("doomed");
+    doomed->addComponent<Tracer>("doomed")->setDormant(true);  // before it has even started
+    EXPECT_TRUE(late->fixedUpdateFollows(*waker));
+    EXPECT_FALSE(early->fixedUpdateFollows(*waker));
+    world.fixedStepOnce();
+    for (Component* c : std::initializer_list<Component*>{early, late, sleeper}) c->setDormant(true);
+    world.destroy(doomed);  // goes while dormant
+    trace.clear();
+    world.fixedStepOnce();
+    EXPECT_EQ(trace, (std::vector<std::string>{"waker.fixed", "doomed.destroy"}));
+    waker->wake = {early, late};
+    trace.clear();
+    world.fixedStepOnce();
+    EXPECT_EQ(trace, (std::vector<std::string>{"waker.fixed", "late.fixed"}));
+    trace.clear();
+    world.frame(0.02);  // the frame hook is not put to sleep
+    EXPECT_EQ(trace, (std::vector<std::string>{"early.fixed", "waker.fixed", "late.fixed", "early.update",
+                                               "late.update", "sleeper.update"}));
+    // A compaction keeps the marks with their components.
+    GameObject* filler = world.createObject("filler");
+    for (int i = 0; i < 200; ++i) filler->addComponent<Tracer>("f");
+    world.frame(0.02);
+    world.destroy(filler);
+    world.flushDestroyed();
+    trace.clear();
+    world.fixedStepOnce();
+    EXPECT_EQ(trace, (std::vector<std::string>{"early.fixed", "waker.fixed", "late.fixed"}));
+    sleeper->setDormant(false);
+    trace.clear();
+    world.fixedStepOnce();
+    EXPECT_EQ(trace, (std::vector<std::string>{"early.fixed", "waker.fixed", "late.fixed", "sleeper.fixed"}));
+}
