@@ -124,7 +124,7 @@ void EnemyGame::fixedUpdate() {
     }
     if (in_attack == 20) charge(*game, dt);
     // Not moved this step (so where the fence was checked) and lying in wait far from the hero.
-    if (inside && lurking()) {
+    if (inside && lurking() && getComponent<EnemyGame>() == this) {
         setWatching(true);
         game->restUntilNear(UI_Game::Resting::Lurker, *this, rest_, e.xy());
     }

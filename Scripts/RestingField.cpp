@@ -20,6 +20,7 @@ bool RestingField::lay(Component& c, Spot& spot, Vec2 at, const Transform* frame
     spot = {this, k, static_cast<uint32_t>(cell.size())};
     cell.push_back({&c, &spot, at});
     ++count_;
+    insert(&c.gameObject());
     c.setDormant(true);
     return true;
 }
@@ -32,6 +33,7 @@ void RestingField::remove(Component& c, Spot& spot) {
     }
     cell.pop_back();
     --count_;
+    erase(&c.gameObject());
     spot.field = nullptr;
     c.setDormant(false);
 }
@@ -74,6 +76,47 @@ void RestingField::wakeAll() {
         }
     cells_.clear();
     count_ = 0;
+    table_.clear();
+}
+
+bool RestingField::holds(const GameObject* go) const {
+    if (table_.empty()) return false;
+    for (size_t i = slotOf(go);; i = (i + 1) & (table_.size() - 1)) {
+        if (table_[i] == go) return true;
+        if (!table_[i]) return false;
+    }
+}
+
+void RestingField::insert(const GameObject* go) {
+    if (2 * count_ > table_.size()) {
+        std::vector<const GameObject*> old;
+        old.swap(table_);
+        size_t size = 64;
+        while (size < 4 * count_) size *= 2;
+        table_.assign(size, nullptr);
+        for (const GameObject* o : old)
+            if (o) insert(o);
+    }
+    size_t i = slotOf(go);
+    while (table_[i]) i = (i + 1) & (table_.size() - 1);
+    table_[i] = go;
+}
+
+void RestingField::erase(const GameObject* go) {
+    const size_t mask = table_.size() - 1;
+    size_t i = slotOf(go);
+    while (table_[i] != go) i = (i + 1) & mask;
+    table_[i] = nullptr;
+    // Close the gap: move back each following one that would otherwise be cut off from its
+    // home slot.
+    for (size_t j = (i + 1) & mask; table_[j]; j = (j + 1) & mask) {
+        const size_t home = slotOf(table_[j]);
+        const bool between = i <= j ? (i < home && home <= j) : (i < home || home <= j);
+        if (between) continue;
+        table_[i] = table_[j];
+        table_[j] = nullptr;
+        i = j;
+    }
 }
 
 }  // namespace xh

@@ -39,6 +39,9 @@ public:
     void wakeNear(Vec2 hero);
     void wakeAll();
     size_t size() const { return count_; }
+    // Whether a component of this object lies here. The answer comes from a small table that
+    // stays in the cache, so scans of the crowd can pass over those resting without a look.
+    bool holds(const GameObject* go) const;
 
     // What the hero may walk between the waking and the turn of one lying (it walks at most
     // 6 a second, 0.12 a step), with plenty to spare.
@@ -55,12 +58,20 @@ private:
         return (static_cast<uint64_t>(static_cast<uint32_t>(x)) << 32) | static_cast<uint32_t>(y);
     }
     void remove(Component& c, Spot& spot);
+    // The objects lying here, by open addressing (null: free), at most half full.
+    size_t slotOf(const GameObject* go) const {
+        const auto v = reinterpret_cast<uintptr_t>(go) >> 4;
+        return static_cast<size_t>((v * 0x9E3779B97F4A7C15ull) >> 32) & (table_.size() - 1);
+    }
+    void insert(const GameObject* go);
+    void erase(const GameObject* go);
     // Whether the frame and its ancestors still stand as they did when the first one lay down.
     bool frameUnchanged() const;
 
     float reach_;
     size_t count_ = 0;
     std::unordered_map<uint64_t, std::vector<Entry>> cells_;
+    std::vector<const GameObject*> table_;
     const Transform* frame_ = nullptr;
     std::vector<std::pair<const Transform*, uint32_t>> frameChain_;  // the frame up to the root, with versions
 };

@@ -150,6 +150,9 @@ public:
     // not running.
     enum class Resting { Drop, Lurker };
     void restUntilNear(Resting kind, Component& c, RestingField::Spot& spot, Vec2 at, const Transform* frame = nullptr);
+    // An ambusher resting so is a tagged enemy, not being removed, and hidden: scans of the
+    // crowd may pass it over knowing that much.
+    bool lurkerResting(const GameObject& go) const { return resting_lurkers.holds(&go); }
 
 private:
     void setArena(GameObject* map);

@@ -88,6 +88,7 @@ bool UI_Game::shotCanReach(Vec3 p) const {
 }
 
 bool UI_Game::isTarget(const GameObject& enemy, float* distance) const {
+    if (lurkerResting(enemy)) return false;
     if (!enemy.compareTag("game_enemy") || enemy.isDestroying()) return false;
     // A hidden ambusher has no hit box to strike: an attack at it would be paid for nothing.
     const EnemyGame* e = enemy.getComponent<EnemyGame>();

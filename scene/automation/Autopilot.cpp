@@ -96,6 +96,11 @@ void Autopilot::fixedUpdate() {
             float dist = d.length();
             // Far ones matter only as the nearest to walk up to.
             if (dist > kRange + 1 && dist > nearest && dist > nearestHidden) continue;
+            // Most of a late crowd lies resting in wait, known hidden without a look at it.
+            if (game->lurkerResting(go)) {
+                if (dist < nearestHidden) nearestHidden = dist, toHidden = d;
+                continue;
+            }
             if (!go.compareTag(kEnemyTag) || go.isDestroying()) continue;
             auto* e = go.getComponent<EnemyGame>();
             // A hidden ambusher is harmless and cannot be hit until the hero is close.

@@ -125,3 +125,49 @@ TEST_F(RestingTest, ADropWakesWhenTheHeroOrItMoves) {
 }
 
 }  // namespace
+
+TEST(RestingFieldTest, KnowsWhatLiesInItThroughManyComingsAndGoingsAndWakesWhatIsNear) {
+    struct Still : Component {
+        RestingField::Spot spot;
+        Vec2 at;
+    };
+    World w;
+    RestingField field(2);
+    std::vector<Still*> all;
+    for (int i = 0; i < 600; ++i) all.push_back(w.createObject("o")->addComponent<Still>());
+    Random rnd(7);
+    auto agrees = [&] {
+        size_t n = 0;
+        for (Still* s : all) {
+            if (field.holds(&s->gameObject()) != s->dormant()) return false;
+            n += s->dormant();
+        }
+        return n == field.size();
+    };
+    for (int round = 0; round < 4000; ++round) {
+        Still* s = all[static_cast<size_t>(rnd.range(0, static_cast<int>(all.size())))];
+        if (s->dormant()) {
+            RestingField::lift(*s, s->spot);
+        } else {
+            s->at = {rnd.range(-20.0f, 20.0f), rnd.range(-20.0f, 20.0f)};
+            field.lay(*s, s->spot, s->at);
+        }
+        if (round % 100 == 0) {
+            ASSERT_TRUE(agrees()) << round;
+        }
+    }
+    ASSERT_GT(field.size(), 100u);
+    const Vec2 hero{3, -4};
+    std::vector<bool> was;
+    for (Still* s : all) was.push_back(s->dormant());
+    field.wakeNear(hero);
+    EXPECT_TRUE(agrees());
+    for (size_t i = 0; i < all.size(); ++i) {
+        const float d = Vec2::distance(all[i]->at, hero);
+        const bool far = d > 2 + RestingField::kMargin + 0.01f;
+        EXPECT_EQ(all[i]->dormant(), was[i] && far) << d;
+    }
+    field.wakeAll();
+    EXPECT_EQ(field.size(), 0u);
+    for (Still* s : all) EXPECT_FALSE(s->dormant() || field.holds(&s->gameObject()));
+}
