@@ -185,6 +185,7 @@ void UI_Game::addSkill5_efx(const SkillAll& t_data) {
     const Vec3 fp = firingPoint();
     for (Transform* ch : sp_layer->transform().children()) {
         GameObject& go = ch->gameObject();
+        if (lurkerResting(go)) continue;  // hidden
         if (!go.compareTag("game_enemy") || go.isDestroying()) continue;
         EnemyGame* e = go.getComponent<EnemyGame>();
         if (!e || !e->can_be_attack) continue;
