@@ -340,12 +340,16 @@ struct PhysicsSystem::Impl : b2ContactListener, b2ContactFilter {
     CrowdPass crowd;
     struct CrowdMember {
         Rigidbody2D* rb;
-        Vec2 expected;    // velocity after the step if nothing else touches it, push included
-        Vec2 push;        // the part of it that is the pass's push
-        bool resting;     // left out of Box2D's step: moved by the physics
-        b2Vec2 velocity;  // its velocity for the step when resting
+        Vec2 expected;     // velocity after the step if nothing else touches it, push included
+        Vec2 push;         // the part of it that is the pass's push
+        bool resting;      // left out of Box2D's step: moved by the physics
+        b2Vec2 velocity;   // its velocity for the step when resting
+        uint32_t circles;  // its circles in the pass
+        float reach;       // how far they reach from its origin
     };
     std::vector<CrowdMember> crowdMembers;
+    // Boxes of what the crowd can meet in Box2D, grown by their travel in the step.
+    std::vector<b2AABB> obstacles;
     uint64_t stepNo = 0;
     bool holding = false;  // rebuilding fixtures: a pair losing its last contact waits
     bool dispatching = false;
@@ -438,6 +442,7 @@ struct PhysicsSystem::Impl : b2ContactListener, b2ContactFilter {
         c->gridRound_ = 0;
         releaseSensor(c);
         if (!c->fixtures_.empty()) {
+            if (c->rb_) putBackInTree(c->rb_);  // out of the crowd: Box2D moves it in this step
             b2Body* body = bodyOf(c);
             holding = hold;
             for (b2Fixture* f : c->fixtures_) body->DestroyFixture(f);
@@ -667,6 +672,7 @@ struct PhysicsSystem::Impl : b2ContactListener, b2ContactFilter {
             if (!chain.active || !rb->simulated_ || rb->gameObject().isDestroying()) {
                 if (b->IsEnabled()) b->SetEnabled(false);
                 rb->live_ = false;
+                rb->outOfTree_ = false;
                 rb->pendingForce_ = {};
                 continue;
             }
@@ -697,7 +703,8 @@ struct PhysicsSystem::Impl : b2ContactListener, b2ContactFilter {
                     b->SetAwake(true);
                 }
             }
-            if (b->IsEnabled() == free) b->SetEnabled(!free);
+            if (free) rb->outOfTree_ = false;
+            if (!rb->outOfTree_ && b->IsEnabled() == free) b->SetEnabled(!free);  // the crowd pass decides
             if (free) freeBodies.push_back(rb);
             rb->chainStamp_ = chain.stamp;
             rb->lastPos_ = fromB2(b->GetPosition());
@@ -786,7 +793,10 @@ struct PhysicsSystem::Impl : b2ContactListener, b2ContactFilter {
             rb->applyMass();
             rb->solidFixtures_ += static_cast<uint32_t>(c->fixtures_.size());
             // Solid now: Box2D moves it from this step on.
-            if (!c->fixtures_.empty() && rb->live_ && !rb->body_->IsEnabled()) rb->body_->SetEnabled(true);
+            if (!c->fixtures_.empty() && rb->live_ && !rb->body_->IsEnabled()) {
+                rb->body_->SetEnabled(true);
+                rb->outOfTree_ = false;
+            }
         }
     }
 
@@ -984,7 +994,10 @@ struct PhysicsSystem::Impl : b2ContactListener, b2ContactFilter {
         crowd.clear();
         crowdMembers.clear();
         ++stepNo;
-        if (liveCrowd.size() < 2) return;
+        if (liveCrowd.size() < 2) {
+            for (Collider2D* c : liveCrowd) putBackInTree(c->rb_);  // no crowd: Box2D moves it again
+            return;
+        }
         for (Collider2D* c : liveCrowd) {
             Rigidbody2D* rb = c->rb_;
             b2Body* b = rb->body_;
@@ -998,10 +1011,14 @@ struct PhysicsSystem::Impl : b2ContactListener, b2ContactFilter {
                 rb->crowdStep_ = stepNo;
                 rb->crowdIndex_ =
                     crowd.addBody(fromB2(b->GetPosition()) + after * kDt, invMass, wasMember ? rb->crowdPush_ : Vec2{});
-                crowdMembers.push_back({rb, after, {}, false, {}});
+                crowdMembers.push_back({rb, after, {}, false, {}, 0, 0});
             }
             const b2Rot& q = b->GetTransform().q;
-            crowd.addCircle(rb->crowdIndex_, fromB2(b2Mul(q, toB2(c->roundCenter_))), c->roundRadius_);
+            const Vec2 centre = fromB2(b2Mul(q, toB2(c->roundCenter_)));
+            crowd.addCircle(rb->crowdIndex_, centre, c->roundRadius_);
+            CrowdMember& m = crowdMembers[rb->crowdIndex_];
+            ++m.circles;
+            m.reach = std::max(m.reach, centre.length() + c->roundRadius_);
         }
         // Round bodies outside the crowd that it meets (a hero among the enemies) stand in the
         // way of its pushes; Box2D's contacts move them.
@@ -1032,6 +1049,7 @@ struct PhysicsSystem::Impl : b2ContactListener, b2ContactFilter {
             }
         }
         crowd.solve();
+        const bool mayLeave = findObstacles(categories, masks);
         for (size_t i = 0; i < crowdMembers.size(); ++i) {
             const Vec2 push = crowd.bodies()[i].push;
             CrowdMember& m = crowdMembers[i];
@@ -1049,9 +1067,62 @@ struct PhysicsSystem::Impl : b2ContactListener, b2ContactFilter {
                 m.resting = true;
                 m.rb->restStep_ = stepNo;
                 m.velocity = b->GetLinearVelocity();
+                // Far from anything it can meet in Box2D, it also leaves Box2D's tree, where
+                // a crowd's moves cost a query each for pairs the crowd pass has already.
+                const bool away = mayLeave && m.circles == m.rb->solidFixtures_ && !touchesAnything(b) &&
+                                  clearOfObstacles(fromB2(b->GetPosition()), crowd.bodies()[i].at + push, m.reach);
+                if (away == b->IsEnabled()) b->SetEnabled(!away);
+                m.rb->outOfTree_ = away;
                 b->SetAwake(false);
+            } else {
+                putBackInTree(m.rb);  // not reached: out of the tree it touches nothing
             }
         }
+    }
+
+    static void putBackInTree(Rigidbody2D* rb) {
+        if (!rb->outOfTree_) return;
+        rb->outOfTree_ = false;
+        rb->body_->SetEnabled(true);
+    }
+
+    // What the crowd may meet in Box2D: solids outside it that its layers collide with. False
+    // when there are too many to look through for every member.
+    bool findObstacles(uint16_t categories, uint16_t masks) {
+        constexpr size_t kMaxObstacles = 64;
+        constexpr float kMargin = 0.25f;
+        obstacles.clear();
+        for (Collider2D* c : liveSolids) {
+            if (c->crowd_ || !(c->category_ & masks) || !(c->mask_ & categories)) continue;
+            const b2Body* b = bodyOf(c);
+            const b2Vec2 travel = kDt * b->GetLinearVelocity();
+            for (b2Fixture* f : c->fixtures_)
+                for (int k = 0; k < f->GetShape()->GetChildCount(); ++k) {
+                    if (obstacles.size() == kMaxObstacles) return false;
+                    b2AABB box = f->GetAABB(k);
+                    box.lowerBound += b2Min(travel, b2Vec2_zero) - b2Vec2(kMargin, kMargin);
+                    box.upperBound += b2Max(travel, b2Vec2_zero) + b2Vec2(kMargin, kMargin);
+                    obstacles.push_back(box);
+                }
+        }
+        return true;
+    }
+
+    // Whether a member going from `from` to `to` in this step, its circles within `reach` of
+    // its origin, stays clear of every obstacle's box.
+    bool clearOfObstacles(Vec2 from, Vec2 to, float reach) const {
+        b2AABB box;
+        box.lowerBound = b2Vec2(std::min(from.x, to.x) - reach, std::min(from.y, to.y) - reach);
+        box.upperBound = b2Vec2(std::max(from.x, to.x) + reach, std::max(from.y, to.y) + reach);
+        for (const b2AABB& o : obstacles)
+            if (b2TestOverlap(box, o)) return false;
+        return true;
+    }
+
+    static bool touchesAnything(const b2Body* b) {
+        for (const b2ContactEdge* e = b->GetContactList(); e; e = e->next)
+            if (e->contact->IsTouching()) return true;
+        return false;
     }
 
     static bool touchesMovingBody(const b2Body* b) {
@@ -1356,6 +1427,7 @@ void Rigidbody2D::setSimulated(bool on) {
     if (on || !body_) return;
     if (body_->IsEnabled()) body_->SetEnabled(false);
     live_ = false;  // the next step re-places it
+    outOfTree_ = false;
 }
 
 Vec2 Rigidbody2D::velocity() const {

@@ -105,6 +105,7 @@ private:
     uint32_t crowdIndex_ = 0;     // this step's place among the crowd's bodies
     uint64_t restStep_ = 0;       // the step it last rested in, left out of Box2D's step
     Vec2 crowdPush_{};            // how far the crowd pass moved it in its last step
+    bool outOfTree_ = false;      // a crowd member the crowd pass keeps out of Box2D's tree
     uint64_t chainStamp_ = 0;     // transform versions at the last sync
     Vec3 scale_{1, 1, 1};
     Vec2 lastPos_{};

@@ -1,5 +1,6 @@
 // The crowd pass: round bodies of the crowd layers are kept apart, and out of fixed walls,
 // without Box2D contacts, and still meet other moving bodies through Box2D.
+#include <box2d/b2_world.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -107,6 +108,66 @@ TEST(CrowdTest, WallsHoldTheCrowdAndOtherBodiesMeetItThroughBox2D) {
         }
     EXPECT_GT(row[0].touches->heard["outsider"] + outsider.touches->heard["m0"], 0)
         << "a body outside the crowd layers touches members through Box2D";
+}
+
+TEST(CrowdTest, MembersFarFromAllElseLeaveBox2DsTreeAndMeetWhatTheyComeTo) {
+    // Members away from everything are moved by the physics, out of Box2D; whatever brings
+    // one back to Box2D must find it there in time.
+    enum class Then { WalkIntoOutsider, WalkIntoWall, LastOneLeft, ColliderOffWhileMoved };
+    const std::pair<const char*, Then> cases[] = {
+        {"walks into a body outside the crowd", Then::WalkIntoOutsider},
+        {"walks into a wall", Then::WalkIntoWall},
+        {"the last member left", Then::LastOneLeft},
+        {"its collider switched off while moved by code", Then::ColliderOffWhileMoved},
+    };
+    for (const auto& [name, then] : cases) {
+        SCOPED_TRACE(name);
+        World w;
+        PhysicsSystem& physics = PhysicsSystem::of(w);
+        physics.setCrowdLayers(kCrowd);
+        Member a = member(w, "a", {0, 0}), b = member(w, "b", {0, 5});
+        Member outsider = member(w, "outsider", {6, 0}, 1, 0.4f, 0x0004);
+        GameObject* wall = w.createObject("wall");
+        wall->transform().setPosition({-7, 0});
+        wall->addComponent<BoxCollider2D>(Vec2{2, 20});
+        steps(w, 2);
+        EXPECT_EQ(physics.box2d().GetProxyCount(), 2) << "only the outsider and the wall are in the tree";
+        switch (then) {
+            case Then::WalkIntoOutsider:
+            case Then::WalkIntoWall: {
+                const float dir = then == Then::WalkIntoOutsider ? 1 : -1;
+                for (int i = 0; i < 200; ++i) {
+                    a.rb->setVelocity({4 * dir, 0});
+                    w.fixedStepOnce();
+                }
+                const std::string other = then == Then::WalkIntoOutsider ? "outsider" : "wall";
+                if (then == Then::WalkIntoOutsider) {
+                    EXPECT_GT(a.touches->heard[other] + outsider.touches->heard["a"], 0);
+                    EXPECT_LT(pos(a).x, pos(outsider).x - 0.75f) << "not through it";
+                } else {
+                    EXPECT_GE(pos(a).x - 0.4f, -6 - 0.02f) << "held by the wall";
+                }
+                break;
+            }
+            case Then::LastOneLeft: {
+                w.destroy(b.go);
+                steps(w, 1);
+                a.rb->setVelocity({0, 2});
+                steps(w, 10);
+                EXPECT_NEAR(pos(a).y, 0.4f, 0.05f) << "moved by Box2D again";
+                break;
+            }
+            case Then::ColliderOffWhileMoved: {
+                a.go->getComponent<CircleCollider2D>()->setEnabled(false);
+                for (int i = 0; i < 10; ++i) {
+                    a.go->transform().setPosition(pos(a) + Vec2{0, 0.1f});
+                    w.fixedStepOnce();
+                }
+                EXPECT_NEAR(pos(a).y, 1, 1e-4f) << "every move kept";
+                break;
+            }
+        }
+    }
 }
 
 TEST(CrowdTest, OutsideTheCrowdLayersBox2DSolvesThePairAgain) {
