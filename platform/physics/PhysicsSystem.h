@@ -55,7 +55,9 @@ public:
     // Crowds: solid colliders of these categories that are one circle on a dynamic body are
     // kept apart from one another by the physics' own crowd pass instead of Box2D contacts
     // (much cheaper for hundreds of bodies pressing together); they meet everything else
-    // through Box2D as before. Such pairs get no callbacks. None unless set.
+    // through Box2D as before. Such pairs get no callbacks. None unless set. A member touching
+    // nothing moving is moved by the physics as Box2D would move it alone; one also far from
+    // everything else it can meet leaves Box2D's tree until it comes near something again.
     void setCrowdLayers(uint16_t categories);
     uint16_t crowdLayers() const;
 
