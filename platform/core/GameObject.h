@@ -1,6 +1,7 @@
 // A node of the scene: name, tag, active flag, transform, components and children.
 // Created and owned by a World; everything else holds Refs.
 #pragma once
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <typeinfo>
@@ -48,17 +49,11 @@ public:
     }
 
     // The first component that is a T. Answers are remembered per type (components are only
-    // ever added, and adding one forgets them), since the game asks the same objects every step.
+    // ever added, and adding one forgets them), since the game asks the same objects every step;
+    // the search of a subtree below uses them too.
     template <class T>
     T* getComponent() const {
-        const std::type_info* want = &typeid(T);
-        for (const Lookup& l : lookups_)
-            if (l.type == want) return static_cast<T*>(l.found);
-        T* found = nullptr;
-        for (auto& c : components_)
-            if ((found = dynamic_cast<T*>(c.get()))) break;
-        if (lookups_.size() < kKeptLookups) lookups_.push_back({want, found});
-        return found;
+        return static_cast<T*>(lookup<T>().found);
     }
     // This object first, then its ancestors.
     template <class T>
@@ -70,8 +65,12 @@ public:
     // This object and all its descendants, depth first.
     template <class T>
     void getComponentsInChildren(std::vector<T*>& out) const {
-        for (auto& c : components_)
-            if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+        const Lookup l = lookup<T>();
+        if (l.count == 1)
+            out.push_back(static_cast<T*>(l.found));
+        else if (l.count > 1)
+            for (auto& c : components_)
+                if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
         for (Transform* ch : transform_.children()) ch->gameObject().getComponentsInChildren(out);
     }
     const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
@@ -108,9 +107,24 @@ private:
 
     struct Lookup {
         const std::type_info* type;
-        void* found;  // the T*, or null when there is none
+        void* found;     // the first T*, or null when there is none
+        uint32_t count;  // how many components are a T
     };
     static constexpr size_t kKeptLookups = 8;
+    template <class T>
+    Lookup lookup() const {
+        const std::type_info* want = &typeid(T);
+        for (const Lookup& l : lookups_)
+            if (l.type == want) return l;
+        Lookup l{want, nullptr, 0};
+        for (auto& c : components_)
+            if (T* t = dynamic_cast<T*>(c.get())) {
+                if (!l.found) l.found = t;
+                ++l.count;
+            }
+        if (lookups_.size() < kKeptLookups) lookups_.push_back(l);
+        return l;
+    }
 
     World& world_;
     mutable std::vector<Lookup> lookups_;

@@ -334,6 +334,17 @@ TEST(GameObjectTest, ComponentLookupFindsTheFirstOfAKindAlsoAfterAnAnswerWasGive
     auto* looker = go->addComponent<Looker>();
     EXPECT_EQ(looker->sawShape, square);
     EXPECT_EQ(looker->sawSelf, looker);
+    // The search of a subtree finds every one, remembered or not, in order.
+    auto* child = world.createObject("child", go)->addComponent<Round>();
+    for (int asked = 0; asked < 2; ++asked) {
+        std::vector<Shape*> shapes;
+        go->getComponentsInChildren(shapes);
+        EXPECT_EQ(shapes, (std::vector<Shape*>{square, round, child}));
+    }
+    auto* later = go->addComponent<Round>();
+    std::vector<Round*> rounds;
+    go->getComponentsInChildren(rounds);
+    EXPECT_EQ(rounds, (std::vector<Round*>{round, later, child}));
 }
 
 TEST(PrefabTest, InstantiateBuildsFreshCopiesAtThePlace) {
