@@ -1266,18 +1266,19 @@ struct PhysicsSystem::Impl : b2ContactListener, b2ContactFilter {
     // object, the pair gets no further calls, except that the rest of one object's
     // components still hear the call in progress unless the contact itself has ended.
     void deliver(const Event& e, Collider2D* self, Collider2D* other) {
+        const uint8_t skip = e.kind == Kind::TriggerEnter  ? Component::kNoTriggerEnter
+                             : e.kind == Kind::TriggerStay ? Component::kNoTriggerStay
+                                                           : Component::kNoCollisionStay;
         for (int k = 0; k < 2; ++k) {
-            if (!valid(e)) return;
             GameObject* go = &self->gameObject();
             if (k == 1) {
                 if (!self->rb_ || &self->rb_->gameObject() == go) return;
                 go = &self->rb_->gameObject();
             }
+            // None of its components has the handler: nothing to call, nothing to check.
+            if (go->unhandledContacts() & skip) continue;
+            if (!valid(e)) return;
             // By index: a callback may add components (they get no call this time).
-            const uint8_t skip = e.kind == Kind::TriggerEnter  ? Component::kNoTriggerEnter
-                                 : e.kind == Kind::TriggerStay ? Component::kNoTriggerStay
-                                                               : Component::kNoCollisionStay;
-            if (go->unhandledContacts() & skip) continue;  // none of its components has the handler
             size_t n = go->components().size();
             for (size_t i = 0; i < n; ++i) {
                 Component* comp = go->components()[i].get();
