@@ -16,7 +16,7 @@ World& Component::world() const {
 void Component::setEnabled(bool on) {
     if (enabled_ == on) return;
     enabled_ = on;
-    if (parked_ && world_) world_->noteActivityChange();
+    if (parked_ && world_) world_->noteParkedChange(this);
     if (watching_) onWatchedChange();
 }
 

@@ -92,6 +92,7 @@ private:
     mutable bool activeCache_ = false;
     mutable bool activeKnown_ = false;  // cleared when this object or an ancestor changes
     bool parked_ = false;               // its start waits for it to become active and enabled
+    size_t pendingAt_ = 0;              // its place among the World's waiting starts
     bool watching_ = false;
     bool dormant_ = false;
 };

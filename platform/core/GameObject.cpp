@@ -30,7 +30,7 @@ void GameObject::setActive(bool on) {
 void GameObject::invalidateActivity() {
     for (auto& c : components_) {
         c->activeKnown_ = false;
-        if (c->parked_) world_.noteActivityChange();
+        if (c->parked_) world_.noteParkedChange(c.get());
     }
     noteChange();
     for (Transform* ch : transform_.children()) ch->gameObject().invalidateActivity();

@@ -100,6 +100,7 @@ void World::registerComponent(Component* c) {
             hooks_[h].push_back(waiting(c));
         }
     }
+    c->pendingAt_ = pendingStart_.size();
     pendingStart_.push_back(c);
 }
 
@@ -144,17 +145,18 @@ void World::flushDestroyed() {
     }
     // Leave holes where the doomed sat; the step loops skip them and compaction is occasional,
     // so a flush costs what it removes, not what the world holds.
-    // Thousands may wait (those hidden from the start), and most flushes take none of them.
+    // Thousands of starts may wait (those hidden from the start): the doomed among them leave
+    // holes there too, found through their place.
     if (doomedWaiting_ > 0) {
-        size_t keptStarts = 0, keptSettled = 0;
-        for (size_t i = 0; i < pendingStart_.size(); ++i) {
-            Component* c = pendingStart_[i];
-            if (c->destroying_) continue;
-            if (i < settledStarts_) ++keptSettled;
-            pendingStart_[keptStarts++] = c;
-        }
-        pendingStart_.resize(keptStarts);
-        settledStarts_ = keptSettled;
+        for (GameObject* go : doomed)
+            for (auto& c : go->components_)
+                if (const size_t at = c->pendingAt_;
+                    !c->started_ && at < pendingStart_.size() && pendingStart_[at] == c.get()) {
+                    pendingStart_[at] = nullptr;
+                    ++startHoles_;
+                }
+        std::erase_if(recheck_, [](const Component* c) { return c->destroying_; });
+        compactStarts();
         doomedWaiting_ = 0;
     }
     for (GameObject* go : doomed) {
@@ -198,30 +200,82 @@ void World::compact() {
     }
 }
 
-void World::runStarts() {
-    // Those found waiting stay so until something's activity changes: until then only the
-    // components that joined since need a look.
-    if (activityChanged_) {
-        settledStarts_ = 0;
-        activityChanged_ = false;
+void World::startNow(Component* c) {
+    c->parked_ = false;
+    c->started_ = true;
+    for (size_t h = 0; h < hooks_.size(); ++h)
+        if (Component*& entry = hooks_[h][c->slot_[h]]; entry && entryComponent(entry) == c)
+            entry = h == Component::kFixedHook && c->dormant_ ? dormant(c) : c;
+    c->start();
+}
+
+void World::restartParked() {
+    // In their order among the waiting starts, as a walk of them all would start them: one that
+    // a start makes ready further on starts in this same pass, one behind at the next.
+    std::vector<Component*> due;
+    due.swap(recheck_);
+    const auto later = [](const Component* a, const Component* b) { return a->pendingAt_ > b->pendingAt_; };
+    std::make_heap(due.begin(), due.end(), later);
+    while (!due.empty()) {
+        std::pop_heap(due.begin(), due.end(), later);
+        Component* c = due.back();
+        due.pop_back();
+        const size_t at = c->pendingAt_;
+        // Started already (or told twice), or still unable to run.
+        if (at >= settledStarts_ || pendingStart_[at] != c || !c->isActiveAndEnabled()) continue;
+        pendingStart_[at] = nullptr;
+        ++startHoles_;
+        startNow(c);
+        size_t kept = 0;
+        for (Component* r : recheck_) {
+            if (r->pendingAt_ > at) {
+                due.push_back(r);
+                std::push_heap(due.begin(), due.end(), later);
+            } else {
+                recheck_[kept++] = r;
+            }
+        }
+        recheck_.resize(kept);
     }
+    compactStarts();
+}
+
+void World::compactStarts() {
+    if (startHoles_ <= 64 || startHoles_ * 2 <= pendingStart_.size()) return;
+    size_t kept = 0, keptSettled = 0;
+    for (size_t i = 0; i < pendingStart_.size(); ++i) {
+        Component* c = pendingStart_[i];
+        if (!c) continue;
+        if (i < settledStarts_) ++keptSettled;
+        c->pendingAt_ = kept;
+        pendingStart_[kept++] = c;
+    }
+    pendingStart_.resize(kept);
+    settledStarts_ = keptSettled;
+    startHoles_ = 0;
+}
+
+void World::runStarts() {
+    // Those found waiting stay so until their activity changes: only those told of a change,
+    // and the components that joined since, need a look.
+    if (!recheck_.empty()) restartParked();
     if (settledStarts_ >= pendingStart_.size()) return;
     // Index loop: a start() may create components, which start in this same pass.
     size_t kept = settledStarts_;
     for (size_t i = settledStarts_; i < pendingStart_.size(); ++i) {
         Component* c = pendingStart_[i];
+        if (!c) {
+            --startHoles_;  // dropped here
+            continue;
+        }
         if (!c->alive() || c->started_) continue;
         if (!c->isActiveAndEnabled()) {
             c->parked_ = true;
+            c->pendingAt_ = kept;
             pendingStart_[kept++] = c;
             continue;
         }
-        c->parked_ = false;
-        c->started_ = true;
-        for (size_t h = 0; h < hooks_.size(); ++h)
-            if (Component*& entry = hooks_[h][c->slot_[h]]; entry && entryComponent(entry) == c)
-                entry = h == Component::kFixedHook && c->dormant_ ? dormant(c) : c;
-        c->start();
+        startNow(c);
     }
     pendingStart_.resize(kept);
     settledStarts_ = kept;

@@ -78,16 +78,21 @@ public:
     void registerComponent(Component* c);
     void markRootsDirty() { rootsDirty_ = true; }
     // A component whose start waits was (de)activated, enabled, disabled or moved in the
-    // hierarchy: the waiting starts are looked at again.
-    void noteActivityChange() { activityChanged_ = true; }
+    // hierarchy: its start is looked at again.
+    void noteParkedChange(Component* c) { recheck_.push_back(c); }
     // A component that has not started was marked for removal: the next flush takes it off the
-    // waiting starts (otherwise a flush need not look through them).
+    // waiting starts (otherwise a flush need not look for it there).
     void noteDoomedWaiting() { ++doomedWaiting_; }
     // A component was put to sleep or woken (Component::setDormant).
     void noteDormancy(Component* c);
 
 private:
     void runStarts();
+    // Starts those of recheck_ that can now run.
+    void restartParked();
+    void startNow(Component* c);
+    // Closes up the waiting starts once they are mostly holes.
+    void compactStarts();
     // Whether that kind of component is known to have only the default of that hook.
     bool isHookless(size_t hook, const std::type_info& kind) const;
     void compact();
@@ -112,10 +117,14 @@ private:
     // Per hook: the kinds of component found to have only the default (and so none at all).
     std::array<std::vector<const std::type_info*>, 2> hookless_;
     size_t deadObjects_ = 0;
+    // In creation order; null where one started or was removed since it was found waiting.
     std::vector<Component*> pendingStart_;
-    size_t settledStarts_ = 0;      // the first ones of pendingStart_ were found waiting
-    bool activityChanged_ = false;  // since they were
-    size_t doomedWaiting_ = 0;      // unstarted components marked for removal since the last flush
+    size_t settledStarts_ = 0;  // the first ones of pendingStart_ were found waiting
+    size_t startHoles_ = 0;     // nulls among them
+    // Waiting ones told of a change of their activity since they were found waiting (duplicates
+    // allowed): only these can have become ready.
+    std::vector<Component*> recheck_;
+    size_t doomedWaiting_ = 0;  // unstarted components marked for removal since the last flush
     std::vector<GameObject*> pendingDestroy_;
     std::vector<GameObject*> roots_;
     bool rootsDirty_ = true;

@@ -517,3 +517,30 @@ TEST_F(WorldTest, DormantComponentsAreSkippedAndWokenOnesRunAtTheirPlace) {
     world.fixedStepOnce();
     EXPECT_EQ(trace, (std::vector<std::string>{"early.fixed", "waker.fixed", "late.fixed", "sleeper.fixed"}));
 }
+
+TEST_F(WorldTest, AStartThatWakesOtherWaitingOnesStartsThoseFurtherOnInTheSamePass) {
+    // All three wait, hidden. Once s may run, its start shows a (created before it) and b
+    // (after): b starts in that same pass, a at the next look at the waiting starts.
+    struct Shower : Component {
+        std::vector<GameObject*> show;
+        void start() override {
+            gTrace->push_back("s.start");
+            for (GameObject* go : show) go->setActive(true);
+        }
+    };
+    GameObject* a = world.createObject("a");
+    a->addComponent<Tracer>("a");
+    GameObject* s = world.createObject("s");
+    auto* shower = s->addComponent<Shower>();
+    GameObject* b = world.createObject("b");
+    b->addComponent<Tracer>("b");
+    for (GameObject* go : {a, s, b}) go->setActive(false);
+    shower->show = {a, b};
+    world.frame(0.02);
+    world.frame(0.02);
+    EXPECT_EQ(std::count(trace.begin(), trace.end(), "s.start"), 0);
+    trace.clear();
+    s->setActive(true);
+    world.frame(0.02);
+    EXPECT_EQ(trace, (std::vector<std::string>{"s.start", "b.start", "b.fixed", "a.start", "a.update", "b.update"}));
+}
