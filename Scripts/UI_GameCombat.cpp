@@ -314,11 +314,15 @@ Vec3 UI_Game::spreadNumber(Vec3 at) {
     // Past eight rows the numbers would climb out of sight (a crowd can take hundreds of hits
     // around one spot in a step), so counting stops there and the rest go round those places again.
     constexpr int kMost = 24;
+    // The count does not depend on the order of the squares: its own first, where a crowded
+    // spot usually finds them all.
+    static constexpr int32_t kAround[9][2] = {{0, 0}, {-1, -1}, {0, -1}, {1, -1}, {-1, 0},
+                                              {1, 0}, {-1, 1},  {0, 1},  {1, 1}};
     int n = 0;
-    for (int32_t y = sy - 1; y <= sy + 1 && n < kMost; ++y)
-        for (int32_t x = sx - 1; x <= sx + 1 && n < kMost; ++x)
-            for (uint32_t i = numCell(x, y).head; i != 0 && n < kMost; i = num_next[i - 1])
-                if (Vec2::distance(num_spots[i - 1], at.xy()) < kNear) ++n;
+    for (int k = 0; k < 9 && n < kMost; ++k)
+        for (uint32_t i = numCell(sx + kAround[k][0], sy + kAround[k][1]).head; i != 0 && n < kMost;
+             i = num_next[i - 1])
+            if (Vec2::distance(num_spots[i - 1], at.xy()) < kNear) ++n;
     if (n == kMost) n = num_crowded++ % kMost;
     addNumSpot(at.xy());
     static constexpr float kColumns[3] = {0, 1, -1};
