@@ -84,8 +84,15 @@ void World::noteDormancy(Component* c) {
 }
 
 bool World::isHookless(size_t hook, const std::type_info& kind) const {
+    // By the address of the kind's type first: names are compared only for a kind not seen
+    // since the list last grew (every creation of a component asks this).
     const std::vector<const std::type_info*>& none = hookless_[hook];
-    return std::any_of(none.begin(), none.end(), [&kind](const std::type_info* t) { return *t == kind; });
+    if (std::find(none.begin(), none.end(), &kind) != none.end()) return true;
+    std::vector<const std::type_info*>& some = hooked_[hook];
+    if (std::find(some.begin(), some.end(), &kind) != some.end()) return false;
+    if (std::any_of(none.begin(), none.end(), [&kind](const std::type_info* t) { return *t == kind; })) return true;
+    some.push_back(&kind);
+    return false;
 }
 
 void World::registerComponent(Component* c) {
@@ -302,7 +309,10 @@ void World::runHook() {
             list[i] = nullptr;
             ++deadHooks_[Hook];
             const std::type_info& kind = typeid(*c);
-            if (!isHookless(Hook, kind)) hookless_[Hook].push_back(&kind);
+            if (!isHookless(Hook, kind)) {
+                hookless_[Hook].push_back(&kind);
+                hooked_[Hook].clear();
+            }
         }
     }
 }

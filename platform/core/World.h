@@ -116,6 +116,8 @@ private:
     std::array<size_t, 2> deadHooks_{};
     // Per hook: the kinds of component found to have only the default (and so none at all).
     std::array<std::vector<const std::type_info*>, 2> hookless_;
+    // Per hook: kinds found not to be among them since that list last grew.
+    mutable std::array<std::vector<const std::type_info*>, 2> hooked_;
     size_t deadObjects_ = 0;
     // In creation order; null where one started or was removed since it was found waiting.
     std::vector<Component*> pendingStart_;
