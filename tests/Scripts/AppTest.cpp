@@ -21,6 +21,7 @@
 #include "Scripts/UI_TS.h"
 #include "platform/ui/Text.h"
 #include "tests/support/GameFixture.h"
+#include "tests/support/Scratch.h"
 
 using namespace xh;
 using xh::test::GameFixture;
@@ -345,10 +346,7 @@ namespace {
 // A copy of the shipped tables in a temp folder, one of which the test then breaks.
 std::string brokenData(const std::string& file, const std::string& text) {
     namespace fs = std::filesystem;
-    // One folder per process: tests run in parallel, also from other checkouts.
-    fs::path dir = fs::path(::testing::TempDir()) / ("xh_data_" + file + "_" + std::to_string(::getpid()));
-    fs::remove_all(dir);
-    fs::create_directories(dir);
+    const fs::path dir = xh::test::scratchDir("xh_data_" + file);
     for (const auto& e : fs::directory_iterator(xh::test::dataDir())) fs::copy(e.path(), dir / e.path().filename());
     if (text.empty()) {
         fs::remove(dir / file);

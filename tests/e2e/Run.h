@@ -9,6 +9,8 @@
 #include <filesystem>
 #include <string>
 
+#include "tests/support/Scratch.h"
+
 #ifndef XH_BINARY
 #define XH_BINARY "xuanheng"
 #endif
@@ -40,10 +42,7 @@ inline std::string binary() {
 // A fresh scratch folder per test, unique to this process so that parallel runs from other checkouts
 // never share one.
 inline std::filesystem::path scratch(const std::string& name) {
-    auto dir = std::filesystem::temp_directory_path() / ("xh_e2e_" + name + "_" + std::to_string(::getpid()));
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
-    return dir;
+    return test::scratchDir("xh_e2e_" + name);
 }
 
 inline bool haveXvfb() {

@@ -9,16 +9,14 @@
 
 #include "scene/automation/Campaign.h"
 #include "tests/support/GameFixture.h"
+#include "tests/support/Scratch.h"
 
 using namespace xh;
 
 namespace {
 
 std::filesystem::path scratch(const std::string& name) {
-    auto dir = std::filesystem::temp_directory_path() / ("xh_campaign_" + name);
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
-    return dir;
+    return test::scratchDir("xh_campaign_" + name);
 }
 
 CampaignOptions options(const std::filesystem::path& dir) {
