@@ -1063,19 +1063,18 @@ struct PhysicsSystem::Impl : b2ContactListener, b2ContactFilter {
             // A member touching nothing that moves is left out of Box2D's step (it would be an
             // island of its own, with its clock reads): asleep for the step, it is moved below
             // as Box2D would move it. The pass has kept it out of the crowd and the walls.
-            if (!touchesMovingBody(b)) {
+            const Touch touch = touching(b);
+            if (touch != Touch::Moving) {
                 m.resting = true;
                 m.rb->restStep_ = stepNo;
                 m.velocity = b->GetLinearVelocity();
                 // Far from anything it can meet in Box2D, it also leaves Box2D's tree, where
                 // a crowd's moves cost a query each for pairs the crowd pass has already.
-                const bool away = mayLeave && m.circles == m.rb->solidFixtures_ && !touchesAnything(b) &&
+                const bool away = mayLeave && m.circles == m.rb->solidFixtures_ && touch == Touch::Nothing &&
                                   clearOfObstacles(fromB2(b->GetPosition()), crowd.bodies()[i].at + push, m.reach);
                 if (away == b->IsEnabled()) b->SetEnabled(!away);
                 m.rb->outOfTree_ = away;
                 b->SetAwake(false);
-            } else {
-                putBackInTree(m.rb);  // not reached: out of the tree it touches nothing
             }
         }
     }
@@ -1119,16 +1118,16 @@ struct PhysicsSystem::Impl : b2ContactListener, b2ContactFilter {
         return true;
     }
 
-    static bool touchesAnything(const b2Body* b) {
-        for (const b2ContactEdge* e = b->GetContactList(); e; e = e->next)
-            if (e->contact->IsTouching()) return true;
-        return false;
-    }
-
-    static bool touchesMovingBody(const b2Body* b) {
-        for (const b2ContactEdge* e = b->GetContactList(); e; e = e->next)
-            if (e->other->GetType() != b2_staticBody && e->contact->IsTouching()) return true;
-        return false;
+    // What a body touches in Box2D: nothing, only fixed things, or something that moves.
+    enum class Touch { Nothing, Fixed, Moving };
+    static Touch touching(const b2Body* b) {
+        Touch t = Touch::Nothing;
+        for (const b2ContactEdge* e = b->GetContactList(); e; e = e->next) {
+            if (!e->contact->IsTouching()) continue;
+            if (e->other->GetType() != b2_staticBody) return Touch::Moving;
+            t = Touch::Fixed;
+        }
+        return t;
     }
 
     // Box2D's integration of a body alone, in its order: v' = (v + dt F / m) / (1 + dt c), ...

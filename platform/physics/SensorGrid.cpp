@@ -220,10 +220,6 @@ void SensorGrid::overlaps(std::vector<Hit>& out) {
         kinds_.push_back(std::move(k));
         return kinds_.back();
     };
-    auto meets = [](const b2AABB& p, const b2AABB& q) {
-        return p.lowerBound.x <= q.upperBound.x && q.lowerBound.x <= p.upperBound.x &&
-               p.lowerBound.y <= q.upperBound.y && q.lowerBound.y <= p.upperBound.y;
-    };
     // with(j) for each moving entry j in the cells from (x0, y0) to (x1, y1) that e's layers
     // agree with, in the cell where the two boxes' overlap begins.
     auto inCells = [&](const Entry& e, int x0, int y0, int x1, int y1, auto&& with) {
@@ -244,7 +240,7 @@ void SensorGrid::overlaps(std::vector<Hit>& out) {
         if (!(e.mask & movingLayers) || !(e.category & movingMasks)) return;
         const Kind& kind = kindOf(e.category, e.mask);
         if (kind.direct) {
-            if (kind.few.empty() || !meets(e.box, kind.reach)) return;
+            if (kind.few.empty() || !boxesMeet(e.box, kind.reach)) return;
             for (uint32_t j : kind.few) with(j);
             return;
         }

@@ -64,8 +64,11 @@ private:
         if (!p.trigger && !q.trigger) return false;  // solid pairs are Box2D's
         if (!p.dynamic && !q.dynamic) return false;  // as Box2D: two non-dynamic bodies never touch
         if (p.body == q.body) return false;
-        return p.box.lowerBound.x <= q.box.upperBound.x && q.box.lowerBound.x <= p.box.upperBound.x &&
-               p.box.lowerBound.y <= q.box.upperBound.y && q.box.lowerBound.y <= p.box.upperBound.y;
+        return boxesMeet(p.box, q.box);
+    }
+    static bool boxesMeet(const b2AABB& p, const b2AABB& q) {
+        return p.lowerBound.x <= q.upperBound.x && q.lowerBound.x <= p.upperBound.x &&
+               p.lowerBound.y <= q.upperBound.y && q.lowerBound.y <= p.upperBound.y;
     }
     void emit(const Entry& p, const Entry& q, std::vector<Hit>& out) const;
     static void finish(std::vector<Hit>& out, size_t kept);
