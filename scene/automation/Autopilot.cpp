@@ -41,6 +41,19 @@ Vec2 perp(Vec2 v) {
     return {-v.y, v.x};
 }
 
+// Visits a layer's children, asking for the placement of each a few places ahead of its turn:
+// the scans below visit thousands of objects lying all over memory.
+template <class Visit>
+void scanChildren(GameObject* layer, Visit&& visit) {
+    if (!layer) return;
+    constexpr size_t kAhead = 8;
+    const std::vector<Transform*>& all = layer->transform().children();
+    for (size_t i = 0; i < all.size(); ++i) {
+        if (i + kAhead < all.size()) all[i + kAhead]->prefetchPosition();
+        visit(all[i]);
+    }
+}
+
 }  // namespace
 
 bool Autopilot::mapBox(const UI_Game& game, Vec2& lo, Vec2& hi) const {
@@ -83,79 +96,65 @@ void Autopilot::fixedUpdate() {
     Vec2 toNearest{}, toHidden{};
     bool target = false;
 
-    // The scans below visit thousands of objects: each asks for the next ones' placement ahead,
-    // and an object is looked at further only once its distance says it may count.
-    constexpr size_t kAhead = 8;
-    if (GameObject* layer = game->sp_layer.get()) {
-        const std::vector<Transform*>& all = layer->transform().children();
-        for (size_t i = 0; i < all.size(); ++i) {
-            if (i + kAhead < all.size()) all[i + kAhead]->prefetchPosition();
-            Transform* ch = all[i];
-            GameObject& go = ch->gameObject();
-            Vec2 d = ch->position().xy() - h;
-            float dist = d.length();
-            // Far ones matter only as the nearest to walk up to.
-            if (dist > kRange + 1 && dist > nearest && dist > nearestHidden) continue;
-            // Most of a late crowd lies resting in wait, known hidden without a look at it.
-            if (game->lurkerResting(go)) {
-                if (dist < nearestHidden) nearestHidden = dist, toHidden = d;
-                continue;
-            }
-            if (!go.compareTag(kEnemyTag) || go.isDestroying()) continue;
-            auto* e = go.getComponent<EnemyGame>();
-            // A hidden ambusher is harmless and cannot be hit until the hero is close.
-            if (e && !e->can_be_attack) {
-                if (dist < nearestHidden) nearestHidden = dist, toHidden = d;
-                continue;
-            }
-            if (game->isTarget(go)) target = true;
-            if (dist < nearest) nearest = dist, toNearest = d;
-            bool boss = e && e->enemy_index == EnemyType::Boss;
-            float reach = boss ? kComfort + 1.5f : kComfort;
-            if (dist < reach && dist > 1e-4f) {
-                float k = (reach - dist) / reach;
-                away -= d / dist * (k * k * (boss ? 2.0f : 1.0f));
-            }
-            // A charger winding up or dashing: leave its line.
-            if (e && e->in_attack_state() == 20) {
-                Vec2 dir = e->chargeDirection().xy().normalized();
-                Vec2 rel = h - go.transform().position().xy();
-                float along = Vec2::dot(rel, dir);
-                if (along > -1 && along < 11) {
-                    Vec2 off = rel - dir * along;
-                    float side = off.length();
-                    if (side < 1.5f)
-                        away += (side > 1e-3f ? off / side : perp(dir)) * (2.0f * (1.5f - side) / 1.5f + 0.5f);
-                }
+    scanChildren(game->sp_layer.get(), [&](Transform* ch) {
+        GameObject& go = ch->gameObject();
+        Vec2 d = ch->position().xy() - h;
+        float dist = d.length();
+        // Far ones matter only as the nearest to walk up to.
+        if (dist > kRange + 1 && dist > nearest && dist > nearestHidden) return;
+        // Most of a late crowd lies resting in wait, known hidden without a look at it.
+        if (game->lurkerResting(go)) {
+            if (dist < nearestHidden) nearestHidden = dist, toHidden = d;
+            return;
+        }
+        if (!go.compareTag(kEnemyTag) || go.isDestroying()) return;
+        auto* e = go.getComponent<EnemyGame>();
+        // A hidden ambusher is harmless and cannot be hit until the hero is close.
+        if (e && !e->can_be_attack) {
+            if (dist < nearestHidden) nearestHidden = dist, toHidden = d;
+            return;
+        }
+        if (game->isTarget(go)) target = true;
+        if (dist < nearest) nearest = dist, toNearest = d;
+        bool boss = e && e->enemy_index == EnemyType::Boss;
+        float reach = boss ? kComfort + 1.5f : kComfort;
+        if (dist < reach && dist > 1e-4f) {
+            float k = (reach - dist) / reach;
+            away -= d / dist * (k * k * (boss ? 2.0f : 1.0f));
+        }
+        // A charger winding up or dashing: leave its line.
+        if (e && e->in_attack_state() == 20) {
+            Vec2 dir = e->chargeDirection().xy().normalized();
+            Vec2 rel = h - go.transform().position().xy();
+            float along = Vec2::dot(rel, dir);
+            if (along > -1 && along < 11) {
+                Vec2 off = rel - dir * along;
+                float side = off.length();
+                if (side < 1.5f) away += (side > 1e-3f ? off / side : perp(dir)) * (2.0f * (1.5f - side) / 1.5f + 0.5f);
             }
         }
-    }
+    });
 
-    if (GameObject* layer = game->bullet_layer.get()) {
-        const std::vector<Transform*>& all = layer->transform().children();
-        for (size_t i = 0; i < all.size(); ++i) {
-            if (i + kAhead < all.size()) all[i + kAhead]->prefetchPosition();
-            Transform* ch = all[i];
-            GameObject& go = ch->gameObject();
-            Vec2 rel = h - ch->position().xy();
-            float dist = rel.length();
-            if (dist > kShotWatch || go.isDestroying()) continue;
-            auto* b = go.getComponent<BulletGame>();
-            if (!b || b->bullet_us) continue;
-            auto* rb = go.getComponent<Rigidbody2D>();
-            Vec2 v = rb ? rb->velocity() : Vec2{};
-            float k = (kShotWatch - dist) / kShotWatch;
-            if (v.sqrLength() < 1e-4f) {
-                away += rel.normalized() * (1.5f * k);
-                continue;
-            }
-            Vec2 dir = v.normalized();
-            if (Vec2::dot(rel, dir) < -0.5f) continue;  // already past
-            Vec2 off = rel - dir * Vec2::dot(rel, dir);
-            float side = off.length();
-            away += (side > 1e-3f ? off / side : perp(dir)) * (2.5f * k);
+    scanChildren(game->bullet_layer.get(), [&](Transform* ch) {
+        GameObject& go = ch->gameObject();
+        Vec2 rel = h - ch->position().xy();
+        float dist = rel.length();
+        if (dist > kShotWatch || go.isDestroying()) return;
+        auto* b = go.getComponent<BulletGame>();
+        if (!b || b->bullet_us) return;
+        auto* rb = go.getComponent<Rigidbody2D>();
+        Vec2 v = rb ? rb->velocity() : Vec2{};
+        float k = (kShotWatch - dist) / kShotWatch;
+        if (v.sqrLength() < 1e-4f) {
+            away += rel.normalized() * (1.5f * k);
+            return;
         }
-    }
+        Vec2 dir = v.normalized();
+        if (Vec2::dot(rel, dir) < -0.5f) return;  // already past
+        Vec2 off = rel - dir * Vec2::dot(rel, dir);
+        float side = off.length();
+        away += (side > 1e-3f ? off / side : perp(dir)) * (2.5f * k);
+    });
 
     Vec2 lo, hi;
     bool bounded = mapBox(*game, lo, hi);
@@ -183,21 +182,16 @@ void Autopilot::fixedUpdate() {
         // Nothing pressing: pick up what lies near, or close in on the field.
         Vec2 toCoin{};
         float coin = kCoinReach;
-        if (GameObject* drops = game->hun_layer.get()) {
-            const std::vector<Transform*>& all = drops->transform().children();
-            for (size_t i = 0; i < all.size(); ++i) {
-                if (i + kAhead < all.size()) all[i + kAhead]->prefetchPosition();
-                Transform* ch = all[i];
-                const Vec2 at = ch->position().xy();
-                // One by the fence lies where the edge keeps the hero away: walking at it
-                // would only hold the hero there.
-                if (bounded && (at.x < lo.x + kEdgeMargin || at.x > hi.x - kEdgeMargin || at.y < lo.y + kEdgeMargin ||
-                                at.y > hi.y - kEdgeMargin))
-                    continue;
-                Vec2 d = at - h;
-                if (float l = d.length(); l < coin && ch->gameObject().compareTag(kItemTag)) coin = l, toCoin = d;
-            }
-        }
+        scanChildren(game->hun_layer.get(), [&](Transform* ch) {
+            const Vec2 at = ch->position().xy();
+            // One by the fence lies where the edge keeps the hero away: walking at it
+            // would only hold the hero there.
+            if (bounded && (at.x < lo.x + kEdgeMargin || at.x > hi.x - kEdgeMargin || at.y < lo.y + kEdgeMargin ||
+                            at.y > hi.y - kEdgeMargin))
+                return;
+            Vec2 d = at - h;
+            if (float l = d.length(); l < coin && ch->gameObject().compareTag(kItemTag)) coin = l, toCoin = d;
+        });
         if (coin < kCoinReach)
             move = toCoin;
         else if (nearest < 1e8f && nearest > kSeekFrom)
