@@ -59,11 +59,9 @@ namespace {
 // passes a marked entry by without going to the component's memory; many wait long or for ever
 // (those on objects hidden from the start), and many more lie dormant.
 constexpr uintptr_t kWaitingMark = 1, kDormantMark = 2, kMarks = kWaitingMark | kDormantMark;
-Component* waiting(Component* c) {
-    return reinterpret_cast<Component*>(reinterpret_cast<uintptr_t>(c) | kWaitingMark);
-}
-Component* dormant(Component* c) {
-    return reinterpret_cast<Component*>(reinterpret_cast<uintptr_t>(c) | kDormantMark);
+Component* entryFor(Component* c, bool waits, bool asleep) {
+    return reinterpret_cast<Component*>(reinterpret_cast<uintptr_t>(c) | (waits ? kWaitingMark : 0) |
+                                        (asleep ? kDormantMark : 0));
 }
 bool isMarked(const Component* entry) {
     return (reinterpret_cast<uintptr_t>(entry) & kMarks) != 0;
@@ -79,8 +77,7 @@ void World::noteDormancy(Component* c) {
     const size_t slot = c->slot_[Component::kFixedHook];
     if (slot >= list.size() || !list[slot] || entryComponent(list[slot]) != c) return;
     const bool waits = (reinterpret_cast<uintptr_t>(list[slot]) & kWaitingMark) != 0;
-    Component* entry = c->dormant_ ? dormant(c) : c;
-    list[slot] = waits ? waiting(entry) : entry;
+    list[slot] = entryFor(c, waits, c->dormant_);
 }
 
 bool World::isHookless(size_t hook, const std::type_info& kind) const {
@@ -104,7 +101,7 @@ void World::registerComponent(Component* c) {
             hooks_[h].push_back(nullptr);
             ++deadHooks_[h];
         } else {
-            hooks_[h].push_back(waiting(c));
+            hooks_[h].push_back(entryFor(c, /*waits=*/true, /*asleep=*/false));
         }
     }
     c->pendingAt_ = pendingStart_.size();
@@ -212,7 +209,7 @@ void World::startNow(Component* c) {
     c->started_ = true;
     for (size_t h = 0; h < hooks_.size(); ++h)
         if (Component*& entry = hooks_[h][c->slot_[h]]; entry && entryComponent(entry) == c)
-            entry = h == Component::kFixedHook && c->dormant_ ? dormant(c) : c;
+            entry = entryFor(c, /*waits=*/false, h == Component::kFixedHook && c->dormant_);
     c->start();
 }
 
