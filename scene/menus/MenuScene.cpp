@@ -215,6 +215,8 @@ UI_TS* buildNotice(World& w, GameObject* canvas, const Handlers& h) {
     GameObject* frame = sheet(w, s, "提示", h, "", {720, 360});
     auto* ts = s->addComponent<UI_TS>();
     ts->txt_ts = label(w, frame, "txt_ts", "", 30, kInk, Anchor::Center, {0, 10}, {620, 160});
+    ts->txt_ts->outlineMarkup = true;  // the yellow of highlighted words reads on the cream sheet
+    ts->txt_ts->markupOutlineColor = kInk;
     goesBackBy(s, button(w, frame, "btn_ok", "确定", h, "UI_TS.btnClose", -1, Anchor::Bottom, {0, 56}, {200, 64}));
     return ts;
 }
@@ -234,6 +236,8 @@ T* buildOverlay(World& w, GameObject* canvas, const char* name, const char* titl
     GameObject* frame = sheet(w, s, title, h, "", {960, 600});
     Text* t = label(w, frame, "body", body, 28, kInk, Anchor::Center, {0, 10}, {840, 360}, TextAlign::Left);
     t->verticalAlign = VerticalAlign::Top;
+    t->outlineMarkup = true;
+    t->markupOutlineColor = kInk;
     goesBackBy(s, button(w, frame, "btn_close", closeCaption, h, close, -1, Anchor::Bottom, {0, 56}, {220, 64}));
     return s->addComponent<T>();
 }
@@ -296,7 +300,7 @@ GameObject* buildMenuScene(World& w, Handlers& h) {
                                            h, "UI_Teach.btnClose", "开始战斗");
     app->ui_help = buildOverlay<UI_Help>(
         w, canvas, "ui_help", "入门须知",
-        "· 在<color=#B8322AFF>魂技所</color>做杂务提升属性。\n· 用元宝升级装备，速度超过 40 后可去学习招式。\n"
+        "· 在<color=#FFFF00FF>魂技所</color>做杂务提升属性。\n· 用元宝升级装备，速度超过 40 后可去学习招式。\n"
         "· 下山打听消息，再去大殿听师父吩咐、挑战关卡。\n· 练功房可无限练习，赚取元宝。",
         h, "UI_Help.btnClose", "知道了");
     app->ui_video = buildVideo(w, canvas, h);

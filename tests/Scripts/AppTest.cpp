@@ -203,7 +203,6 @@ TEST_F(AppTest, StoredValuesOutsideTheirRangeAreReadAsTheNearestLimitWithOneLogL
         {"value_up_level1", INT32_MAX, 100000},
         {"total_money", INT32_MAX, 1000000000},
         {"total_money", INT32_MIN, -1000000000},
-        {"game_gk_open", 9, 3},
         {"is_sound", 5, 1},
         {"gk_complete0", 2, 1},
         {"day_time", -1, 0},

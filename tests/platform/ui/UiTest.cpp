@@ -301,6 +301,28 @@ TEST_F(UiTest, TextDrawsColouredRunsAtTheScaledPixelSize) {
     EXPECT_EQ(t->visibleText(), "获得100金币");
 }
 
+TEST_F(UiTest, AMarkupOutlineRingsOnlyTheHighlightedWords) {
+    auto* t = node(root, "label", Anchor::Center, {0, 0}, {400, 100})->addComponent<Text>();
+    t->text = "快去<color=#FFFF00FF>学院</color>吧";
+    t->fontSize = 20;
+    t->outlineMarkup = true;
+    t->markupOutlineColor = kBlue;
+    RecordingRenderer r;
+    ui.draw(r);
+    int rings = 0;
+    for (auto& call : r.texts)
+        if (call.color == kBlue) {
+            ++rings;
+            EXPECT_EQ(call.text, "学院");
+        }
+    EXPECT_EQ(rings, 4);
+    // The words themselves come last, in their own colours and places.
+    ASSERT_GE(r.texts.size(), 3u);
+    const auto& last = r.texts.back();
+    EXPECT_EQ(last.text, "吧");
+    EXPECT_EQ(r.texts[r.texts.size() - 2].color, Color::rgba(255, 255, 0));
+}
+
 TEST_F(UiTest, TheTopmostButtonUnderThePointerTakesTheClick) {
     struct Case {
         const char* name;
