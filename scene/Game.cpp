@@ -65,7 +65,7 @@ Game::Game(World& world, PlayerPrefs& prefs, NativeHost& host, const GameOptions
     // Headless runs never draw, so poses between steps need not be kept.
     SceneRenderer::of(world_).interpolate = !options_.headless;
     // A field the scene forgot would otherwise show up, if ever, as a control that does nothing.
-    checkWiring(world_);
+    checkWiring(world_, options_.verbose);
 }
 
 Game::~Game() {

@@ -28,6 +28,8 @@ struct GameOptions {
     std::string dataDir;
     std::string assetDir;
     bool headless = true;
+    // Log the start-up's notes too (optional scene fields left empty).
+    bool verbose = false;
     // Start-up timing for the frame figures (steady-clock seconds; 0 when unknown): when main()
     // began, and how long the window, its renderer and the sound device took to open.
     double startedAt = 0;
