@@ -444,5 +444,11 @@ TEST(AppStartTest, ValuesOutsideTheirRangeAndMissingRowsStopStartUp) {
         ASSERT_NE(at, std::string::npos) << c.file << ": " << c.from;
         text.replace(at, c.cutToEnd ? std::string::npos : std::strlen(c.from), c.to);
         EXPECT_EQ(startUpError(brokenData(c.file, text)), c.message) << c.file << ": " << c.to;
-    }
+    }  // The same table as an editor may save it: LF line ends, or a final line end.
+    std::string lf = shipped("skill_atk.csv");
+    for (size_t at; (at = lf.find("\r\n")) != std::string::npos;) lf.erase(at, 1);
+    EXPECT_EQ(
+        startUpError(brokenData("skill_atk.csv", lf)).rfind("skill_atk.csv:1:1: the line ends with LF alone; ", 0), 0u);
+    const std::string finalEnd = startUpError(brokenData("skill_atk.csv", shipped("skill_atk.csv") + "\r\n"));
+    EXPECT_EQ(finalEnd.rfind("skill_atk.csv:47:1: the file ends with a line end; ", 0), 0u) << finalEnd;
 }
