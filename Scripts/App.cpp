@@ -12,6 +12,7 @@
 #include "Scripts/UI_Equip.h"
 #include "Scripts/UI_Game.h"
 #include "Scripts/UI_Help.h"
+#include "Scripts/UI_Settings.h"
 #include "Scripts/UI_Lian.h"
 #include "Scripts/UI_Main.h"
 #include "Scripts/UI_Pause.h"

@@ -40,6 +40,7 @@ class FollowCamera;
     X(UI_Pause, ui_pause)      \
     X(UI_Teach, ui_teach)      \
     X(UI_Help, ui_help)        \
+    X(UI_Settings, ui_settings) \
     X(Logo, ui_logo)
 
 // The plain profile keys: key (also the accessor's name), default, lowest and highest value a
@@ -56,7 +57,23 @@ class FollowCamera;
     X(has_sign_video, 0, 0, 1)                   \
     X(sign_normal_count, 0, 0, 1000000)          \
     X(sign_video_count, 0, 0, 1000000)           \
-    X(game_gk_open, 0, INT32_MIN, INT32_MAX)
+    X(game_gk_open, 0, INT32_MIN, INT32_MAX)     \
+    X(music_volume, 100, 0, 100)                 \
+    X(effects_volume, 100, 0, 100)               \
+    X(auto_attack, 0, 0, 1)                      \
+    X(screen_shake, 1, 0, 1)                     \
+    X(flashes, 1, 0, 1)                          \
+    X(fullscreen, 0, 0, 1)                       \
+    X(key_attack, 'x', 0, 1999)                  \
+    X(key_pause, 0, 0, 1999)                     \
+    X(key_up, 'w', 0, 1999)                      \
+    X(key_down, 's', 0, 1999)                    \
+    X(key_left, 'a', 0, 1999)                    \
+    X(key_right, 'd', 0, 1999)                   \
+    X(stick_fixed, 0, 0, 1)                      \
+    X(stick_size, 100, 60, 200)                  \
+    X(stick_dead_zone, 8, 0, 50)                 \
+    X(left_handed, 0, 0, 1)
 
 #define XH_DECLARE_CLASS(T, field) class T;
 XH_APP_SCREENS(XH_DECLARE_CLASS)

@@ -65,6 +65,11 @@ public:
     float fence_inset = 0;
     // The arrows to the enemies left while the boss waits.
     Ref<EnemyArrows> enemy_arrows;
+    // The auto-attack setting, kept up to date by the scene: the hero attacks on its own about
+    // four times a second (every kAutoAttackSteps fixed steps) whenever an attack would find a
+    // target, exactly as a press would (cost, targets, volleys).
+    bool auto_attack = false;
+    static constexpr int32_t kAutoAttackSteps = 13;
     void checkWiring(Wiring& w) const override;
 
     // Battle state.
@@ -155,6 +160,7 @@ public:
     bool lurkerResting(const GameObject& go) const { return resting_lurkers.holds(&go); }
 
 private:
+    int32_t auto_attack_steps_ = 0;  // fixed steps since the last attack it made
     void setArena(GameObject* map);
     // Stopped or gone: whatever lies resting is woken, as nothing would wake it.
     void onWatchedChange() override;

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "Scripts/Settings.h"
 #include "platform/core/World.h"
 #include "platform/input/InputEvent.h"
 #include "scene/Handlers.h"
@@ -87,6 +88,9 @@ private:
     // pauses a battle; gamepad A attacks.
     void handleShortcut(const InputEvent& e);
     bool battleRunning() const;
+    // Puts the profile's settings into effect: volumes, the stick, the attack control's side,
+    // fullscreen and the key bindings.
+    void applySettings();
 
     World& world_;
     PlayerPrefs& prefs_;
@@ -100,6 +104,7 @@ private:
     Ref<GameObject> canvas_;
     Ref<class VideoOverlay> overlay_;
     Ref<class Camera> worldCamera_;
+    KeyBindings bindings_ = KeyBindings::defaults();
     std::map<std::string, std::function<void(nlohmann::ordered_json&)>> stateExtras_;
 };
 
