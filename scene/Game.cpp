@@ -345,6 +345,7 @@ void Game::handleEvent(const InputEvent& e) {
         default:
             break;
     }
+    if (navigateMenus(e)) return;
     if (e.type == T::KeyDown || e.type == T::KeyUp) {
         InputEvent bound = e;
         bound.key = bindings_.translate(e.key);
@@ -354,6 +355,46 @@ void Game::handleEvent(const InputEvent& e) {
     }
     handleShortcut(e);
     Input::of(world_).push(e);
+}
+
+bool Game::navigateMenus(const InputEvent& e) {
+    using T = InputEvent::Type;
+    UiSystem& ui = UiSystem::of(world_);
+    Vec2 move;
+    bool press = false;
+    if (e.type == T::KeyDown || (e.type == T::GamepadButton && e.pressed)) {
+        const std::string& k = e.key;
+        if (k == "up" || k == "dpup") move = {0, 1};
+        if (k == "down" || k == "dpdown") move = {0, -1};
+        if (k == "left" || k == "dpleft") move = {-1, 0};
+        if (k == "right" || k == "dpright") move = {1, 0};
+        press = (e.type == T::KeyDown && (k == "return" || k == "space")) || (e.type == T::GamepadButton && k == "a");
+    } else if (e.type == T::GamepadAxis && (e.axis == 0 || e.axis == 1)) {
+        // A move each time the stick crosses half way out (window y runs down on the pad too).
+        constexpr float kOut = 0.5f;
+        Vec2 s = padStick_;
+        (e.axis == 0 ? s.x : s.y) = e.value;
+        const Vec2 was = padStick_;
+        padStick_ = s;
+        if (std::fabs(s.x) >= kOut && std::fabs(was.x) < kOut) move = {s.x > 0 ? 1.0f : -1.0f, 0};
+        if (std::fabs(s.y) >= kOut && std::fabs(was.y) < kOut) move = {0, s.y > 0 ? -1.0f : 1.0f};
+    }
+    if (move == Vec2{} && !press) return false;
+    if (battleRunning()) return false;
+    if (e.type == T::GamepadAxis) {
+        // The stick also feeds the hero's input once a battle resumes.
+        if (move != Vec2{}) ui.moveFocus(move), ui.showFocus(true);
+        return false;
+    }
+    if (e.repeat && press) return true;
+    if (move != Vec2{}) {
+        if (ui.focusShown()) ui.moveFocus(move);
+        ui.showFocus(true);  // the first press shows where the focus is
+    } else {
+        ui.showFocus(true);
+        ui.pressFocused();
+    }
+    return true;
 }
 
 bool Game::battleRunning() const {

@@ -88,6 +88,9 @@ private:
     // pauses a battle; gamepad A attacks.
     void handleShortcut(const InputEvent& e);
     bool battleRunning() const;
+    // Arrows, d-pad and left stick move the menus' focus, Enter, Space and A press it (never
+    // while a battle runs, where they are the hero's). True when the event was taken.
+    bool navigateMenus(const InputEvent& e);
     // Puts the profile's settings into effect: volumes, the stick, the attack control's side,
     // fullscreen and the key bindings.
     void applySettings();
@@ -105,6 +108,7 @@ private:
     Ref<class VideoOverlay> overlay_;
     Ref<class Camera> worldCamera_;
     KeyBindings bindings_ = KeyBindings::defaults();
+    Vec2 padStick_;  // the left stick's last position, for moves on crossing the threshold
     std::map<std::string, std::function<void(nlohmann::ordered_json&)>> stateExtras_;
 };
 
