@@ -21,25 +21,25 @@ class FollowCamera;
 // The full-screen layers, in the order of App's fields: class, field. The registry proper runs
 // from ui_main to ui_help; with the title, the agreement screen and the loading overlay (a bare
 // object, below) they are every full-screen layer. Everything that lists screens reads this.
-#define XH_APP_SCREENS(X)      \
-    X(UI_Cover, ui_cover)      \
-    X(UI_Main, ui_main)        \
-    X(UI_Role, ui_role)        \
-    X(UI_ValueUp, ui_value_up) \
-    X(UI_Equip, ui_equip)      \
-    X(UI_XiaShan, ui_xiashan)  \
-    X(UI_DaDian, ui_dadian)    \
-    X(UI_Video, ui_video)      \
-    X(UI_TS, ui_ts)            \
-    X(UI_Lian, ui_lian)        \
-    X(UI_Skill, ui_skill)      \
-    X(UI_Game, ui_game)        \
-    X(UI_Change, ui_change)    \
-    X(UI_End, ui_end)          \
-    X(UI_Relive, ui_relive)    \
-    X(UI_Pause, ui_pause)      \
-    X(UI_Teach, ui_teach)      \
-    X(UI_Help, ui_help)        \
+#define XH_APP_SCREENS(X)       \
+    X(UI_Cover, ui_cover)       \
+    X(UI_Main, ui_main)         \
+    X(UI_Role, ui_role)         \
+    X(UI_ValueUp, ui_value_up)  \
+    X(UI_Equip, ui_equip)       \
+    X(UI_XiaShan, ui_xiashan)   \
+    X(UI_DaDian, ui_dadian)     \
+    X(UI_Video, ui_video)       \
+    X(UI_TS, ui_ts)             \
+    X(UI_Lian, ui_lian)         \
+    X(UI_Skill, ui_skill)       \
+    X(UI_Game, ui_game)         \
+    X(UI_Change, ui_change)     \
+    X(UI_End, ui_end)           \
+    X(UI_Relive, ui_relive)     \
+    X(UI_Pause, ui_pause)       \
+    X(UI_Teach, ui_teach)       \
+    X(UI_Help, ui_help)         \
     X(UI_Settings, ui_settings) \
     X(Logo, ui_logo)
 
