@@ -389,7 +389,16 @@ TEST_F(AndroidHostJvmTest, NoPathLeavesALocalReferenceBehind) {
     jobject bare = make("org.xuanheng.game.test.BareActivity");
     jobject throwing = make("org.xuanheng.game.test.ThrowingActivity");
     jobject systemObject = make("java.lang.Object");
-    const size_t printed = jvmOutput().size();
+    auto warnsOfLocalRefs = [&](size_t from) { return jvmOutput().find("JNI local refs", from) != std::string::npos; };
+    // The check is live: 64 references kept in such a frame are reported.
+    size_t printed = jvmOutput().size();
+    ASSERT_EQ(env->PushLocalFrame(16), JNI_OK);
+    for (int i = 0; i < 64; ++i) env->NewLocalRef(recording);
+    env->PopLocalFrame(nullptr);
+    ASSERT_TRUE(warnsOfLocalRefs(printed))
+        << "-Xcheck:jni no longer reports local references beyond the room asked for";
+    printedBefore = printed = jvmOutput().size();
+
     ASSERT_EQ(env->PushLocalFrame(16), JNI_OK);
     for (int round = 0; round < 64; ++round) {
         for (jobject activity : {recording, bare, throwing, systemObject, static_cast<jobject>(nullptr)}) {
@@ -405,8 +414,7 @@ TEST_F(AndroidHostJvmTest, NoPathLeavesALocalReferenceBehind) {
         bindWith(nullptr, kHostBridgeClass);
     }
     env->PopLocalFrame(nullptr);
-    std::string since = jvmOutput().substr(printed);
-    EXPECT_EQ(since.find("JNI local refs"), std::string::npos) << since;
+    EXPECT_FALSE(warnsOfLocalRefs(printed)) << jvmOutput().substr(printed);
     EXPECT_EQ(intField(throwing, "attempts"), 64 * 3);
 }
 
