@@ -47,6 +47,7 @@
 #include "platform/ui/Text.h"
 #include "platform/ui/UiRect.h"
 #include "platform/ui/UiSystem.h"
+#include "scene/Music.h"
 #include "scene/battle/BattleRigs.h"
 #include "scene/kit/UiKit.h"
 #include "scene/menus/BackKey.h"
@@ -116,8 +117,8 @@ void Game::buildSingletons() {
     world_.createObject("SkillManager")->addComponent<SkillManager>();
 
     AudioSystem& clips = AudioSystem::of(world_);
-    clips.registerClip("menu", synth::menuMusic);
-    clips.registerClip("battle", synth::battleMusic);
+    clips.registerClip("menu", music::menu);
+    clips.registerClip("battle", music::battle);
     clips.registerClip("coin", synth::coin);
     clips.registerClip("attack", synth::attack);
     GameObject* audio = world_.createObject("Audio");

@@ -21,9 +21,11 @@ class Renderer;
 class Runner;
 class SdlWindow;
 
-// Who the game is to the system: the folder its profile is saved in and the window's title.
+// Who the game is to the system: the folder its profile is saved in, the window's title, and on
+// a phone the Java class that brings the host activity's callbacks (android/src).
 inline constexpr char kSaveFolder[] = "xuanheng";
 inline constexpr char kWindowTitle[] = "玄衡学院";
+inline constexpr char kHostBridgeClass[] = "org.xuanheng.game.HostBridge";
 
 struct GameOptions {
     std::string dataDir;
