@@ -76,8 +76,6 @@ int play(const Options& opt) {
         sdl->setKeepFrames(!opt.script.empty() || !opt.screenshot.empty());
         renderer = std::move(sdl);
         host = std::make_unique<xh::DesktopHost>();
-        // No sound device is not an error: the game plays silently.
-        if (auto audio = xh::openSdlAudio()) xh::AudioSystem::of(world).setBackend(std::move(audio));
         deviceSeconds = steadySeconds() - windowFrom;
     }
 
@@ -91,6 +89,13 @@ int play(const Options& opt) {
     xh::Game game(world, *prefs, *host, gopt);
     xh::Runner runner(world, *renderer, window.get());
     game.attach(runner, window.get());
+    // The sound device opens once the first frame is on screen, so the window never waits for it
+    // (nor for a machine without sound to be probed). None is not an error: the game plays
+    // silently.
+    if (window)
+        runner.afterFirstPresent = [&world] {
+            if (auto audio = xh::openSdlAudio()) xh::AudioSystem::of(world).setBackend(std::move(audio));
+        };
     if (opt.unpaced) {
         runner.fixedFrames = true;
         runner.paced = false;
