@@ -36,7 +36,8 @@ uninstall:
 	@tools/install-game uninstall "$(PREFIX)"
 
 # A .deb of the installed files, in the build tree.
-package: deps
+package:
+	@tools/install-deps package
 	@test -f $(BUILD)/CMakeCache.txt || cmake --preset $(PRESET) $(GAME_ONLY) >/dev/null
 	@cmake --build $(BUILD) -j $(JOBS) --target xuanheng
 	@cd $(BUILD) && cpack -G DEB

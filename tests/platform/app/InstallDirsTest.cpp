@@ -27,7 +27,8 @@ TEST(InstallDirs, InstalledProgramsLookBesideThemselvesAndTheBuildTreeAtTheSourc
         {(tmp / "build-link").string(), source},  // the build tree by another path
         {"", source},                             // the system would not say
     };
-    for (const Case& c : cases) EXPECT_EQ(shareFolder(c.exeFolder, "xuanheng", build, source), c.expected) << c.exeFolder;
+    for (const Case& c : cases)
+        EXPECT_EQ(shareFolder(c.exeFolder, "xuanheng", build, source), c.expected) << c.exeFolder;
 
     // A build tree that has been removed is no build tree.
     fs::remove_all(tmp);
