@@ -22,7 +22,7 @@ build: deps
 # Only the game; a build tree that `make build` configured keeps its tests for later.
 game:
 	@tools/install-deps play
-	@test -f $(BUILD)/CMakeCache.txt || cmake --preset $(PRESET) $(GAME_ONLY) >/dev/null
+	@test -f $(BUILD)/Makefile || cmake --preset $(PRESET) $(GAME_ONLY) >/dev/null
 	@cmake --build $(BUILD) -j $(JOBS) --target xuanheng
 
 play: game
@@ -38,7 +38,7 @@ uninstall:
 # A .deb of the installed files, in the build tree.
 package:
 	@tools/install-deps package
-	@test -f $(BUILD)/CMakeCache.txt || cmake --preset $(PRESET) $(GAME_ONLY) >/dev/null
+	@test -f $(BUILD)/Makefile || cmake --preset $(PRESET) $(GAME_ONLY) >/dev/null
 	@cmake --build $(BUILD) -j $(JOBS) --target xuanheng
 	@cd $(BUILD) && cpack -G DEB
 
