@@ -133,7 +133,8 @@ bool wholeInteger(const std::string& text, int64_t& out) {
     constexpr uint64_t kCap = uint64_t{1} << 63;  // |INT64_MIN|
     for (; i < text.size(); ++i) {
         if (text[i] < '0' || text[i] > '9') return false;
-        magnitude = std::min(kCap, magnitude * 10 + static_cast<uint64_t>(text[i] - '0'));
+        const auto digit = static_cast<uint64_t>(text[i] - '0');
+        magnitude = magnitude > (kCap - digit) / 10 ? kCap : magnitude * 10 + digit;
     }
     if (negative)
         out = magnitude == kCap ? std::numeric_limits<int64_t>::min() : -static_cast<int64_t>(magnitude);
@@ -393,6 +394,15 @@ void PlayerPrefs::fail(const std::string& doing) const {
     const PrefsCause cause = causeOf(sqlite3_extended_errcode(db_.get()), sqlite3_system_errno(db_.get()));
     throw PrefsError(
         doing + " preferences file " + quoted(path_) + " failed: " + explain(cause, sqlite3_errmsg(db_.get())), cause);
+}
+
+std::string PlayerPrefs::pragma(const std::string& name) const {
+    sqlite3_stmt* raw = nullptr;
+    if (sqlite3_prepare_v2(db_.get(), ("PRAGMA " + name).c_str(), -1, &raw, nullptr) != SQLITE_OK) fail("reading");
+    Stmt st(raw);
+    if (sqlite3_step(raw) != SQLITE_ROW) return "";
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(raw, 0));
+    return text ? text : "";
 }
 
 void PlayerPrefs::limitPages(int pages) {

@@ -97,6 +97,9 @@ public:
 
     const std::string& path() const { return path_; }
 
+    // The value of one of the connection's PRAGMA settings as text ("wal", "2"), for checks.
+    std::string pragma(const std::string& name) const;
+
     // Caps the database at `pages` pages (of 4 KiB), so that writes past it fail as on a full
     // disk; 0 lifts the cap. For trying out what a full disk does.
     void limitPages(int pages);
