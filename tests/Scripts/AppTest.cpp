@@ -552,3 +552,49 @@ TEST(AppStartTest, ValuesOutsideTheirRangeAndMissingRowsStopStartUp) {
         EXPECT_EQ(startUpError(brokenData(c.file, text)), c.message) << c.file << ": " << c.to;
     }
 }
+
+// Every ranged column of every table schema, at a value just past each end of its range, in the
+// first data row: start-up stops naming the cell and the range, which pins both ends.
+TEST(AppStartTest, EveryRangedColumnRefusesAValueJustPastEitherEnd) {
+    struct Case {
+        const char* file;
+        int col;
+        const char* name;
+        const char* below;
+        const char* above;
+        const char* range;
+    };
+    const Case cases[] = {
+        {"battle0.csv", 1, "step_time", "-1", "601", "0..600"},
+        {"battle1.csv", 2, "hp_bs", "0.09", "100.5", "0.1..100"},
+        {"battle2.csv", 3, "atk_bs", "0.09", "100.5", "0.1..100"},
+        {"battle0.csv", 4, "add_num0", "-1", "21", "0..20"},
+        {"battle1.csv", 5, "add_num1", "-1", "21", "0..20"},
+        {"enemy0.csv", 1, "en_hp", "0", "1000001", "1..1000000"},
+        {"enemy1.csv", 2, "en_atk", "-1", "100001", "0..100000"},
+        {"enemy2.csv", 3, "speed", "-0.5", "20.5", "0..20"},
+        {"skill_atk.csv", 2, "skill_value0", "-0.5", "200.5", "0..200"},
+        {"skill_atk.csv", 3, "skill_value1", "-0.5", "200.5", "0..200"},
+        {"skill_atk.csv", 4, "skill_value2", "-0.5", "200.5", "0..200"},
+        {"skill_atk.csv", 5, "skill_value3", "-0.5", "200.5", "0..200"},
+        {"equip.csv", 2, "max_value", "-1", "1000001", "0..1000000"},
+        {"equip.csv", 3, "need_money", "-1", "1000001", "0..1000000"},
+        {"equip.csv", 4, "video_add_num", "-1", "1001", "0..1000"},
+        {"equip.csv", 5, "value_index", "-1", "8", "0..7"},
+    };
+    for (const Case& c : cases) {
+        for (const char* value : {c.below, c.above}) {
+            // The first data row (line 3), split at its commas, with cell `col` replaced.
+            std::string text = shipped(c.file);
+            size_t start = 0;
+            for (int line = 1; line < 3; ++line) start = text.find("\r\n", start) + 2;
+            size_t cell = start;
+            for (int i = 0; i < c.col; ++i) cell = text.find(',', cell) + 1;
+            const size_t end = text.find_first_of(",\r", cell);
+            text.replace(cell, end - cell, value);
+            const std::string expected = std::string(c.file) + ":3:" + std::to_string(c.col + 1) + ": " + value +
+                                         " is outside " + c.range + " for " + c.name;
+            EXPECT_EQ(startUpError(brokenData(c.file, text)), expected) << c.file << " " << c.name << " = " << value;
+        }
+    }
+}
