@@ -233,15 +233,40 @@ TEST_F(AppTest, StoredValuesOutsideTheirRangeAreReadAsTheNearestLimitWithOneLogL
     EXPECT_EQ(App::total_money(), 1000000000);
 }
 
+// The writes of one action wait until the outermost open action ends, then land together;
+// reads see them meanwhile.
+TEST_F(AppTest, AProfileActionStoresItsWritesTogetherWhenItEnds) {
+    boot();
+    {
+        App::ProfileAction purchase;
+        App::Instance()->AddMoney(-80);
+        {
+            App::ProfileAction nested;
+            App::setBaseValue(4, 6);
+        }
+        EXPECT_EQ(App::total_money(), 120);
+        EXPECT_EQ(App::getBaseValue(4), 6);
+        EXPECT_FALSE(prefs->hasKey("total_money"));
+        EXPECT_FALSE(prefs->hasKey("value_game4"));
+    }
+    EXPECT_EQ(prefs->getInt("total_money", -1), 120);
+    EXPECT_EQ(prefs->getInt("value_game4", -1), 6);
+}
+
 // Every key's range, written out: a value just past either end is read as that end, with one
 // log line. A range widened or narrowed by mistake shows here.
 TEST_F(AppTest, EveryKeyIsReadWithinItsOwnRange) {
     std::map<std::string, Range> expected = {
-        {"has_agree", {0, 1}},         {"total_money", {-1000000000, 1000000000}},
-        {"is_sound", {0, 1}},          {"first_game", {0, 1}},
-        {"first_help", {0, 1}},        {"day_time", {0, 391}},
-        {"has_sign_normal", {0, 1}},   {"has_sign_video", {0, 1}},
-        {"sign_normal_count", {0, 1000000}}, {"sign_video_count", {0, 1000000}},
+        {"has_agree", {0, 1}},
+        {"total_money", {-1000000000, 1000000000}},
+        {"is_sound", {0, 1}},
+        {"first_game", {0, 1}},
+        {"first_help", {0, 1}},
+        {"day_time", {0, 391}},
+        {"has_sign_normal", {0, 1}},
+        {"has_sign_video", {0, 1}},
+        {"sign_normal_count", {0, 1000000}},
+        {"sign_video_count", {0, 1000000}},
         {"game_gk_open", {0, 3}},
     };
     const Range values[] = {{1, 1000000}, {0, 1000000}, {0, 1000000}, {0, 1000000},
@@ -263,8 +288,10 @@ TEST_F(AppTest, EveryKeyIsReadWithinItsOwnRange) {
     for (const auto& [name, r] : expected) {
         const auto key = App::profileKey(name);
         ASSERT_TRUE(key) << name;
-        for (auto [stored, reads] : {std::pair<int64_t, int32_t>{int64_t{r.lo} - 1, r.lo}, {int64_t{r.hi} + 1, r.hi},
-                                     {r.lo, r.lo}, {r.hi, r.hi}}) {
+        for (auto [stored, reads] : {std::pair<int64_t, int32_t>{int64_t{r.lo} - 1, r.lo},
+                                     {int64_t{r.hi} + 1, r.hi},
+                                     {r.lo, r.lo},
+                                     {r.hi, r.hi}}) {
             prefs->setInt(name, static_cast<int32_t>(stored));
             EXPECT_EQ(App::readProfile(*key), reads) << name << " = " << stored;
         }
@@ -287,13 +314,16 @@ TEST_F(AppTest, StoredValuesOfAnotherTypeOrSizeAreReadAsTheNumberTheyHold) {
     const Case cases[] = {
         {"total_money", "'4321'", 4321, "profile: total_money holds TEXT '4321', not a whole number in"},
         {"value_game2", "'-7'", 0, "profile: value_game2 holds TEXT '-7', not a whole number in 0..1000000, read as 0"},
-        {"value_game0", "2147483648", 1000000, "profile: value_game0 = 2147483648 is outside 1..1000000, read as 1000000"},
+        {"value_game0", "2147483648", 1000000,
+         "profile: value_game0 = 2147483648 is outside 1..1000000, read as 1000000"},
         {"value_game1", "-1099511627776", 0, "profile: value_game1 = -1099511627776 is outside 0..1000000, read as 0"},
-        {"value_game3", "12.9", 12, "profile: value_game3 holds REAL 12.9, not a whole number in 0..1000000, read as 12"},
+        {"value_game3", "12.9", 12,
+         "profile: value_game3 holds REAL 12.9, not a whole number in 0..1000000, read as 12"},
         {"value_up_level1", "1e300", 100000, "profile: value_up_level1 holds REAL 1e+300"},
         {"skill_level3", "-0.5", 0, "profile: skill_level3 holds REAL -0.5"},
         {"is_sound", "NULL", 1, "profile: is_sound holds NULL, not a number, read as the default 1"},
-        {"value_game6", "x'00ff'", 30, "profile: value_game6 holds BLOB of 2 bytes, not a number, read as the default 30"},
+        {"value_game6", "x'00ff'", 30,
+         "profile: value_game6 holds BLOB of 2 bytes, not a number, read as the default 30"},
         {"first_help", "'yes'", 0, "profile: first_help holds TEXT 'yes', not a number, read as the default 0"},
         {"value_game4", "'1,5'", 5, "profile: value_game4 holds TEXT '1,5', not a number, read as the default 5"},
     };
@@ -332,8 +362,9 @@ TEST_F(AppTest, StoredValuesOfAnotherTypeOrSizeAreReadAsTheNumberTheyHold) {
     // The first write of a key stores the game's number; the others stay as they were.
     App::Instance()->AddMoney(-80);
     EXPECT_EQ(prefs->getInt("total_money"), 4241);
-    for (const Case& c : cases)
+    for (const Case& c : cases) {
         if (std::string(c.key) != "total_money") EXPECT_TRUE(stored(c)) << c.key;
+    }
     sqlite3_close(db);
 }
 

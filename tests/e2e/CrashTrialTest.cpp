@@ -298,10 +298,10 @@ TEST(CrashTrialTest, EveryReportedActionSurvivesAKillWholeAndNoneIsTorn) {
         EXPECT_EQ(t.error, "");
         EXPECT_TRUE(t.verdict == Verdict::Kept || t.verdict == Verdict::InFlightLanded) << inWords(t.verdict);
     }
-    std::printf("crash trials of player actions: %d killed; %d kept the last report, %d the action in flight too, "
-                "%d lost a reported action, %d tore one\n",
-                trials, counts[Verdict::Kept], counts[Verdict::InFlightLanded], counts[Verdict::Lost],
-                counts[Verdict::Torn]);
+    std::printf(
+        "crash trials of player actions: %d killed; %d kept the last report, %d the action in flight too, "
+        "%d lost a reported action, %d tore one\n",
+        trials, counts[Verdict::Kept], counts[Verdict::InFlightLanded], counts[Verdict::Lost], counts[Verdict::Torn]);
 }
 
 // The game killed at each write and each sync of one purchase in turn (by strace, at the entry of

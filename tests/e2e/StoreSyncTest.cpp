@@ -29,9 +29,9 @@ long syncsOf(const std::string& name, const std::string& script) {
     // A sanitized game wants its runtime first among the libraries; the shim has none to clash.
     const char* asan = std::getenv("ASAN_OPTIONS");
     const std::string cmd = "env LD_PRELOAD=" XH_SYNC_COUNT " XH_SYNC_COUNT_OUT=" + (dir / "count").string() +
-                            " ASAN_OPTIONS=" + (asan ? std::string(asan) + ":" : "") +
-                            "verify_asan_link_order=0 " + binary() + " --headless --profile " +
-                            (dir / "p.db").string() + " --script " + (dir / "s.txt").string() + " 2>&1";
+                            " ASAN_OPTIONS=" + (asan ? std::string(asan) + ":" : "") + "verify_asan_link_order=0 " +
+                            binary() + " --headless --profile " + (dir / "p.db").string() + " --script " +
+                            (dir / "s.txt").string() + " 2>&1";
     const Result r = run(cmd);
     EXPECT_EQ(r.code, 0) << name << ": " << r.out;
     long fsyncs = -1, fdatasyncs = -1;
@@ -55,7 +55,8 @@ TEST(StoreSyncTest, EachPlayerActionIsOneSyncOfTheLog) {
     EXPECT_EQ(syncsOf("purchases", times(20, "call UI_Equip.btnUp 0\n")) - base, 20);
     // The value a video raises.
     EXPECT_EQ(
-        syncsOf("video", times(5, "call UI_Equip.btnUp 1\ncall UI_Video.btnVideo 1\nvideo success\nwait 0.5\n")) - base, 5);
+        syncsOf("video", times(5, "call UI_Equip.btnUp 1\ncall UI_Video.btnVideo 1\nvideo success\nwait 0.5\n")) - base,
+        5);
     // A chore finished at once for coins (one action), then its reward: the value and its level.
     EXPECT_EQ(syncsOf("chores", "call UI_Equip.btnClose\nclick UI_Main.btnMain 0\n" +
                                     times(10,

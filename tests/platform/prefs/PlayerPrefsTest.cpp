@@ -417,8 +417,8 @@ TEST_F(PlayerPrefsTest, ReadIntTellsWhatAnEditedValueHolds) {
     ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
     for (size_t i = 0; i < std::size(cases); ++i) {
         // Each stored value is still there as it was.
-        const std::string sql = "SELECT value IS " + std::string(cases[i].sql) + " FROM prefs WHERE key = 'k" +
-                                std::to_string(i) + "'";
+        const std::string sql =
+            "SELECT value IS " + std::string(cases[i].sql) + " FROM prefs WHERE key = 'k" + std::to_string(i) + "'";
         sqlite3_stmt* st = nullptr;
         ASSERT_EQ(sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr), SQLITE_OK) << sql;
         ASSERT_EQ(sqlite3_step(st), SQLITE_ROW) << sql;
