@@ -233,8 +233,10 @@ const char* inWords(Verdict v) {
 TEST(CrashTrialTest, EveryReportedActionSurvivesAKillWholeAndNoneIsTorn) {
     const int trials = static_cast<int>(envOr("XH_CRASH_TRIALS", 36));
     auto dir = scratch("crash_actions");
-    const fs::path script = dir / "actions.txt";
+    const fs::path script = dir / "actions.txt", held = dir / "held.txt";
     std::ofstream(script) << actionScript();
+    // The trials' game waits at the end, so that every kill finds it running.
+    std::ofstream(held) << actionScript() << "wait 100000\n";
     std::vector<json> reference;
     {
         Child game({binary(), "--headless", "--profile", (dir / "ref.db").string(), "--script", script.string()});
@@ -265,7 +267,7 @@ TEST(CrashTrialTest, EveryReportedActionSurvivesAKillWholeAndNoneIsTorn) {
         freshProfile(profile);
         std::vector<std::string> lines;
         {
-            Child game({binary(), "--headless", "--profile", profile.string(), "--script", script.string()});
+            Child game({binary(), "--headless", "--profile", profile.string(), "--script", held.string()});
             std::string line;
             for (int reports = 0; reports < t.after && game.readLine(line, 60000); lines.push_back(line))
                 reports += !line.empty() && line[0] == '{';
