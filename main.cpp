@@ -41,6 +41,7 @@ struct Options {
     std::string script;
     std::string record;
     bool unpaced = false;
+    bool verbose = false;
     double startedAt = 0;  // steady-clock seconds when main() began
 };
 
@@ -84,6 +85,7 @@ int play(const Options& opt) {
     gopt.dataDir = opt.data;
     gopt.assetDir = opt.assets;
     gopt.headless = opt.headless;
+    gopt.verbose = opt.verbose;
     gopt.startedAt = opt.startedAt;
     gopt.deviceSeconds = deviceSeconds;
     xh::Game game(world, *prefs, *host, gopt);
@@ -169,6 +171,7 @@ static int run(int argc, char** argv) {
     cli.add_flag("--unpaced", opt.unpaced,
                  "Windowed: every frame advances 1/60 s and the next follows at once, with no wait for the "
                  "display (for tests)");
+    cli.add_flag("--verbose", opt.verbose, "Also log start-up notes, such as optional scene parts left out");
     cli.add_option("--frames", opt.frames, "Run this many frames, then exit")->check(CLI::Range(0, INT_MAX));
     cli.add_option("--screenshot", opt.screenshot, "Save the last frame as PNG when exiting (windowed)");
     cli.add_option("--profile", opt.profile, "Profile file (default: $XDG_DATA_HOME/xuanheng/profile.db)");
@@ -294,6 +297,10 @@ static int run(int argc, char** argv) {
         std::cerr << "xuanheng: broken game data: " << e.what() << "\n";
     } catch (const xh::AssetError& e) {
         std::cerr << "xuanheng: broken asset: " << e.what() << "\n";
+    } catch (const xh::NoDisplayError& e) {
+        std::cerr << "xuanheng: " << e.what() << ".\nRun it in a desktop session, under a virtual display "
+                  << "(xvfb-run -a xuanheng ...), or without a window: xuanheng --headless --script FILE\n";
+        return 2;
     } catch (const xh::RenderError& e) {
         std::cerr << "xuanheng: " << e.what() << "\n";
     } catch (const std::exception& e) {

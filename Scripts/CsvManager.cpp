@@ -104,11 +104,12 @@ void CsvManager::init() {
 }
 
 void CsvManager::ReadData() {
-    loadCsv(skill_atk_data, skill_atk_csv.text, skill_atk_csv.name);
-    for (size_t i = 0; i < battle_csv.size(); ++i) loadCsv(battle_data[i], battle_csv[i].text, battle_csv[i].name);
-    for (size_t i = 0; i < enemy_csv.size(); ++i) loadCsv(enemy_data[i], enemy_csv[i].text, enemy_csv[i].name);
-    loadCsv(equip_data, equip_csv.text, equip_csv.name);
-    loadCsv(value_data, value_csv.text, value_csv.name);
+    loadTableText(skill_atk_data, skill_atk_csv.text, skill_atk_csv.name);
+    for (size_t i = 0; i < battle_csv.size(); ++i)
+        loadTableText(battle_data[i], battle_csv[i].text, battle_csv[i].name);
+    for (size_t i = 0; i < enemy_csv.size(); ++i) loadTableText(enemy_data[i], enemy_csv[i].text, enemy_csv[i].name);
+    loadTableText(equip_data, equip_csv.text, equip_csv.name);
+    loadTableText(value_data, value_csv.text, value_csv.name);
     validate();
     if (App* app = App::Instance()) app->init();
 }

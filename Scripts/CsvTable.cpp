@@ -94,6 +94,35 @@ void loadCsv(CsvTable& target, std::string_view text, const std::string& fileNam
     target = std::move(fresh);
 }
 
+namespace {
+// What the tables' files must look like, said after each line-end problem.
+constexpr const char* kLineEndRule =
+    "a game table separates its lines with CR LF (\\r\\n, as Windows editors and spreadsheets write them) "
+    "and has no line end after its last line";
+
+}  // namespace
+
+void checkLineEnds(std::string_view text, const std::string& fileName) {
+    int line = 1;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const bool cr = text[i] == '\r', lf = text[i] == '\n';
+        if (!cr && !lf) continue;
+        if (lf) throw DataError(where(fileName, line, 1) + "the line ends with LF alone; " + kLineEndRule);
+        if (i + 1 == text.size() || text[i + 1] != '\n')
+            throw DataError(where(fileName, line, 1) + "the line ends with CR alone; " + kLineEndRule);
+        ++i;
+        ++line;
+        if (i + 1 == text.size())
+            throw DataError(where(fileName, line - 1, 1) + "the file ends with a line end; " + kLineEndRule +
+                            ": remove the final line break");
+    }
+}
+
+void loadTableText(CsvTable& target, std::string_view text, const std::string& fileName) {
+    checkLineEnds(text, fileName);
+    loadCsv(target, text, fileName);
+}
+
 CsvTable loadCsvFile(const std::string& path) {
     std::error_code ec;
     if (!std::filesystem::is_regular_file(path, ec)) throw DataError(path + ": no such file (or not a regular file)");
@@ -102,7 +131,8 @@ CsvTable loadCsvFile(const std::string& path) {
     const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     if (in.bad()) throw DataError(path + ": cannot read the file");
     CsvTable table;
-    loadCsv(table, text, std::filesystem::path(path).filename().string());
+    const std::string name = std::filesystem::path(path).filename().string();
+    loadTableText(table, text, name);
     return table;
 }
 

@@ -42,8 +42,18 @@ struct CsvTable {
 // as it was.
 void loadCsv(CsvTable& target, std::string_view text, const std::string& fileName);
 
+// A table's text as a file holds it: CR LF between lines and nothing else. A text with LF or
+// CR alone would be read as one line, and a final line end (as a spreadsheet saves a file) as
+// an empty last row; either throws DataError naming the first such line and the rule, instead
+// of the count of rows or cells that would follow.
+void checkLineEnds(std::string_view text, const std::string& fileName);
+// checkLineEnds, then loadCsv.
+void loadTableText(CsvTable& target, std::string_view text, const std::string& fileName);
+
 // Reads a table from a file, byte for byte (no newline translation). The table's name is the
-// file name without its folders. A file that cannot be read throws DataError naming `path`.
+// file name without its folders. A file that cannot be read throws DataError naming `path`;
+// one whose line ends are anything but CR LF between lines (LF or CR alone, a final line end)
+// throws DataError naming the first such line.
 CsvTable loadCsvFile(const std::string& path);
 
 // Numbers in cells: "." as the decimal point whatever the locale, an optional sign ("+30" reads

@@ -78,7 +78,7 @@ void UI_Main::btnMain(int index) {
             if (App::getBaseValue(6) > 40) {
                 app->ui_skill->show();
             } else {
-                app->ui_ts->show("速度不足，无法进入。请在<color=#B8322AFF>装备</color>提升速度。");
+                app->ui_ts->show("速度不足，无法进入。请在<color=#FFFF00FF>装备</color>提升速度。");
             }
             break;
         case 10:

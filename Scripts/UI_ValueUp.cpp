@@ -28,10 +28,20 @@ void UI_ValueUp::show() {
 }
 
 void UI_ValueUp::makeUp() {
+    ++chore_run_;
     setShown(make_layer, true);
 }
 
+bool UI_ValueUp::choreRunning() const {
+    for (const auto& b : btn_value_up)
+        if (b->level_up_state == 1) return true;
+    return false;
+}
+
 void UI_ValueUp::makeOver() {
+    // A chore ends once: a video's late success for a chore that already ended by itself
+    // (and was collected) must not open its result again.
+    if (!choreRunning()) return;
     setShown(make_layer, false);
     for (size_t i = 0; i < btn_value_up.size(); ++i) {
         BtnValueUp* b = btn_value_up[i].get();
@@ -73,9 +83,12 @@ void UI_ValueUp::btnMake(int index) {
         makeOver();
         return;
     }
+    // The video answers later, perhaps after this chore ended by itself and another began:
+    // it finishes only the run it was asked for.
     Ref<UI_ValueUp> self = this;
-    app->ui_video->show(100, [self] {
-        if (self) self->makeOver();
+    const int32_t run = chore_run_;
+    app->ui_video->show(100, [self, run] {
+        if (self && self->chore_run_ == run) self->makeOver();
     });
 }
 
@@ -89,9 +102,11 @@ void UI_ValueUp::btnEnd(int index) {
     } else if (index == 1) {
         App* app = App::Instance();
         if (!app) return;
+        // Doubles only the result still waiting, not one collected meanwhile or a later one.
         Ref<UI_ValueUp> self = this;
-        app->ui_video->show(101, [self] {
-            if (!self) return;
+        const int32_t run = chore_run_;
+        app->ui_video->show(101, [self, run] {
+            if (!self || self->chore_run_ != run || !shown(self->end_layer)) return;
             setShown(self->btn_end_video, false);
             self->add_value <<= 1;
             self->dealEndValue();

@@ -53,11 +53,13 @@ public:
 
 private:
     void dealEndValue();
+    bool choreRunning() const;
     void ask(const char* question, const char* stay);
 
     std::array<std::string, 4> str_make_name{"洗衣", "做饭", "砍柴", "挑水"};
     int32_t make_up_index = 0;
     int32_t add_value = 1;
+    int32_t chore_run_ = 0;  // counts chores started: names the one a video was asked for
 };
 
 }  // namespace xh

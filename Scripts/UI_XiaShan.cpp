@@ -52,7 +52,7 @@ void UI_XiaShan::makeMessage() {
                 news = "附近有万年灵兽的气息，很多魂师都赶过去了，快去学院看看吧。";
                 next = 2;
             } else {
-                news = "十万火急，快去<color=#B8322AFF>学院</color>参加入门考试吧。";
+                news = "十万火急，快去<color=#FFFF00FF>学院</color>参加入门考试吧。";
             }
             break;
         case 2:
@@ -60,11 +60,11 @@ void UI_XiaShan::makeMessage() {
                 news = "听说你战胜了万年灵兽，一位老前辈前来挑战。";
                 next = 3;
             } else {
-                news = "十万火急，快去<color=#B8322AFF>学院</color>汇报万年灵兽的事情吧。";
+                news = "十万火急，快去<color=#FFFF00FF>学院</color>汇报万年灵兽的事情吧。";
             }
             break;
         case 3:
-            if (!complete(2)) news = "十万火急，快去<color=#B8322AFF>大殿</color>去学院吧，有人在等你！";
+            if (!complete(2)) news = "十万火急，快去<color=#FFFF00FF>大殿</color>去学院吧，有人在等你！";
             break;
         default:
             break;

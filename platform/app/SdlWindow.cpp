@@ -200,6 +200,11 @@ void SdlWindow::Impl::translate(const SDL_Event& e, float sx, float sy, std::vec
 }
 
 SdlWindow::SdlWindow(const WindowOptions& options) : impl_(std::make_unique<Impl>()) {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+    if (driver && (!asked || !*asked) && (SDL_strcmp(driver, "offscreen") == 0 || SDL_strcmp(driver, "dummy") == 0))
+        throw NoDisplayError(std::string("no display to open a window on (SDL fell back to its '") + driver +
+                             "' video driver, which shows nothing)");
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     impl_->window.reset(SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/input/InputEvent.h"
+#include "platform/render/RenderError.h"
 
 struct SDL_Window;
 
@@ -16,10 +17,19 @@ struct WindowOptions {
     bool fullscreen = false;         // desktop fullscreen
 };
 
+// There is no display to open a window on: SDL fell back on its own to a video driver that
+// shows nothing (offscreen, dummy), as it does over ssh or on a console. A driver asked for
+// by name (SDL_VIDEODRIVER) is taken as meant.
+class NoDisplayError : public RenderError {
+public:
+    using RenderError::RenderError;
+};
+
 class SdlWindow {
 public:
     // Starts SDL video, events and game controllers (audio is started elsewhere) and opens a
-    // resizable high-DPI window. Throws RenderError on failure.
+    // resizable high-DPI window. Throws NoDisplayError without a display, RenderError on any
+    // other failure.
     explicit SdlWindow(const WindowOptions& options = {});
     ~SdlWindow();
     SdlWindow(const SdlWindow&) = delete;

@@ -67,10 +67,11 @@ std::vector<std::string> wiringProblems(const GameObject& root) {
     return w.problems();
 }
 
-void checkWiring(World& world) {
+void checkWiring(World& world, bool logOptional) {
     Wiring w;
     for (const GameObject* root : world.roots()) visitTree(w, *root);
-    for (const std::string& note : w.notes()) world.log().info(note);
+    if (logOptional)
+        for (const std::string& note : w.notes()) world.log().info(note);
     if (w.problems().empty()) return;
     std::string message = "the scene is not fully wired: ";
     for (size_t i = 0; i < w.problems().size(); ++i) message += (i ? "; " : "") + w.problems()[i];

@@ -72,8 +72,9 @@ private:
 // The problems of every component of this object and its descendants, active or not.
 std::vector<std::string> wiringProblems(const GameObject& root);
 // Checks every object of the world; throws WiringError naming each empty field. Optional
-// fields found empty are logged, one line each.
-void checkWiring(World& world);
+// fields found empty are logged, one line each, when `logOptional` is set (a verbose start):
+// they are the scene's choice, not a problem to show every player.
+void checkWiring(World& world, bool logOptional = true);
 
 // "UI_Game" for a component of class xh::UI_Game.
 std::string componentName(const Component& component);

@@ -46,8 +46,9 @@ void Text::draw(UiDrawList& out, const Rect& local) {
         c.a = static_cast<uint8_t>(c.a * color.a / 255);
         return c;
     };
-    // One line at a window point; `over` replaces every run's colour (outline, shadow).
-    auto emit = [&](const TextLine& line, Vec2 at, const Color* over) {
+    // One line at a window point; `over` replaces every run's colour (outline, shadow);
+    // `markupOnly` leaves out the runs in the Text's own colour (they keep their place).
+    auto emit = [&](const TextLine& line, Vec2 at, const Color* over, bool markupOnly = false) {
         auto colorOf = [&](const TextRun& run) {
             if (!over) return runColor(run);
             Color c = *over;
@@ -56,6 +57,7 @@ void Text::draw(UiDrawList& out, const Rect& local) {
         };
         if (line.runs.size() == 1) {
             const TextRun& run = line.runs[0];
+            if (markupOnly && !run.colored) return;
             if (gradient && !over && !run.colored) {
                 Color bottom = gradientBottom;
                 bottom.a = static_cast<uint8_t>(bottom.a * color.a / 255);
@@ -69,7 +71,8 @@ void Text::draw(UiDrawList& out, const Rect& local) {
         for (const TextRun& run : line.runs) total += widths.emplace_back(r->measureText(run.text, px).w);
         float cx = align == TextAlign::Left ? at.x : align == TextAlign::Right ? at.x - total : at.x - total * 0.5f;
         for (size_t i = 0; i < line.runs.size(); ++i) {
-            out.textAt(line.runs[i].text, {cx, at.y}, px, colorOf(line.runs[i]), TextAlign::Left);
+            if (!markupOnly || line.runs[i].colored)
+                out.textAt(line.runs[i].text, {cx, at.y}, px, colorOf(line.runs[i]), TextAlign::Left);
             cx += static_cast<float>(widths[i]);
         }
     };
@@ -82,6 +85,10 @@ void Text::draw(UiDrawList& out, const Rect& local) {
         if (outline) {
             float d = outlineWidth * scale;
             for (Vec2 o : {Vec2{-d, -d}, Vec2{d, -d}, Vec2{-d, d}, Vec2{d, d}}) emit(ls[i], at + o, &outlineColor);
+        } else if (outlineMarkup) {
+            float d = markupOutlineWidth * scale;
+            for (Vec2 o : {Vec2{-d, -d}, Vec2{d, -d}, Vec2{-d, d}, Vec2{d, d}})
+                emit(ls[i], at + o, &markupOutlineColor, true);
         }
         emit(ls[i], at, nullptr);
     }

@@ -26,6 +26,11 @@ public:
     bool outline = false;
     Color outlineColor = Color::rgba(0, 0, 0);
     float outlineWidth = 2;
+    // Outline only the runs coloured by mark-up, so a bright highlight (yellow) reads on a
+    // light panel while the rest of the text stays plain.
+    bool outlineMarkup = false;
+    Color markupOutlineColor = Color::rgba(60, 40, 20);
+    float markupOutlineWidth = 1.5f;
     // Vertical colour gradient: `color` at the top of each line to `gradientBottom` at its foot.
     bool gradient = false;
     Color gradientBottom = Color::rgba(255, 255, 255);

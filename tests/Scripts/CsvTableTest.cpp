@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Scripts/CsvTable.h"
+#include "tests/support/Scratch.h"
 
 #ifndef XH_TEST_DIR
 #define XH_TEST_DIR "tests"
@@ -194,6 +195,34 @@ TEST(CsvFile, MissingOrUnreadableFileNamesThePath) {
         const std::string message = errorOf([&] { loadCsvFile(path); });
         EXPECT_NE(message.find(path), std::string::npos) << message;
     }
+}
+
+// A file saved with other line ends would read as one line, or with an empty last row: the
+// message names the cause and what the file must look like, not a count of rows or cells.
+TEST(CsvFile, LineEndsOtherThanCrLfBetweenLinesAreRefusedByName) {
+    struct Case {
+        const char* bytes;
+        const char* starts;  // the message's beginning
+        const char* cause;
+    };
+    const Case cases[] = {
+        {"a,b\nc,d\n1,2", "t.csv:1:1: ", "LF alone"},
+        {"a,b\r\nc,d\r\n1,2\n3,4", "t.csv:3:1: ", "LF alone"},
+        {"a,b\rc,d\r1,2", "t.csv:1:1: ", "CR alone"},
+        {"a,b\r\nc,d\r\n1,2\r\n", "t.csv:3:1: ", "ends with a line end"},
+    };
+    const auto dir = test::scratchDir("csv_line_ends");
+    const std::string path = (dir / "t.csv").string();
+    for (const Case& c : cases) {
+        std::ofstream(path, std::ios::binary) << c.bytes;
+        const std::string message = errorOf([&] { loadCsvFile(path); });
+        EXPECT_EQ(message.rfind(c.starts, 0), 0u) << message;
+        EXPECT_NE(message.find(c.cause), std::string::npos) << message;
+        EXPECT_NE(message.find("CR LF"), std::string::npos) << message;
+    }
+    std::ofstream(path, std::ios::binary) << "a,b\r\nc,d\r\n1,2\r\n\r\n3,4";
+    EXPECT_EQ(errorOf([&] { loadCsvFile(path); }), "t.csv:4:2: line has 1 cell, the header has 2")
+        << "an empty line inside is the format's own, reported as before";
 }
 
 // --- the shipped tables ------------------------------------------------------------------------

@@ -228,3 +228,31 @@ TEST(ScriptTest, BadOptionsExitTwo) {
     EXPECT_EQ(run(binary() + " --help >/dev/null").code, 0);
     EXPECT_EQ(run(binary() + " --version >/dev/null").code, 0);
 }
+
+// A normal start says nothing on standard error; the start-up's notes wait for --verbose.
+TEST(ScriptTest, ANormalStartIsQuietAndVerboseTellsTheNotes) {
+    auto dir = scratch("quiet");
+    const std::string err = (dir / "err.txt").string();
+    auto errors = [&] {
+        std::ifstream in(err);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    Result quiet = script(dir, "call Logo.btnPress 1\nwait 1\nstate\n", " 2>" + err);
+    ASSERT_EQ(quiet.code, 0) << errors();
+    EXPECT_EQ(errors(), "");
+    Result verbose = script(dir, "wait 1\n", " --verbose 2>" + err);
+    ASSERT_EQ(verbose.code, 0) << errors();
+    EXPECT_NE(errors().find("wiring: "), std::string::npos) << errors();
+}
+
+// Asked for a window where there is no display, the game does not play on unseen: it says so
+// and how to run it, with code 2.
+TEST(ScriptTest, AWindowWithoutADisplayIsRefusedNamingTheWaysOut) {
+    auto dir = scratch("nodisplay");
+    Result r = run("env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER " + binary() + " --profile " +
+                   (dir / "p.db").string() + " --frames 600 2>&1");
+    EXPECT_EQ(r.code, 2) << r.out;
+    EXPECT_NE(r.out.find("no display"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("--headless"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("xvfb-run"), std::string::npos) << r.out;
+}

@@ -28,7 +28,7 @@ TEST_F(HubTest, SkillsOpenOnlyAboveSpeedForty) {
         App::setBaseValue(6, c.speed);
         run("click UI_Main.btnMain 4\n");
         EXPECT_EQ(shown(app().ui_skill.get()), c.opens) << c.speed;
-        EXPECT_EQ(notice(), c.opens ? "" : "速度不足，无法进入。请在<color=#B8322AFF>装备</color>提升速度。")
+        EXPECT_EQ(notice(), c.opens ? "" : "速度不足，无法进入。请在<color=#FFFF00FF>装备</color>提升速度。")
             << c.speed;
         EXPECT_TRUE(shown(app().ui_main.get()));
         if (!c.opens) closeNotice();

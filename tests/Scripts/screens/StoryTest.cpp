@@ -98,15 +98,16 @@ TEST_F(StoryTest, NewsDependOnTheStageAndTheLevelsCompleted) {
     };
     const Case cases[] = {
         {0, false, false, false, "学院的入门考试就要开始了，快去吧。", 1},
-        {1, false, false, false, "十万火急，快去<color=#B8322AFF>学院</color>参加入门考试吧。", 1},
+        {1, false, false, false, "十万火急，快去<color=#FFFF00FF>学院</color>参加入门考试吧。", 1},
         {1, true, false, false, "附近有万年灵兽的气息，很多魂师都赶过去了，快去学院看看吧。", 2},
-        {2, true, false, false, "十万火急，快去<color=#B8322AFF>学院</color>汇报万年灵兽的事情吧。", 2},
+        {2, true, false, false, "十万火急，快去<color=#FFFF00FF>学院</color>汇报万年灵兽的事情吧。", 2},
         {2, true, true, false, "听说你战胜了万年灵兽，一位老前辈前来挑战。", 3},
-        {3, true, true, false, "十万火急，快去<color=#B8322AFF>大殿</color>去学院吧，有人在等你！", 3},
+        {3, true, true, false, "十万火急，快去<color=#FFFF00FF>大殿</color>去学院吧，有人在等你！", 3},
         {3, true, true, true, "大陆一切太平，没有什么新消息。", 3},
-        // Stored stages outside 0..3 are read as the nearest one.
-        {5, true, true, true, "大陆一切太平，没有什么新消息。", 3},
-        {-1, false, false, false, "学院的入门考试就要开始了，快去吧。", 1},
+        // Any stage past the chapters is the story's end, whatever is completed.
+        {5, true, true, true, "大陆一切太平，没有什么新消息。", 5},
+        {4, false, false, false, "大陆一切太平，没有什么新消息。", 4},
+        {-1, false, false, false, "大陆一切太平，没有什么新消息。", -1},
     };
     bootToHub();
     run("click UI_Main.btnMain 12\n");
@@ -135,7 +136,9 @@ TEST_F(StoryTest, TheMasterSpeaksOfTheStageAndTheDiscipleAnswers) {
         {2, true, true, false, practise, "弟子遵命！"},
         {3, true, true, false, "听说你战胜了万年灵兽，一位老前辈前来挑战。", "弟子遵命！"},
         {3, true, true, true, practise, "弟子遵命！"},
-        {5, true, true, true, practise, "弟子遵命！"},  // read as stage 3
+        {5, true, true, true, practise, "弟子明白！"},  // the story's end
+        {9, false, false, false, practise, "弟子明白！"},
+        {-2, false, false, false, practise, "弟子明白！"},
     };
     bootToHub();
     for (const Case& c : cases) {
@@ -146,7 +149,7 @@ TEST_F(StoryTest, TheMasterSpeaksOfTheStageAndTheDiscipleAnswers) {
         run("click UI_DaDian.btnTalk\n");
         EXPECT_EQ(text(hall().txt_talk), c.answer) << c.stage;
         run("click UI_DaDian.btnTalk\nclick UI_DaDian.btnInfo\n");
-        EXPECT_EQ(levelButtonsShown(), std::min(c.stage, 3)) << c.stage;
+        EXPECT_EQ(levelButtonsShown(), c.stage >= 0 && c.stage <= 3 ? c.stage : 3) << c.stage;
         run("click UI_DaDian.btnInfo_close\nclick UI_DaDian.btnClose\n");
     }
 }

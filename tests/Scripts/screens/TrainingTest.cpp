@@ -108,6 +108,45 @@ TEST_F(TrainingTest, TheVideoFinishesTheChoreAndClosesItsDialog) {
     EXPECT_EQ(App::total_money(), 200);
 }
 
+class TrainingLateVideoTest : public TrainingTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(TrainingLateVideoTest, AVideoThatAnswersAfterTheChoreEndedChangesNothing) {
+    // The countdown ends while the video plays; the player collects; then the late success,
+    // with the chore idle or started again.
+    const bool startAgain = GetParam();
+    bootToHub();
+    openAndStart(2);
+    run("click UI_ValueUp.btnMake 1\nclick UI_Video.btnVideo 1\n");
+    seconds(11);
+    ASSERT_TRUE(shown(training().end_layer));
+    run("click UI_ValueUp.btnEnd 0\n");
+    ASSERT_EQ(App::getBaseValue(2), 11);
+    if (startAgain) run("click BtnValueUp[2].btnPress\n");
+    finishVideo(true);
+    EXPECT_FALSE(shown(training().end_layer)) << "the result opened again";
+    EXPECT_EQ(chore(2).level_up_state, startAgain ? 1 : 0);
+    EXPECT_EQ(App::getBaseValue(2), 11);
+    EXPECT_EQ(App::getValueUpLv(2), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Chore, TrainingLateVideoTest, ::testing::Bool());
+
+TEST_F(TrainingTest, ADoublingVideoThatAnswersAfterTheCollectDoublesNothing) {
+    bootToHub();
+    openAndStart(0);
+    run("click UI_ValueUp.btnMake 0\nclick UI_ValueUp.btnEnd 1\nclick UI_Video.btnVideo 1\n");
+    // A phone's video may answer after the game resumed and the player went on: collect, start
+    // the chore again and finish it at once (the stand-in covers the screen, so the handlers
+    // are called directly).
+    training().btnEnd(0);
+    chore(0).btnPress();
+    training().btnMake(0);
+    finishVideo(true);
+    EXPECT_EQ(text(training().txt_end[1]), "生命 +1");
+    training().btnEnd(0);
+    EXPECT_EQ(App::getBaseValue(0), 202);
+}
+
 class TrainingRewardTest : public TrainingTest, public ::testing::WithParamInterface<bool> {};
 
 TEST_P(TrainingRewardTest, DoublingGivesTwoPointsAndStillOneLevel) {

@@ -301,6 +301,28 @@ TEST_F(UiTest, TextDrawsColouredRunsAtTheScaledPixelSize) {
     EXPECT_EQ(t->visibleText(), "获得100金币");
 }
 
+TEST_F(UiTest, AMarkupOutlineRingsOnlyTheHighlightedWords) {
+    auto* t = node(root, "label", Anchor::Center, {0, 0}, {400, 100})->addComponent<Text>();
+    t->text = "快去<color=#FFFF00FF>学院</color>吧";
+    t->fontSize = 20;
+    t->outlineMarkup = true;
+    t->markupOutlineColor = kBlue;
+    RecordingRenderer r;
+    ui.draw(r);
+    int rings = 0;
+    for (auto& call : r.texts)
+        if (call.color == kBlue) {
+            ++rings;
+            EXPECT_EQ(call.text, "学院");
+        }
+    EXPECT_EQ(rings, 4);
+    // The words themselves come last, in their own colours and places.
+    ASSERT_GE(r.texts.size(), 3u);
+    const auto& last = r.texts.back();
+    EXPECT_EQ(last.text, "吧");
+    EXPECT_EQ(r.texts[r.texts.size() - 2].color, Color::rgba(255, 255, 0));
+}
+
 TEST_F(UiTest, TheTopmostButtonUnderThePointerTakesTheClick) {
     struct Case {
         const char* name;
@@ -633,4 +655,52 @@ TEST_F(UiTest, AHandlerMayHideOrDestroyItsOwnScreen) {
         EXPECT_EQ(calls, 1);
         EXPECT_TRUE(u.ui.findButtons("UI_Test.close").empty());
     }
+}
+
+// Keys move the focus in screen order among what the pointer could press now; a layer above
+// takes it, and when the focused control goes, the first one is focused.
+TEST_F(UiTest, FocusMovesAmongTheControlsThePointerCouldPress) {
+    GameObject* menu = screen("menu");
+    node(menu, "bg", Anchor::Stretch, {}, {})->addComponent<Image>();
+    button(menu, "TL", {-300, 200});
+    button(menu, "TR", {300, 210});  // a little higher, still the first row
+    button(menu, "BL", {-300, -100});
+    button(menu, "BR", {300, -100});
+    Button* off = button(menu, "Off", {0, -250});
+    off->interactable = false;
+    auto names = [&] {
+        std::vector<std::string> n;
+        for (Button* b : ui.focusOrder()) n.push_back(b->gameObject().name());
+        return n;
+    };
+    EXPECT_EQ(names(), (std::vector<std::string>{"TL", "TR", "BL", "BR"}));
+    EXPECT_EQ(ui.focused()->gameObject().name(), "TL");
+    struct Step {
+        Vec2 dir;
+        const char* to;
+    };
+    const Step steps[] = {{{1, 0}, "TR"}, {{0, -1}, "BR"}, {{0, -1}, "BR"}, {{-1, 0}, "BL"}, {{0, 1}, "TL"}};
+    for (const Step& s : steps) {
+        ui.moveFocus(s.dir);
+        EXPECT_EQ(ui.focused()->gameObject().name(), s.to);
+    }
+    ASSERT_TRUE(ui.pressFocused());
+    EXPECT_EQ(clicks, std::vector<std::string>{"TL"});
+
+    // A dialog over the menu: only its control, focused at once; closed, the menu's first again.
+    GameObject* dialog = screen("dialog");
+    node(dialog, "bg", Anchor::Stretch, {}, {})->addComponent<Image>();
+    button(dialog, "OK", {0, 0});
+    ui.moveFocus({1, 0});
+    EXPECT_EQ(names(), std::vector<std::string>{"OK"});
+    EXPECT_EQ(ui.focused()->gameObject().name(), "OK");
+    dialog->setActive(false);
+    EXPECT_EQ(ui.focused()->gameObject().name(), "TL");
+
+    // The ring shows from the first key until the pointer is used.
+    ui.showFocus(true);
+    draw();
+    EXPECT_GT(out.area(Color::hex(0xFFD34AFF)), 0);
+    tap({-500, 300});
+    EXPECT_FALSE(ui.focusShown());
 }
