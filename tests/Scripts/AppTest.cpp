@@ -291,7 +291,23 @@ TEST_F(AppTest, EveryKeyIsReadWithinItsOwnRange) {
         {"has_sign_video", {0, 1}},
         {"sign_normal_count", {0, 1000000}},
         {"sign_video_count", {0, 1000000}},
-        {"game_gk_open", {0, 3}},
+        {"game_gk_open", {INT32_MIN, INT32_MAX}},
+        {"music_volume", {0, 100}},
+        {"effects_volume", {0, 100}},
+        {"auto_attack", {0, 1}},
+        {"screen_shake", {0, 1}},
+        {"flashes", {0, 1}},
+        {"fullscreen", {0, 1}},
+        {"key_attack", {0, 1999}},
+        {"key_pause", {0, 1999}},
+        {"key_up", {0, 1999}},
+        {"key_down", {0, 1999}},
+        {"key_left", {0, 1999}},
+        {"key_right", {0, 1999}},
+        {"stick_fixed", {0, 1}},
+        {"stick_size", {60, 200}},
+        {"stick_dead_zone", {0, 50}},
+        {"left_handed", {0, 1}},
     };
     const Range values[] = {{1, 1000000}, {0, 1000000}, {0, 1000000}, {0, 1000000},
                             {0, 100},     {0, 100},     {0, 1000},    {0, 1000000}};
@@ -316,12 +332,13 @@ TEST_F(AppTest, EveryKeyIsReadWithinItsOwnRange) {
                                      {int64_t{r.hi} + 1, r.hi},
                                      {r.lo, r.lo},
                                      {r.hi, r.hi}}) {
+            if (stored < INT32_MIN || stored > INT32_MAX) continue;  // no 32-bit value past the whole int
             prefs->setInt(name, static_cast<int32_t>(stored));
             EXPECT_EQ(App::readProfile(*key), reads) << name << " = " << stored;
         }
         int logged = 0;
         for (const std::string& l : world.log().lines()) logged += l.rfind("profile: " + name + " = ", 0) == 0;
-        EXPECT_EQ(logged, 2) << name;
+        EXPECT_EQ(logged, r.lo == INT32_MIN && r.hi == INT32_MAX ? 0 : 2) << name;
     }
 }
 
