@@ -20,12 +20,15 @@ constexpr float kBeside = 0.75f;  // right of the head, clear of the figure and 
 }  // namespace
 
 void RoleFeedback::hurt(int32_t amount) {
-    hurtAt_ = world().time().time();
-    // Hurts of one moment (a crowd's blows) are one number, so each number can be read.
+    const double now = world().time().time();
+    // Blows that keep coming (a crowd's) flash and shake now and then, not all the time, so
+    // the figure keeps its own colours between flashes.
+    if (since(feltAt_) >= kFeelEvery) feltAt_ = now;
+    // Hurts of one moment are one number, so each number can be read.
     if (!numbers_.empty() && since(numbers_.back().at) < kMerge)
         numbers_.back().amount += amount;
     else
-        numbers_.push_back({amount, hurtAt_});
+        numbers_.push_back({amount, now});
 }
 
 float RoleFeedback::since(double at) const {
@@ -48,7 +51,7 @@ std::vector<RoleFeedback::Shown> RoleFeedback::shown() const {
 }
 
 void RoleFeedback::update() {
-    const float t = since(hurtAt_);
+    const float t = since(feltAt_);
     numbers_.erase(std::remove_if(numbers_.begin(), numbers_.end(),
                                   [this](const Number& n) { return since(n.at) >= kNumberLife; }),
                    numbers_.end());

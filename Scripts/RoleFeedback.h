@@ -24,6 +24,7 @@ public:
 
     static constexpr float kFlash = 0.15f;       // seconds the figure shows red
     static constexpr float kShake = 0.25f;       // seconds the view shakes
+    static constexpr float kFeelEvery = 0.4f;    // at most one flash and shake in this long
     static constexpr float kShakeReach = 0.12f;  // world units at its start
     static constexpr float kNumberLife = 0.6f;   // seconds a number rises
     static constexpr float kMerge = 0.3f;        // hurts this close after a number add to it
@@ -51,7 +52,7 @@ private:
     };
     float since(double at) const;
     std::vector<Number> numbers_;
-    double hurtAt_ = -1e9;
+    double feltAt_ = -1e9;  // world time of the last flash and shake
 };
 
 }  // namespace xh

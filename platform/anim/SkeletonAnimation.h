@@ -40,7 +40,7 @@ public:
     enum class TintStyle : uint8_t { Multiply, Wash, None };
     Color tint;  // white leaves the art as it is
     TintStyle tintStyle = TintStyle::Multiply;
-    float washStrength = 0.4f;  // 0..1
+    float washStrength = 0.3f;  // 0..1
     // A rim of this colour around the whole figure, outlineWidth window pixels wide, drawn
     // behind it (alpha 0: none); it fades with the figure.
     Color outline = Color::rgba(0, 0, 0, 0);

@@ -76,6 +76,18 @@ TEST_F(HitFeelTest, AHurtWashesTheHeroShowsTheLossAndShakesOnlyTheDrawnView) {
     step(stepsFor(RoleFeedback::kNumberLife));
     EXPECT_TRUE(feedback().shown().empty());
 
+    // Blows at every step flash the hero now and then, not all the time.
+    int red = 0;
+    const int steps = stepsFor(2);
+    for (int i = 0; i < steps; ++i) {
+        hero().beAttack(1);
+        step();
+        red += washedRed();
+    }
+    EXPECT_NEAR(red, static_cast<float>(steps) * RoleFeedback::kFlash / RoleFeedback::kFeelEvery,
+                static_cast<float>(steps) / 10);
+    step(stepsFor(RoleFeedback::kNumberLife));
+
     // A dodge shows nothing of a hurt; a paused battle holds the view still.
     App::base_shanbi = 100;
     hero().beAttack(50);

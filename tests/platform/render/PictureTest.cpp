@@ -227,15 +227,16 @@ TEST(PosePictureTest, AWashAndARimAreTheFiguresSilhouetteOverAndBehindIt) {
     f.anim->outline = Color::hex(0x00FFFFFF);
     f.anim->outlineWidth = 2;
     v = draw(f, cache, r);
-    ASSERT_EQ(v.size(), 6u * 9);
+    constexpr size_t kQuad = 6, kRim = kQuad * 8;
+    ASSERT_EQ(v.size(), kRim + kQuad);
     float right = 0;
-    for (size_t i = 0; i < 6 * 8; ++i) {
+    for (size_t i = 0; i < kRim; ++i) {
         EXPECT_EQ(v[i].color, Color::hex(0x00FFFFFF));
-        EXPECT_EQ(v[i].u, v[i % 6].u) << "the silhouette each time";
+        EXPECT_EQ(v[i].u, v[i % kQuad].u) << "the silhouette each time";
         right = std::max(right, v[i].x);
     }
     EXPECT_NEAR(right, (41 + 2) / 16.0f, 1e-4);
-    EXPECT_NE(v[6 * 8].u, v[0].u) << "then the art";
+    EXPECT_NE(v[kRim].u, v[0].u) << "then the art";
     EXPECT_EQ(r.pictures.size(), 2u) << "the same two pictures";
 }
 
