@@ -393,9 +393,16 @@ void EnemyGame::dealHp() {
 }
 
 void EnemyGame::dealColor(Color color) {
+    // The hit's red is washed over the art, not multiplied into it, so a boss under fire keeps
+    // its look; with flashes off it is not drawn at all.
+    const UI_Game* game = UI_Game::Instance();
+    const auto style = game && !game->flashes ? SkeletonAnimation::TintStyle::None : SkeletonAnimation::TintStyle::Wash;
     std::vector<SkeletonAnimation*> anims;
     gameObject().getComponentsInChildren(anims);
-    for (SkeletonAnimation* a : anims) a->tint = color;
+    for (SkeletonAnimation* a : anims) {
+        a->tint = color;
+        a->tintStyle = style;
+    }
 }
 
 void EnemyGame::makeChongji() {

@@ -129,7 +129,7 @@ void SpRole::beAttack(int32_t t_atk, int32_t /*type*/) {
     if (!game || decided() || counter_relive > 0 || wudi_state == 1) return;
     Random& rnd = world().random();
     if (rnd.range(0, 100) < App::base_shanbi) {
-        game->addGameStr(transform().position(), "闪避", 1);
+        game->addRoleStr("闪避", 1);
         return;
     }
     const int32_t angle = rnd.range(0, 360);
@@ -143,6 +143,7 @@ void SpRole::beAttack(int32_t t_atk, int32_t /*type*/) {
     const int32_t d = std::max(t_atk - App::base_def_add, 1);
     App::game_del_hp = std::min(App::game_del_hp + d, App::base_hp_add);
     game->dealUI();
+    if (onHurt) onHurt(d);
     if (App::game_del_hp == App::base_hp_add && game->game_is_win == UI_Game::WinType::None) {
         game->game_is_win = UI_Game::WinType::Lose;
         game->counter_win = 0;

@@ -1,5 +1,7 @@
 // The hero: walks by the joystick, attacks, takes hits with dodge and defence, revives.
 #pragma once
+#include <functional>
+
 #include "platform/core/GameObject.h"
 #include "platform/core/Wiring.h"
 
@@ -20,6 +22,8 @@ public:
     }
     int32_t can_relive = 0;
     int32_t attacks = 0;  // attacks launched this battle
+    // Told the life lost at each hurt (the picture's feedback; the battle does not listen).
+    std::function<void(int32_t)> onHurt;
 
     void init();
     void initGameSkill();

@@ -72,6 +72,10 @@ public:
     // target, exactly as a press would (cost, targets, volleys).
     bool auto_attack = false;
     static constexpr int32_t kAutoAttackSteps = 13;
+    // The screen-shake and flashes settings, kept up to date by the scene: the hero's hurt
+    // shakes the drawn view, hits wash the figures red.
+    bool screen_shake = true;
+    bool flashes = true;
     void checkWiring(Wiring& w) const override;
 
     // Battle state.
@@ -129,6 +133,10 @@ public:
     void addGameNum(Vec3 pos, int32_t t_num, int32_t type);
     void addGameBigNum(Vec3 pos, int32_t t_num);
     void addGameStr(Vec3 pos, const std::string& t_str, int32_t index);
+    // A notice about the hero (目标太远, 闪避): this far over where addGameStr would put it at
+    // the hero's position, so it stands over the head instead of on the figure.
+    void addRoleStr(const std::string& t_str, int32_t index);
+    static constexpr float kRoleStrAbove = 0.7f;
     void addDead(EnemyGame& t_sp, float t_scale);
     void addItem(Vec3 pos, int32_t t_index);
     void dealPullItem();

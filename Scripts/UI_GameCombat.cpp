@@ -124,7 +124,7 @@ void UI_Game::addBullet_Brindle(const SkillAll* t_data, const SkillAll* t_data2)
     if (paid && t_data) shots = static_cast<int>(t_data->skill_value[0]);
     shots = std::min(shots, static_cast<int>(list.size()));
     if (shots < 1) {
-        addGameStr(sp_role->transform().position(), "目标太远", 0);
+        addRoleStr("目标太远", 0);
         return;
     }
     App::can_make_other = 1;
@@ -389,6 +389,10 @@ void UI_Game::addGameBigNum(Vec3 pos, int32_t t_num) {
 
 void UI_Game::addGameStr(Vec3 pos, const std::string& t_str, int32_t index) {
     sp_num->addStr(pos + Vec3{0, 1, 0}, t_str, index);
+}
+
+void UI_Game::addRoleStr(const std::string& t_str, int32_t index) {
+    addGameStr(sp_role->transform().position() + Vec3{0, kRoleStrAbove, 0}, t_str, index);
 }
 
 // ---- death and drops ------------------------------------------------------------------------

@@ -235,6 +235,8 @@ void Game::applySettings() {
     const bool leftHanded = App::left_handed() == 1;
     if (UI_Game* g = app->ui_game.get()) {
         g->auto_attack = App::auto_attack() == 1;
+        g->screen_shake = App::screen_shake() == 1;
+        g->flashes = App::flashes() == 1;
         if (VirtualJoystick* js = g->sp_role ? g->sp_role->joysk.get() : nullptr) {
             js->radius = static_cast<float>(App::stick_size());
             js->deadZone = static_cast<float>(App::stick_dead_zone()) / 100;

@@ -145,9 +145,11 @@ void extend(Bounds& bounds, const Affine& m, const Bone& b) {
 }
 
 // Paints the rig in the pose of `clip` at the key's step (the setup pose without a clip), at
-// `scale` pixels per rig unit. Null when it cannot be painted this frame.
+// `scale` pixels per rig unit; a silhouette paints every shape white, keeping its alpha. Null
+// when it cannot be painted this frame.
 const PictureCache::Entry* paintPose(PictureCache& cache, const PictureCache::Key& key,
-                                     const std::shared_ptr<const Rig>& rig, const Clip* clip, float scale) {
+                                     const std::shared_ptr<const Rig>& rig, const Clip* clip, float scale,
+                                     bool silhouette) {
     std::vector<BonePose> pose;
     samplePose(*rig, clip, static_cast<float>(key.a) / kPoseSteps, pose);
     if (pose.size() != rig->bones.size()) return nullptr;
@@ -175,7 +177,9 @@ const PictureCache::Entry* paintPose(PictureCache& cache, const PictureCache::Ke
     toCanvas.ty = py1;
     for (int i : rig->drawOrder) {
         const auto at = static_cast<size_t>(i);
-        paintShape(canvas, toCanvas * mats[at], rig->bones[at], pose[at].color);
+        Color col = pose[at].color;
+        if (silhouette) col = {255, 255, 255, col.a};
+        paintShape(canvas, toCanvas * mats[at], rig->bones[at], col);
     }
     return &cache.add(key, rig, canvas, {px0 / scale, py0 / scale}, {px1 / scale, py1 / scale});
 }
@@ -331,6 +335,35 @@ void SkeletonAnimation::update() {
     advance(world().time().deltaTime() * std::max(0.0f, timeScale));
 }
 
+bool SkeletonAnimation::washing() const {
+    return tintStyle == TintStyle::Wash && washStrength > 0 && (tint.r != 255 || tint.g != 255 || tint.b != 255);
+}
+
+Color SkeletonAnimation::artColour(Color c) const {
+    switch (tintStyle) {
+        case TintStyle::Multiply:
+            return multiply(c, tint);
+        case TintStyle::Wash:
+            if (washing()) {
+                const float s = std::min(washStrength, 1.0f);
+                auto mix = [s](uint8_t from, uint8_t to) {
+                    return static_cast<uint8_t>(std::lround(from + (to - from) * s));
+                };
+                c = {mix(c.r, tint.r), mix(c.g, tint.g), mix(c.b, tint.b), c.a};
+            }
+            break;
+        case TintStyle::None:
+            break;
+    }
+    return multiply(c, Color::rgba(255, 255, 255, tint.a));
+}
+
+std::vector<Vec2> SkeletonAnimation::rimOffsets(const DrawList& out) const {
+    if (outline.a == 0 || !(outlineWidth > 0) || !(out.pixelsPerUnit() > 0)) return {};
+    const float r = outlineWidth / out.pixelsPerUnit(), d = r * 0.7071f;
+    return {{r, 0}, {-r, 0}, {0, r}, {0, -r}, {d, d}, {-d, d}, {d, -d}, {-d, -d}};
+}
+
 bool SkeletonAnimation::drawAsPicture(DrawList& out) {
     PictureCache* cache = out.pictures();
     // A fading figure fades shape by shape (what lies behind shows through what is in front),
@@ -341,14 +374,37 @@ bool SkeletonAnimation::drawAsPicture(DrawList& out) {
     if (!(ppu > 0)) return false;
     const int size = static_cast<int>(std::lround(std::log2(ppu) * kScaleSteps));
     const int step = clip_ ? static_cast<int>(std::lround(poseTime_ * kPoseSteps)) : -1;
-    const PictureCache::Key key{rig_.get(), clip_, step, size, 0};
-    const PictureCache::Entry* e = cache->find(key);
-    if (!e) e = paintPose(*cache, key, rig_, clip_, std::exp2(static_cast<float>(size) / kScaleSteps));
-    if (!e || !e->uv.valid()) return false;
+    // The pose's picture, and its silhouette for a wash or a rim.
+    const PictureCache::Key artKey{rig_.get(), clip_, step, size, 0}, shapeKey{rig_.get(), clip_, step, size, 1};
+    auto pictured = [&](const PictureCache::Key& key) -> const PictureCache::Entry* {
+        const PictureCache::Entry* e = cache->find(key);
+        if (!e) e = paintPose(*cache, key, rig_, clip_, std::exp2(static_cast<float>(size) / kScaleSteps), key.c == 1);
+        return e && e->uv.valid() ? e : nullptr;
+    };
+    const std::vector<Vec2> rim = rimOffsets(out);
+    const bool wash = washing();
+    const bool needShape = wash || !rim.empty();
+    if (needShape && !pictured(shapeKey)) return false;
+    const PictureCache::Entry* art = pictured(artKey);
+    if (!art) return false;
+    // Painting the art may have started the atlas afresh, losing the silhouette.
+    const PictureCache::Entry* shape = needShape ? cache->find(shapeKey) : nullptr;
+    if (needShape && !(shape && shape->uv.valid())) return false;
     Affine root;
     if (flipX) root.a = -1;
-    out.setTransform(base * root);
-    out.picture(e->lo, e->hi, e->uv, tint);
+    const Affine figure = base * root;
+    for (Vec2 o : rim) {
+        Affine m = figure;
+        m.tx += o.x;
+        m.ty += o.y;
+        out.setTransform(m);
+        out.picture(shape->lo, shape->hi, shape->uv, outline);
+    }
+    out.setTransform(figure);
+    out.picture(art->lo, art->hi, art->uv, tintStyle == TintStyle::Multiply ? tint : Color{});
+    if (wash)
+        out.picture(shape->lo, shape->hi, shape->uv,
+                    {tint.r, tint.g, tint.b, static_cast<uint8_t>(std::lround(255 * std::min(washStrength, 1.0f)))});
     out.setTransform(base);
     return true;
 }
@@ -362,11 +418,24 @@ void SkeletonAnimation::draw(DrawList& out) {
     Affine root;
     if (flipX) root.a = -1;
     chainMatrices(*rig_, pose_, root, boneMatrices_);
+    // The rim: the whole figure in its colour, moved round it, behind it.
+    for (Vec2 o : rimOffsets(out)) {
+        Affine shifted = base;
+        shifted.tx += o.x;
+        shifted.ty += o.y;
+        for (int i : rig_->drawOrder) {
+            const auto at = static_cast<size_t>(i);
+            const Bone& b = rig_->bones[at];
+            if (b.shape == BoneShape::None) continue;
+            out.setTransform(shifted * boneMatrices_[at]);
+            drawShape(out, b, multiply(outline, Color::rgba(255, 255, 255, multiply(pose_[at].color, tint).a)));
+        }
+    }
     for (int i : rig_->drawOrder) {
         const Bone& b = rig_->bones[static_cast<size_t>(i)];
         if (b.shape == BoneShape::None) continue;
         out.setTransform(base * boneMatrices_[static_cast<size_t>(i)]);
-        drawShape(out, b, multiply(pose_[static_cast<size_t>(i)].color, tint));
+        drawShape(out, b, artColour(pose_[static_cast<size_t>(i)].color));
     }
     out.setTransform(base);
 }

@@ -33,7 +33,18 @@ public:
 
     bool flipX = false;   // mirrors the drawing about the object's local y axis
     float timeScale = 1;  // below 0 acts as 0
-    Color tint;           // multiplies every bone's colour (white leaves them as they are)
+    // How a tint other than white is drawn. Multiply multiplies every bone's colour by it (a red
+    // tint leaves only the red of the art); Wash keeps the art's colours and lays the tint's
+    // colour over the whole figure at washStrength, so the figure stays readable; None draws the
+    // art as it is. In every style the tint's alpha fades the figure.
+    enum class TintStyle : uint8_t { Multiply, Wash, None };
+    Color tint;  // white leaves the art as it is
+    TintStyle tintStyle = TintStyle::Multiply;
+    float washStrength = 0.3f;  // 0..1
+    // A rim of this colour around the whole figure, outlineWidth window pixels wide, drawn
+    // behind it (alpha 0: none); it fades with the figure.
+    Color outline = Color::rgba(0, 0, 0, 0);
+    float outlineWidth = 2;
     std::vector<CompleteListener> onComplete;
     std::vector<EventListener> onEvent;
 
@@ -66,6 +77,10 @@ private:
     // The whole pose as one picture painted once and kept (see PictureCache); false when the
     // shapes must be drawn one by one (no cache, fading, too big, no room this frame).
     bool drawAsPicture(DrawList& out);
+    bool washing() const;               // a wash is laid over the art now
+    Color artColour(Color bone) const;  // a bone's colour with the tint as its style draws it
+    // Where the rim's copies of the figure lie, in world units from it; none without a rim.
+    std::vector<Vec2> rimOffsets(const DrawList& out) const;
     bool fireEvent(const std::string& clip, const std::string& event);  // false once this is gone
     bool fireComplete(const std::string& clip);
 

@@ -72,6 +72,8 @@ void SceneRenderer::draw(World& world, Camera& camera, Renderer& renderer, int x
     toScreen.tx += static_cast<float>(x);
     toScreen.ty += static_cast<float>(y);
     float ppu = static_cast<float>(h) / (2 * camera.orthographicSize);
+    toScreen.tx += viewShift.x * ppu;
+    toScreen.ty -= viewShift.y * ppu;
     renderer.setClip(x, y, w, h);
     lastDrawn_ = 0;
     lastCulled_ = 0;

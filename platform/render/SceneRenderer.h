@@ -28,6 +28,10 @@ public:
     // Keep each graphic's pose of the last step for drawing between steps (off when nothing draws).
     bool interpolate = true;
 
+    // Moves the whole drawn picture by this much, in world units: a shake of the view that
+    // leaves the camera, and all the world reads from it, where it is.
+    Vec2 viewShift;
+
     // Draws into the pixel rectangle (x, y, w, h) of the output; the camera takes its size.
     void draw(World& world, Camera& camera, Renderer& renderer, int x, int y, int w, int h);
     // Graphics drawn in the last draw, and those left out for lying wholly outside the view

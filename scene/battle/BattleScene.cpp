@@ -8,6 +8,7 @@
 
 #include "Scripts/App.h"
 #include "Scripts/EnemyArrows.h"
+#include "Scripts/RoleFeedback.h"
 #include "Scripts/SpRole.h"
 #include "Scripts/UI_Game.h"
 #include "platform/anim/SkeletonAnimation.h"
@@ -45,8 +46,35 @@ Image* bar(World& w, GameObject* parent, const std::string& name, Anchor a, Vec2
     return img;
 }
 
+// A dark plate under a part of the display, so it reads over any crowd.
+void backing(World& w, GameObject* parent, const std::string& name, Anchor a, Vec2 pos, Vec2 size) {
+    Image* plate = panel(w, parent, name, a, pos, size, Color::hex(0x12101AE0));
+    plate->cornerRadius = 12;
+    plate->raycastTarget = false;
+}
+
+// Red at the edges of the view while the hero's life is below a quarter, breathing slowly.
+void buildLowLifeEdge(World& w, GameObject* screen) {
+    Image* edge = menu::art(w, screen, "low_life", Anchor::Stretch, {0, 0}, {0, 0}, {});
+    edge->raycastTarget = false;
+    Ref<Image> self = edge;
+    edge->custom = [self](UiDrawList& out, Rect r) {
+        if (!self || App::base_hp_add <= 0 || 4 * (App::base_hp_add - App::game_del_hp) >= App::base_hp_add) return;
+        const auto t = static_cast<float>(self->world().time().unscaledTime());
+        const auto a = static_cast<uint8_t>(150 + 50 * std::sin(t * 4));
+        const Color red = Color::rgba(200, 16, 16, a), clear = Color::rgba(200, 16, 16, 0);
+        const float band = std::min(r.w, r.h) * 0.22f;
+        out.gradient({r.x, r.y, band, r.h}, red, clear, false);
+        out.gradient({r.x + r.w - band, r.y, band, r.h}, clear, red, false);
+        out.gradient({r.x, r.y + r.h - band, r.w, band}, red, clear, true);
+        out.gradient({r.x, r.y, r.w, band}, clear, red, true);
+    };
+}
+
 void buildDisplay(World& w, GameObject* screen, UI_Game& game, const Handlers& h) {
+    buildLowLifeEdge(w, screen);
     // Life and soul power, top left.
+    backing(w, screen, "hp_mp_bg", Anchor::TopLeft, {213, -52}, {418, 84});
     Text* hpTag = label(w, screen, "hp_tag", "生命", 24, kPaper, Anchor::TopLeft, {44, -34}, {70, 30});
     hpTag->outline = true;
     game.img_hp =
@@ -67,6 +95,10 @@ void buildDisplay(World& w, GameObject* screen, UI_Game& game, const Handlers& h
     game.img_time = &rim->gameObject();
 
     GameObject* boss = node(w, screen, "img_boss_hp", Anchor::Top, {0, -104}, {560, 30});
+    // A paper seal for the name, which reads on the darkest fence.
+    Image* bossSeal = panel(w, boss, "boss_tag_bg", Anchor::Left, {-32, 0}, {72, 34}, kPaper);
+    bossSeal->cornerRadius = 8;
+    bossSeal->raycastTarget = false;
     Text* bossTag = label(w, boss, "boss_tag", "首领", 24, kCinnabar, Anchor::Left, {-30, 0}, {70, 30});
     bossTag->outline = true;
     Image* bossTrack = panel(w, boss, "boss_bg", Anchor::Stretch, {0, 0}, {0, 0}, Color::hex(0x1B1A24D8));
@@ -79,6 +111,7 @@ void buildDisplay(World& w, GameObject* screen, UI_Game& game, const Handlers& h
     boss->setActive(false);
 
     // Coins picked up, top right, beside the pause control.
+    backing(w, screen, "money_bg", Anchor::TopRight, {-199, -40}, {162, 54});
     Image* coin = menu::art(w, screen, "img_money", Anchor::TopRight, {-250, -40}, {44, 44},
                             [](UiDrawList& out, Rect r) { menu::drawCoin(out, r.center(), 18); });
     coin->raycastTarget = false;
@@ -156,11 +189,14 @@ SpRole* buildHero(World& w, GameObject* root, UI_Game& game, VirtualJoystick* st
     GameObject* art = w.createObject("sp_efx", go);
     auto* anim = art->addComponent<SkeletonAnimation>();
     anim->setRig(rigs.get("hero", {"dj", "xz"}));
-    anim->sortingLayer = battle::kActor;
+    // Over the crowd, rimmed in jade so the figure reads against any enemy behind it.
+    anim->sortingLayer = battle::kHero;
+    anim->outline = Color::hex(0xB8FFE0FF);
+    anim->outlineWidth = 2;
 
     GameObject* wudi = w.createObject("img_wudi", go);
     auto* ring = wudi->addComponent<ShapeArt>();
-    ring->sortingLayer = battle::kActor + 1;
+    ring->sortingLayer = battle::kHero + 1;
     ring->paint = [](DrawList& out, const ShapeArt&, float t) {
         const float s = 1 + 0.06f * std::sin(t * 8);
         out.ring({0, 0.55f}, 0.72f * s, 0.07f, Color::hex(0xFFE27AC0), 28);
@@ -168,10 +204,20 @@ SpRole* buildHero(World& w, GameObject* root, UI_Game& game, VirtualJoystick* st
     };
     wudi->setActive(false);
 
+    // The hurts as the player sees them: the figure's flash, the life lost, the view's shake.
+    GameObject* feel = w.createObject("role_feedback", go);
+    auto* feedback = feel->addComponent<RoleFeedback>();
+    feedback->sortingLayer = sorting::kLabel;
+    feedback->figure = anim;
+
     auto* role = go->addComponent<SpRole>();
     role->joysk = stick;
     role->sp_efx = anim;
     role->img_wudi = wudi;
+    Ref<RoleFeedback> feedbackRef = feedback;
+    role->onHurt = [feedbackRef](int32_t amount) {
+        if (RoleFeedback* f = feedbackRef.get()) f->hurt(amount);
+    };
     game.sp_role = role;
     return role;
 }

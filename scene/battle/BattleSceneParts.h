@@ -13,10 +13,11 @@ namespace battle {
 // Drawing order of the battlefield (the combat templates add theirs in CombatArt.h).
 constexpr int kGround = 0;       // the map floor
 constexpr int kDressing = 1;     // floor decoration
-constexpr int kActor = 10;       // hero and enemies, ordered by height on screen
+constexpr int kActor = 10;       // enemies and bosses, ordered by height on screen
 constexpr int kBurst = 21;       // deaths and the hero's hit
 constexpr int kLifeBar = 30;     // enemies' life bars
 constexpr int kAtmosphere = 35;  // drifting motes over the later maps
+constexpr int kHero = 36;        // the hero, over every enemy, spark and bar, so a crowd never hides it
 
 // Spawn area (the three corner markers) and the half sizes of the maps; every map holds the
 // spawn area and the top row of the bosses' rain (y = 12).

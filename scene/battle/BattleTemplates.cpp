@@ -102,6 +102,8 @@ Prefab enemyTemplate(const EnemyLook& look, std::shared_ptr<const Rig> rig, Pref
         barArt->interpolate = false;
         barArt->paint = [fillRef, drawnBody](DrawList& out, const ShapeArt& self, float) {
             const float f = fillRef ? std::clamp(fillRef->fillAmount, 0.0f, 1.0f) : 1;
+            // Shown once the enemy is hurt: a crowd at full life is not a carpet of bars.
+            if (f >= 1) return;
             Vec2 shift{};
             if (const SkeletonAnimation* b = drawnBody.get(); b && b->transform().hasPreviousPose()) {
                 const Vec3 now = b->transform().position(), before = b->transform().previousPosition();

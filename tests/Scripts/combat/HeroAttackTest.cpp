@@ -122,7 +122,8 @@ TEST_F(HeroAttackTest, NoTargetShowsTooFarAndCostsNothing) {
     EXPECT_EQ(label.color, Color::rgba(255, 255, 255, 255));
     Vec3 p = label.position;
     EXPECT_NEAR(p.x, 0, 1e-5);
-    EXPECT_NEAR(p.y, 0.5f, 1e-5);  // the hero's position plus one unit
+    // Over the hero's head: its position plus one unit, as any text, and clear of the figure.
+    EXPECT_NEAR(p.y, -0.5f + 1 + UI_Game::kRoleStrAbove, 1e-5);
 }
 
 TEST_F(HeroAttackTest, ShotCountFollowsSkillZeroCappedByTargetsAndIsPaidOnce) {

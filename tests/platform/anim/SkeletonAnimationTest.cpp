@@ -334,6 +334,56 @@ TEST(SkeletonAnimationTest, DrawsBonesInOrderMirroredAndTinted) {
     }
 }
 
+TEST(SkeletonAnimationTest, TintStylesWashOrLeaveOutTheTintAndRimsGoBehind) {
+    // The red body and green head under a red tint at half alpha: multiplied, the head turns
+    // black; washed, it keeps half its green; left out, it keeps all of it. The alpha fades
+    // the figure in every style.
+    using Style = SkeletonAnimation::TintStyle;
+    struct Case {
+        const char* name;
+        Style style;
+        Color tint;
+        Color body, head;
+    } cases[] = {
+        {"multiplied", Style::Multiply, Color::hex(0xFF000080), Color::hex(0xFF000080), Color::hex(0x00000080)},
+        {"washed", Style::Wash, Color::hex(0xFF000080), Color::hex(0xFF000080), Color::hex(0x80800080)},
+        {"washed white", Style::Wash, Color::hex(0xFFFFFFFF), Color::hex(0xFF0000FF), Color::hex(0x00FF00FF)},
+        {"left out", Style::None, Color::hex(0xFF000080), Color::hex(0xFF000080), Color::hex(0x00FF0080)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Player p;
+        p.anim->tint = c.tint;
+        p.anim->tintStyle = c.style;
+        p.anim->washStrength = 0.5f;
+        DrawList out;
+        p.anim->draw(out);
+        auto& v = out.vertices();
+        ASSERT_EQ(v.size(), 20u * 3 + 6);
+        EXPECT_EQ(v.front().color, c.head);
+        EXPECT_EQ(v.back().color, c.body);
+    }
+
+    // A rim: the whole figure eight times in the rim's colour, its width round it, then the
+    // figure itself on top.
+    Player p;
+    p.anim->outline = Color::hex(0x00FFFFFF);
+    p.anim->outlineWidth = 50;
+    DrawList out;
+    out.setPixelsPerUnit(100);
+    p.anim->draw(out);
+    const size_t figure = 20u * 3 + 6;
+    auto& v = out.vertices();
+    ASSERT_EQ(v.size(), figure * 9);
+    float reach = 0;
+    for (size_t i = 0; i < figure * 8; ++i) {
+        EXPECT_EQ(v[i].color, Color::hex(0x00FFFFFF));
+        reach = std::max(reach, v[i].x);
+    }
+    EXPECT_NEAR(reach, 2.5f + 0.5f, 1e-4) << "50 pixels at 100 a unit past the head's edge";
+    EXPECT_EQ(v.back().color, Color::hex(0xFF0000FF));
+}
+
 TEST(SkeletonAnimationTest, ListenersMayReplaceTheClipOrAddListeners) {
     Player p;
     int added = 0;

@@ -197,6 +197,49 @@ TEST(PosePictureTest, APoseIsPaintedOnceAndDrawnAsOneQuad) {
     EXPECT_EQ(cache.size(), 2u);
 }
 
+TEST(PosePictureTest, AWashAndARimAreTheFiguresSilhouetteOverAndBehindIt) {
+    World world;
+    PictureRenderer r;
+    PictureCache cache;
+    cache.beginFrame(r);
+    Figure f = figure(world, {0, 0, 0});
+    f.anim->tintStyle = SkeletonAnimation::TintStyle::Wash;
+    f.anim->washStrength = 0.5f;
+    f.anim->tint = Color::hex(0xFF0000FF);
+
+    // Washed: the pose in its own colours, then its silhouette (every shape white) in the
+    // tint's colour at the wash's strength.
+    std::vector<Vertex> v = draw(f, cache, r);
+    ASSERT_EQ(v.size(), 12u) << "two quads";
+    ASSERT_EQ(r.pictures.size(), 2u);
+    const std::vector<uint32_t>& shape = r.pictures[0];
+    EXPECT_EQ(shape[9 * 41 + 10], 0xFFFFFFFFu) << "the body, white";
+    EXPECT_EQ(shape[9 * 41 + 32], 0xFFFFFFFFu) << "the head, white";
+    EXPECT_EQ(shape[0], 0u);
+    EXPECT_EQ(r.pictures[1][9 * 41 + 10], 0xFFFF0000u) << "the art keeps its colours";
+    EXPECT_EQ(v[0].color, Color::hex(0xFFFFFFFF));
+    EXPECT_NE(v[0].u, v[6].u) << "the art, then the silhouette";
+    EXPECT_EQ(v[6].color, Color::hex(0xFF000080));
+
+    // White again, nothing is laid over; rimmed, eight silhouettes two pixels round it first.
+    f.anim->tint = Color{};
+    EXPECT_EQ(draw(f, cache, r).size(), 6u);
+    f.anim->outline = Color::hex(0x00FFFFFF);
+    f.anim->outlineWidth = 2;
+    v = draw(f, cache, r);
+    constexpr size_t kQuad = 6, kRim = kQuad * 8;
+    ASSERT_EQ(v.size(), kRim + kQuad);
+    float right = 0;
+    for (size_t i = 0; i < kRim; ++i) {
+        EXPECT_EQ(v[i].color, Color::hex(0x00FFFFFF));
+        EXPECT_EQ(v[i].u, v[i % kQuad].u) << "the silhouette each time";
+        right = std::max(right, v[i].x);
+    }
+    EXPECT_NEAR(right, (41 + 2) / 16.0f, 1e-4);
+    EXPECT_NE(v[kRim].u, v[0].u) << "then the art";
+    EXPECT_EQ(r.pictures.size(), 2u) << "the same two pictures";
+}
+
 TEST(PosePictureTest, FadingFiguresAndAFullAtlasDrawTheShapes) {
     World world;
     Figure f = figure(world, {0, 0, 0});
