@@ -404,7 +404,9 @@ TEST_F(AppTest, StoredValuesOfAnotherTypeOrSizeAreReadAsTheNumberTheyHold) {
     App::Instance()->AddMoney(-80);
     EXPECT_EQ(prefs->getInt("total_money"), 4241);
     for (const Case& c : cases) {
-        if (std::string(c.key) != "total_money") EXPECT_TRUE(stored(c)) << c.key;
+        if (std::string(c.key) != "total_money") {
+            EXPECT_TRUE(stored(c)) << c.key;
+        }
     }
     sqlite3_close(db);
 }

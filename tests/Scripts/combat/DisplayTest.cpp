@@ -131,7 +131,9 @@ TEST_F(DisplayTest, LabelsRiseOneUnitInHalfASecondThenGo) {
     ASSERT_EQ(all.size(), 5u);
     for (size_t i = 0; i < all.size(); ++i) {
         EXPECT_NEAR(all[i].position.y, y0[i], 1e-5);
-        if (i != 1) EXPECT_NEAR(all[i].position.x, 1, 1e-5);
+        if (i != 1) {
+            EXPECT_NEAR(all[i].position.x, 1, 1e-5);
+        }
         EXPECT_FLOAT_EQ(all[i].scale, scale[i]);
     }
     EXPECT_GT(all[1].position.x, 1);
