@@ -124,7 +124,7 @@ void AudioSystem::restartWaiting() {
     std::vector<AudioSource*> waiting;
     for (AudioSource* s : playing_)
         if (s->loop && s->channel_ < 0) waiting.push_back(s);
-    for (AudioSource* s : waiting) s->start();
+    for (AudioSource* s : waiting) s->startChannel();
 }
 
 void AudioSystem::update(World&) {
@@ -143,7 +143,7 @@ void AudioSystem::setVolume(AudioBus bus, float v) {
         if (s->bus == bus && s->channel_ >= 0) backend_->setVolume(s->channel_, s->volume * v);
 }
 
-void AudioSource::start() {
+void AudioSource::startChannel() {
     AudioSystem& audio = AudioSystem::of(world());
     if (channel_ >= 0) audio.backend().stop(channel_);
     channel_ = audio.backend().play(clip, loop, volume * audio.volume(bus));
@@ -154,7 +154,7 @@ void AudioSource::play() {
     audio.request(clip);  // an on-demand clip is made now; until then this plays nothing
     playing_ = true;
     audio.playing_.insert(this);
-    start();
+    startChannel();
     ++plays_;
 }
 

@@ -113,7 +113,7 @@ public:
 private:
     friend class AudioSystem;
     // Takes a channel on the backend; none while the clip is not there yet.
-    void start();
+    void startChannel();
     bool playing_ = false;
     int channel_ = -1;
     int plays_ = 0;
