@@ -27,24 +27,6 @@ using json = nlohmann::ordered_json;
 constexpr int kStoryTimer = 600;
 constexpr int kNamed = 5;  // enemies named in the text form of a stall
 
-const char* kindName(EnemyType t) {
-    switch (t) {
-        case EnemyType::Enemy0:
-            return "chaser";
-        case EnemyType::Enemy1:
-            return "charger";
-        case EnemyType::Enemy2:
-            return "shooter";
-        case EnemyType::Enemy3:
-            return "chaser";
-        case EnemyType::Enemy4:
-            return "ambusher";
-        case EnemyType::Boss:
-            return "boss";
-    }
-    return "?";
-}
-
 std::string fixed1(float v) {
     char buf[32];
     std::snprintf(buf, sizeof buf, "%.1f", static_cast<double>(v));
@@ -86,7 +68,7 @@ void describeStall(const UI_Game& g, SimResult& r) {
             const EnemyGame* e = go.getComponent<EnemyGame>();
             if (!e || go.isDestroying() || !go.compareTag("game_enemy")) continue;
             Vec3 p = go.transform().position();
-            enemies.push_back({{"kind", kindName(e->enemy_index)},
+            enemies.push_back({{"kind", enemyKindName(e->enemy_index)},
                                {"enemy_index", static_cast<int>(e->enemy_index)},
                                {"x", std::round(p.x * 100) / 100},
                                {"y", std::round(p.y * 100) / 100},
@@ -97,8 +79,8 @@ void describeStall(const UI_Game& g, SimResult& r) {
                                {"can_be_attack", e->can_be_attack}});
             // The text names the first few; the JSON form lists them all.
             if (left++ < kNamed)
-                text << (left > 1 ? ", " : "; left: ") << kindName(e->enemy_index) << " at (" << fixed1(p.x) << ", "
-                     << fixed1(p.y) << ") hp " << e->enemy_hp << "/" << e->enemy_max_hp << " state "
+                text << (left > 1 ? ", " : "; left: ") << enemyKindName(e->enemy_index) << " at (" << fixed1(p.x)
+                     << ", " << fixed1(p.y) << ") hp " << e->enemy_hp << "/" << e->enemy_max_hp << " state "
                      << e->in_attack_state() << (e->chongji() ? " charging" : "")
                      << (e->can_be_attack ? "" : " hidden");
         }
