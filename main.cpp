@@ -200,6 +200,10 @@ static int run(int argc, char** argv) {
         ->check(CLI::Range(1, 1024));
     simCmd->add_flag("--json", sim.json, "One JSON object per run instead of text lines");
     simCmd->add_option("--set", simSets, "Profile key before the battle, e.g. --set value_game2=40 (repeatable)");
+    std::string simPlayers;
+    simCmd->add_option("--player", simPlayers,
+                       "Who plays: idle, masher, casual or skilled (default), or a comma-separated list");
+    simCmd->add_option("--chart", sim.chartPath, "Write the falls and damage-taken chart to FILE.svg");
     xh::CampaignOptions camp;
     std::string campVideos = "never", campChart;
     bool campJson = false;
@@ -272,11 +276,26 @@ static int run(int argc, char** argv) {
                 return 2;
             }
         }
+        if (!simPlayers.empty()) {
+            std::optional<std::vector<xh::PlayerBand>> bands = xh::parseBands(simPlayers);
+            if (!bands) {
+                std::cerr << "xuanheng sim: --player wants idle, masher, casual or skilled (or a list), got "
+                          << simPlayers << "\n";
+                return 2;
+            }
+            sim.players = *bands;
+            sim.playersNamed = true;
+        }
         sim.maxSeconds = simMinutes * 60;
         sim.dataDir = opt.data;
         sim.assetDir = opt.assets;
         try {
             auto results = xh::simulate(sim, std::cout);
+            if (!sim.chartPath.empty()) {
+                std::ofstream f(sim.chartPath);
+                f << xh::simChart(sim, results);
+                if (!f) std::cerr << "xuanheng sim: cannot write the chart " << sim.chartPath << "\n";
+            }
             int code = 0;
             for (const auto& r : results) {
                 if (r.outcome == "error") return 2;
