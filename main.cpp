@@ -222,6 +222,10 @@ static int run(int argc, char** argv) {
         ->check(CLI::Range(0.1, 600.0));
     campCmd->add_flag("--json", campJson, "The report as one JSON object");
     campCmd->add_option("--chart", campChart, "Write the progression chart to FILE.svg");
+    campCmd->add_flag("--shared-scale", camp.sharedScale, "Draw the chart's eight value panels on one scale");
+    std::string campPlayers;
+    campCmd->add_option("--player", campPlayers,
+                        "Who fights: idle, masher, casual or skilled (default), or a comma-separated list");
     campCmd->add_option("--trails", camp.trailDir, "Folder for the trails of failed runs (default: here)")
         ->check(CLI::ExistingDirectory);
     try {
@@ -247,6 +251,16 @@ static int run(int argc, char** argv) {
                           << campVideos << "\n";
                 return 2;
             }
+        }
+        if (!campPlayers.empty()) {
+            std::optional<std::vector<xh::PlayerBand>> bands = xh::parseBands(campPlayers);
+            if (!bands) {
+                std::cerr << "xuanheng campaign: --player wants idle, masher, casual or skilled (or a list), got "
+                          << campPlayers << "\n";
+                return 2;
+            }
+            camp.players = *bands;
+            camp.playersNamed = true;
         }
         camp.dataDir = opt.data;
         camp.assetDir = opt.assets;

@@ -315,9 +315,10 @@ void addAutopilot(Game& game, Automation& automation) {
     });
     game.stateExtras()["bot"] = [g](nlohmann::ordered_json& j) {
         Autopilot* pilot = findPilot(g->world());
-        j["bot"] = {{"on", pilot != nullptr},
-                    {"presses", pilot ? pilot->presses() : 0},
-                    {"player", pilot ? bandName(pilot->band()) : nullptr}};
+        j["bot"] = {
+            {"on", pilot != nullptr},
+            {"presses", pilot ? pilot->presses() : 0},
+            {"player", pilot ? nlohmann::ordered_json(bandName(pilot->band())) : nlohmann::ordered_json(nullptr)}};
     };
 }
 
