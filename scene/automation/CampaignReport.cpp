@@ -493,6 +493,12 @@ std::string campaignChart(const CampaignOptions& o, const std::vector<CampaignRu
                           "stroke-dasharray=\"5,4\"/>\n",
                           p.X(m), p.y0, p.X(m), p.y0 + p.h, milestoneColour[b]);
             svg << buf;
+            // Written up along its line, so that close milestones do not overwrite each other.
+            std::snprintf(buf, sizeof buf,
+                          "<text transform=\"translate(%.1f,%.1f) rotate(-90)\" font-size=\"10\" fill=\"%s\" "
+                          "text-anchor=\"end\">battle %zu won</text>\n",
+                          p.X(m) - 3, p.y0 + 4, milestoneColour[b], b);
+            svg << buf;
         }
     };
     // A run's series as steps: a value holds until the next change.

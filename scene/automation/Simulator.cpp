@@ -366,17 +366,11 @@ std::vector<SimResult> simulate(const SimOptions& o, std::ostream& out) {
             coins += r.coins;
             results.push_back(r);
         }
-        const json figures = figuresSummary(results);
-        if (o.json) {
-            json summary{
-                {"player", bandName(band)}, {"battle", o.battle},       {"runs", o.runs},   {"wins", wins},
-                {"losses", losses},         {"unfinished", unfinished}, {"errors", errors}, {"figures", figures}};
-            out << json{{"summary", summary}}.dump() << "\n";
-        } else if (o.runs > 0) {
+        if (!o.json && o.runs > 0) {
             out << "wins " << wins << "/" << o.runs << ", losses " << losses << ", unfinished " << unfinished;
             if (errors) out << ", errors " << errors;
             out << ", mean coins " << coins / o.runs << "\n";
-            printFigures(figures, out);
+            printFigures(figuresSummary(results), out);
         }
         all.insert(all.end(), results.begin(), results.end());
     }

@@ -104,9 +104,10 @@ TEST_F(AppTest, FreshProfileReadsItsDefaults) {
     boot();
     // The profile as a new installation has it, written out here rather than taken from the table.
     const std::map<std::string, int32_t> expected = {
-        {"has_agree", 0},         {"total_money", 200},    {"is_sound", 1},        {"first_game", 0},
-        {"first_help", 0},        {"day_time", 0},         {"has_sign_normal", 0}, {"has_sign_video", 0},
-        {"sign_normal_count", 0}, {"sign_video_count", 0}, {"game_gk_open", 0},
+        {"has_agree", 0},           {"total_money", 200},    {"is_sound", 1},        {"first_game", 0},
+        {"first_help", 0},          {"day_time", 0},         {"has_sign_normal", 0}, {"has_sign_video", 0},
+        {"sign_normal_count", 0},   {"sign_video_count", 0}, {"game_gk_open", 0},    {"practice_best_seconds", 0},
+        {"practice_best_kills", 0},
     };
     std::map<std::string, int32_t> seen;
     for (const ProfileKey& key : App::plainKeys()) seen[key.key] = App::readProfile(key);
@@ -302,7 +303,7 @@ TEST_F(AppTest, EveryProfileKeyIsKnownByName) {
     for (const ProfileKey& k : App::plainKeys()) names.push_back(k.key);
     for (const ProfileFamily& f : App::profileFamilies())
         for (int i = 0; i < f.count; ++i) names.push_back(f.prefix + std::to_string(i));
-    EXPECT_EQ(names.size(), 11u + 8 + 8 + 9 + 3);
+    EXPECT_EQ(names.size(), 13u + 8 + 8 + 9 + 3);
     for (const std::string& name : names) {
         const auto key = App::profileKey(name);
         ASSERT_TRUE(key) << name;
