@@ -448,7 +448,8 @@ std::string campaignChart(const CampaignOptions& o, const std::vector<CampaignRu
         << (o.sharedScale ? "The eight values share one scale." : "Each panel has its own scale from 0.")
         << " Battles: ● won, ✕ lost, with the try of that battle (p: practice).</text>\n";
     for (size_t i = 0; i < n; ++i) {
-        const double x = left + static_cast<double>(i % 6) * 200, y = 96 + static_cast<double>(i / 6) * 20;
+        const size_t column = i % 6, row = i / 6;  // six to a legend row
+        const double x = left + static_cast<double>(column) * 200, y = 96 + static_cast<double>(row) * 20;
         std::snprintf(buf, sizeof buf,
                       "<rect x=\"%.1f\" y=\"%.1f\" width=\"22\" height=\"4\" fill=\"%s\"/>"
                       "<text x=\"%.1f\" y=\"%.1f\" font-size=\"12\" fill=\"#333\">run %d (seed %u)%s</text>\n",
