@@ -17,6 +17,7 @@
 #include "Scripts/UI_Pause.h"
 #include "Scripts/UI_Relive.h"
 #include "Scripts/UI_Role.h"
+#include "Scripts/UI_Settings.h"
 #include "Scripts/UI_Skill.h"
 #include "Scripts/UI_TS.h"
 #include "Scripts/UI_Teach.h"

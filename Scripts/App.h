@@ -21,25 +21,26 @@ class FollowCamera;
 // The full-screen layers, in the order of App's fields: class, field. The registry proper runs
 // from ui_main to ui_help; with the title, the agreement screen and the loading overlay (a bare
 // object, below) they are every full-screen layer. Everything that lists screens reads this.
-#define XH_APP_SCREENS(X)      \
-    X(UI_Cover, ui_cover)      \
-    X(UI_Main, ui_main)        \
-    X(UI_Role, ui_role)        \
-    X(UI_ValueUp, ui_value_up) \
-    X(UI_Equip, ui_equip)      \
-    X(UI_XiaShan, ui_xiashan)  \
-    X(UI_DaDian, ui_dadian)    \
-    X(UI_Video, ui_video)      \
-    X(UI_TS, ui_ts)            \
-    X(UI_Lian, ui_lian)        \
-    X(UI_Skill, ui_skill)      \
-    X(UI_Game, ui_game)        \
-    X(UI_Change, ui_change)    \
-    X(UI_End, ui_end)          \
-    X(UI_Relive, ui_relive)    \
-    X(UI_Pause, ui_pause)      \
-    X(UI_Teach, ui_teach)      \
-    X(UI_Help, ui_help)        \
+#define XH_APP_SCREENS(X)       \
+    X(UI_Cover, ui_cover)       \
+    X(UI_Main, ui_main)         \
+    X(UI_Role, ui_role)         \
+    X(UI_ValueUp, ui_value_up)  \
+    X(UI_Equip, ui_equip)       \
+    X(UI_XiaShan, ui_xiashan)   \
+    X(UI_DaDian, ui_dadian)     \
+    X(UI_Video, ui_video)       \
+    X(UI_TS, ui_ts)             \
+    X(UI_Lian, ui_lian)         \
+    X(UI_Skill, ui_skill)       \
+    X(UI_Game, ui_game)         \
+    X(UI_Change, ui_change)     \
+    X(UI_End, ui_end)           \
+    X(UI_Relive, ui_relive)     \
+    X(UI_Pause, ui_pause)       \
+    X(UI_Teach, ui_teach)       \
+    X(UI_Help, ui_help)         \
+    X(UI_Settings, ui_settings) \
     X(Logo, ui_logo)
 
 // The plain profile keys: key (also the accessor's name), default, lowest and highest value a
@@ -60,7 +61,23 @@ class FollowCamera;
     X(sign_video_count, 0, 0, 1000000)           \
     X(practice_best_seconds, 0, 0, 1000000)      \
     X(practice_best_kills, 0, 0, 1000000000)     \
-    X(game_gk_open, 0, INT32_MIN, INT32_MAX)
+    X(game_gk_open, 0, INT32_MIN, INT32_MAX)     \
+    X(music_volume, 100, 0, 100)                 \
+    X(effects_volume, 100, 0, 100)               \
+    X(auto_attack, 0, 0, 1)                      \
+    X(screen_shake, 1, 0, 1)                     \
+    X(flashes, 1, 0, 1)                          \
+    X(fullscreen, 0, 0, 1)                       \
+    X(key_attack, 'x', 0, 1999)                  \
+    X(key_pause, 0, 0, 1999)                     \
+    X(key_up, 'w', 0, 1999)                      \
+    X(key_down, 's', 0, 1999)                    \
+    X(key_left, 'a', 0, 1999)                    \
+    X(key_right, 'd', 0, 1999)                   \
+    X(stick_fixed, 0, 0, 1)                      \
+    X(stick_size, 100, 60, 200)                  \
+    X(stick_dead_zone, 8, 0, 50)                 \
+    X(left_handed, 0, 0, 1)
 
 #define XH_DECLARE_CLASS(T, field) class T;
 XH_APP_SCREENS(XH_DECLARE_CLASS)

@@ -2,9 +2,6 @@
 // lingering enemy shots (105, 112).
 #include "Scripts/BulletGame.h"
 
-#include <algorithm>
-#include <cmath>
-
 #include "Scripts/EnemyGame.h"
 #include "Scripts/SkillManager.h"
 #include "Scripts/SpRole.h"
@@ -115,17 +112,15 @@ void BulletGame::onTriggerEnter2D(Collider2D& other) {
     if (bullet_index == 102) spend();
 }
 
+// The lingering kinds hurt with their whole attack in every step they rest on the hero: they
+// are for shots that stay where they land, which the hero walks out of. A shot that flies
+// through in a moment carries a kind that hits once.
 void BulletGame::onTriggerStay2D(Collider2D& other) {
     if (bullet_us || (bullet_index != 105 && bullet_index != 112)) return;
     GameObject& x = other.gameObject();
     if (!x.compareTag("role_body")) return;
     noteShot(bullet_index);
-    if (SpRole* hero = heroOf(x)) hero->beAttack(stayDamage());
-}
-
-int32_t BulletGame::stayDamage() const {
-    if (stay_steps <= 0) return bullet_atk;
-    return std::max<int32_t>(1, static_cast<int32_t>(std::lround(static_cast<double>(bullet_atk) / stay_steps)));
+    if (SpRole* hero = heroOf(x)) hero->beAttack(bullet_atk);
 }
 
 void BulletGame::spend() {

@@ -15,10 +15,6 @@ public:
     int32_t can_deal_efx = 0;
     int32_t can_through = 0;
     Ref<GameObject> img_bullet;
-    // Lingering kinds (105, 112), set in the template: the fixed steps one pass of the shot
-    // through the hero lasts. Each step of contact deals the attack shared out over them (at
-    // least 1), so a pass costs about one ordinary shot; 0 deals the whole attack every step.
-    int32_t stay_steps = 0;
     // Only the spinning kind turns a picture of its own.
     void checkWiring(Wiring& w) const override {
         if (bullet_index == 11) w.require("img_bullet", img_bullet);
@@ -29,8 +25,6 @@ public:
     void onTriggerEnter2D(Collider2D& other) override;
     void onTriggerStay2D(Collider2D& other) override;
     bool spent() const { return can_deal == 1; }
-    // What one step of contact of a lingering kind deals.
-    int32_t stayDamage() const;
 
 private:
     void spend();

@@ -15,8 +15,33 @@ constexpr float kEndSlack = 1e-5f;
 constexpr Color kWhite = Color::rgba(255, 255, 255, 255);
 constexpr Color kYellow = Color::rgba(255, 255, 0, 255);
 constexpr Color kGreen = Color::rgba(0, 255, 0, 255);
+constexpr float kNumScale = 1.3f, kBigScale = 1.5f;
+constexpr float kShadow = 0.08f;  // of the text size, right and down
+
+// The battle's font (WenQuanYi Micro Hei) sets digits and "+" 0.55 em apart, their ink 0.73 em
+// tall standing on the baseline; a line drawn centred on a point has that ink from 0.28 em
+// above the point to 0.45 em below it.
+constexpr float kGlyphAdvance = 0.55f, kInkAbove = 0.28f, kInkBelow = 0.45f;
+
+std::string numberText(int32_t t_num, bool plus) {
+    return plus ? "+" + std::to_string(t_num) : std::to_string(t_num);
+}
 
 }  // namespace
+
+SpNum::Ink SpNum::inkOf(size_t chars, float em) {
+    const float half = 0.5f * kGlyphAdvance * em * static_cast<float>(chars);
+    return {half, half + kShadow * em, (kInkBelow + kShadow) * em, kInkAbove * em, em};
+}
+
+SpNum::Ink SpNum::numInk(int32_t t_num, int32_t type) const {
+    if (type != 0 && type != 1 && type != 10 && type != 11) return {};
+    return inkOf(numberText(t_num, type == 1 || type == 10).size(), num.size * kNumScale);
+}
+
+SpNum::Ink SpNum::bigNumInk(int32_t t_num) const {
+    return inkOf(numberText(t_num, false).size(), bigNum.size * kBigScale);
+}
 
 void SpNum::add(Vec3 pos, Kind kind, int32_t value, Color color, float scale, float size) {
     labels_.push_back({pos.xy(), 0, scale, size, color, value, kind});
@@ -25,25 +50,25 @@ void SpNum::add(Vec3 pos, Kind kind, int32_t value, Color color, float scale, fl
 void SpNum::addNum(Vec3 pos, int32_t t_num, int32_t type) {
     switch (type) {
         case 0:
-            add(pos, Kind::Number, t_num, kWhite, 1.3f, num.size);
+            add(pos, Kind::Number, t_num, kWhite, kNumScale, num.size);
             break;
         case 1:
-            add(pos, Kind::Plus, t_num, kYellow, 1.3f, num.size);
+            add(pos, Kind::Plus, t_num, kYellow, kNumScale, num.size);
             break;
         case 10:
-            add(pos, Kind::Plus, t_num, kGreen, 1.3f, num.size);
+            add(pos, Kind::Plus, t_num, kGreen, kNumScale, num.size);
             break;
         case 11:
-            add(pos, Kind::Number, t_num, num.color, 1.3f, num.size);
+            add(pos, Kind::Number, t_num, num.color, kNumScale, num.size);
             break;
         default:
-            add(pos, Kind::Blank, t_num, num.color, 1.3f, num.size);
+            add(pos, Kind::Blank, t_num, num.color, kNumScale, num.size);
             break;
     }
 }
 
 void SpNum::addBigNum(Vec3 pos, int32_t t_num) {
-    add(pos, Kind::Number, t_num, bigNum.color, 1.5f, bigNum.size);
+    add(pos, Kind::Number, t_num, bigNum.color, kBigScale, bigNum.size);
 }
 
 void SpNum::addStr(Vec3 pos, const std::string& t_str, int32_t index) {
@@ -61,9 +86,8 @@ void SpNum::clear() {
 std::string SpNum::textOf(const Label& l) const {
     switch (l.kind) {
         case Kind::Number:
-            return std::to_string(l.value);
         case Kind::Plus:
-            return "+" + std::to_string(l.value);
+            return numberText(l.value, l.kind == Kind::Plus);
         case Kind::Text:
             return texts_[static_cast<size_t>(l.value)];
         case Kind::Blank:
@@ -114,7 +138,7 @@ void SpNum::draw(DrawList& out) {
         m.tx = p.x;
         m.ty = p.y;
         out.setTransform(m);
-        float o = l.size * 0.08f;
+        float o = l.size * kShadow;
         out.text(s, {o, -o}, l.size, Color::rgba(20, 12, 8, l.color.a));
         out.text(s, {0, 0}, l.size, l.color);
     }

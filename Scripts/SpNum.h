@@ -23,6 +23,20 @@ public:
     void addNum(Vec3 pos, int32_t t_num, int32_t type);
     // A big number: the big look's colour, scale 1.5.
     void addBigNum(Vec3 pos, int32_t t_num);
+
+    // Where a label's ink lies around its position, world units, its shadow included: what
+    // must stay clear of other labels for each to be read. `em` is the label's text size
+    // (the look's size times the scale); labels of one em are of one kind and scale.
+    struct Ink {
+        float left = 0, right = 0, below = 0, above = 0;
+        float em = 0;
+        float width() const { return left + right; }
+        float height() const { return below + above; }
+    };
+    Ink numInk(int32_t t_num, int32_t type) const;
+    Ink bigNumInk(int32_t t_num) const;
+    // The ink of `chars` digits or signs at text size `em`, as the game's font draws them.
+    static Ink inkOf(size_t chars, float em);
     // A text: index 0 white, 1 yellow, others the look's colour. Scale 1.3.
     void addStr(Vec3 pos, const std::string& t_str, int32_t index);
     // Removes every label (the battle's clean-up).

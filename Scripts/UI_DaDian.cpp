@@ -107,8 +107,15 @@ void UI_DaDian::btnTalk() {
         talk_index = 2;
         setShown(talk_layer, false);
         setShown(btn_close, true);
-        if (App::game_gk_open() > 0) setShown(btn_info, true);
+        if (levelsOpen() > 0) setShown(btn_info, true);
     }
+}
+
+int32_t UI_DaDian::levelsOpen() {
+    // One more level per chapter; any stage past them (or below, as an edited profile may hold)
+    // is the story's end, with every level open.
+    const int32_t stage = App::game_gk_open();
+    return stage >= 0 && stage <= 3 ? stage : static_cast<int32_t>(img_gk.size());
 }
 
 void UI_DaDian::btnInfo() {
@@ -117,11 +124,11 @@ void UI_DaDian::btnInfo() {
 }
 
 void UI_DaDian::dealInfo() {
-    const int32_t stage = App::game_gk_open();
+    const int32_t open = levelsOpen();
     for (size_t i = 0; i < img_gk.size(); ++i) {
         ImgGK* gk = img_gk[i].get();
         gk->gameObject().setActive(false);
-        if (stage >= static_cast<int32_t>(i) + 1) {
+        if (open >= static_cast<int32_t>(i) + 1) {
             gk->gameObject().setActive(true);
             gk->init();
         }

@@ -55,6 +55,8 @@ public:
     int32_t makeTalkType() const { return make_talk_type; }
 
 private:
+    // How many level buttons the hall offers at the current story stage.
+    int32_t levelsOpen();
     void playRole(const std::string& clip);
     void showHead(int who);
     void walkedIn();

@@ -226,6 +226,14 @@ void UI_Game::fixedUpdate() {
         sp_role->makeAttack();
     }
     if (!input.getKey("x")) is_press = false;
+    if (auto_attack && game_is_win == WinType::None && ++auto_attack_steps_ >= kAutoAttackSteps) {
+        // Waits at the ready while nothing is in reach, so no 目标太远 for every tick.
+        auto_attack_steps_ = kAutoAttackSteps;
+        if (!candidates().empty()) {
+            auto_attack_steps_ = 0;
+            sp_role->makeAttack();
+        }
+    }
 
     if (!(app && app->is_debug) && !waves_held) {
         if (isEndless())

@@ -4,11 +4,13 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Scripts/BattleData.h"
 #include "Scripts/BattleTally.h"
 #include "Scripts/RestingField.h"
+#include "Scripts/SpNum.h"
 #include "_All/Scripts/SingletonBehaviour.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Prefab.h"
@@ -66,6 +68,11 @@ public:
     float fence_inset = 0;
     // The arrows to the enemies left while the boss waits.
     Ref<EnemyArrows> enemy_arrows;
+    // The auto-attack setting, kept up to date by the scene: the hero attacks on its own about
+    // four times a second (every kAutoAttackSteps fixed steps) whenever an attack would find a
+    // target, exactly as a press would (cost, targets, volleys).
+    bool auto_attack = false;
+    static constexpr int32_t kAutoAttackSteps = 13;
     void checkWiring(Wiring& w) const override;
 
     // Battle state.
@@ -160,6 +167,7 @@ public:
     bool lurkerResting(const GameObject& go) const { return resting_lurkers.holds(&go); }
 
 private:
+    int32_t auto_attack_steps_ = 0;  // fixed steps since the last attack it made
     void setArena(GameObject* map);
     // Stopped or gone: whatever lies resting is woken, as nothing would wake it.
     void onWatchedChange() override;
@@ -175,23 +183,33 @@ private:
     void launchEnemyBullet(const Prefab& t, Vec3 p, float angle, float force, Vec2 dir, int32_t atk);
     std::vector<SpInfo> candidates() const;
     bool shotCanReach(Vec3 aim) const;
-    // Where a number starting at `at` shows, moved clear of the others of the same step.
-    Vec3 spreadNumber(Vec3 at);
+    // Where a number starting at `at` with this ink shows, moved clear of the others of the
+    // same step.
+    Vec3 spreadNumber(Vec3 at, const SpNum::Ink& ink);
     Vec3 firingPoint() const;
 
-    long long num_step = -1;      // the fixed step of the numbers in num_spots
-    std::vector<Vec2> num_spots;  // where this step's numbers start
-    // num_spots by square of the nearness: a table of squares, each the head (index + 1) of a
-    // list through num_next.
+    // This step's numbers as placed: where each shows and the box its ink covers.
+    struct NumPlaced {
+        Vec2 at;
+        float left, right, bottom, top;  // world
+    };
+    long long num_step = -1;  // the fixed step of the numbers in num_placed
+    std::vector<NumPlaced> num_placed;
+    // num_placed by square of where each shows: a table of squares, each the head (index + 1)
+    // of a list through num_next.
     struct NumCell {
         uint64_t key = 0;
         uint32_t head = 0;
     };
     std::vector<NumCell> num_cells;
     std::vector<uint32_t> num_next;
+    SpNum::Ink num_reach;  // the most any placed ink reaches out from where it shows, each way
+    // The widest ink of this step's numbers, by text size: the width of a column there.
+    std::vector<std::pair<float, float>> num_widest;
     int num_crowded = 0;  // this step's numbers that found every place near their spot taken
     NumCell& numCell(int32_t x, int32_t y);
-    void addNumSpot(Vec2 p);
+    void addNumPlaced(const NumPlaced& p);
+    bool numPlaceFree(float left, float right, float bottom, float top);
     bool has_arena = false;
     Vec2 arena_min{}, arena_max{};
 };

@@ -12,6 +12,7 @@
 #include "Scripts/Logo.h"
 #include "Scripts/ResManager.h"
 #include "Scripts/SkillManager.h"
+#include "Scripts/SpRole.h"
 #include "Scripts/UI_Change.h"
 #include "Scripts/UI_Cover.h"
 #include "Scripts/UI_DaDian.h"
@@ -24,6 +25,7 @@
 #include "Scripts/UI_Pause.h"
 #include "Scripts/UI_Relive.h"
 #include "Scripts/UI_Role.h"
+#include "Scripts/UI_Settings.h"
 #include "Scripts/UI_Skill.h"
 #include "Scripts/UI_TS.h"
 #include "Scripts/UI_Teach.h"
@@ -37,11 +39,15 @@
 #include "platform/core/Wiring.h"
 #include "platform/host/NativeHost.h"
 #include "platform/input/Input.h"
+#include "platform/input/VirtualJoystick.h"
 #include "platform/render/Renderer.h"
 #include "platform/render/SceneRenderer.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
+#include "platform/ui/Text.h"
+#include "platform/ui/UiRect.h"
 #include "platform/ui/UiSystem.h"
+#include "scene/Music.h"
 #include "scene/battle/BattleRigs.h"
 #include "scene/kit/UiKit.h"
 #include "scene/menus/BackKey.h"
@@ -62,6 +68,7 @@ Game::Game(World& world, PlayerPrefs& prefs, NativeHost& host, const GameOptions
     buildMenus();
     if (App* app = App::Instance(); app && app->ui_game) setWorldCamera(app->ui_game->main_camera);
     if (App* app = App::Instance(); app && app->ui_logo) app->ui_logo->quitApplication = [this] { requestQuit(); };
+    if (App* app = App::Instance(); app && app->ui_settings) app->ui_settings->apply = [this] { applySettings(); };
     // Headless runs never draw, so poses between steps need not be kept.
     SceneRenderer::of(world_).interpolate = !options_.headless;
     // A field the scene forgot would otherwise show up, if ever, as a control that does nothing.
@@ -110,8 +117,8 @@ void Game::buildSingletons() {
     world_.createObject("SkillManager")->addComponent<SkillManager>();
 
     AudioSystem& clips = AudioSystem::of(world_);
-    clips.registerClip("menu", synth::menuMusic);
-    clips.registerClip("battle", synth::battleMusic);
+    clips.registerClip("menu", music::menu);
+    clips.registerClip("battle", music::battle);
     clips.registerClip("coin", synth::coin);
     clips.registerClip("attack", synth::attack);
     GameObject* audio = world_.createObject("Audio");
@@ -123,6 +130,7 @@ void Game::buildSingletons() {
     };
     app->as_main = source("as_main", "menu", true);
     app->as_battle = source("as_battle", "battle", true);
+    app->as_main->bus = app->as_battle->bus = AudioBus::Music;
     app->as_get_money = source("as_get_money", "coin", false);
     app->as_atk = source("as_atk", "attack", false);
 }
@@ -194,6 +202,7 @@ void Game::attach(Runner& runner, SdlWindow* window) {
     window_ = window;
     runner.draw = [this](Renderer& r) { draw(r); };
     runner.onEvent = [this](const InputEvent& e) { handleEvent(e); };
+    applySettings();
     if (!window) return;
     // Frame figures for QA: the same numbers the F3 overlay shows, and what the last frame cost.
     stateExtras_["frame"] = [this](nlohmann::ordered_json& j) {
@@ -216,7 +225,40 @@ void Game::attach(Runner& runner, SdlWindow* window) {
     };
 }
 
+void Game::applySettings() {
+    App* app = App::Instance();
+    if (!app) return;
+    AudioSystem& audio = AudioSystem::of(world_);
+    audio.setVolume(AudioBus::Music, static_cast<float>(App::music_volume()) / 100);
+    audio.setVolume(AudioBus::Effects, static_cast<float>(App::effects_volume()) / 100);
+    bindings_ = KeyBindings::current();
+    const bool leftHanded = App::left_handed() == 1;
+    if (UI_Game* g = app->ui_game.get()) {
+        g->auto_attack = App::auto_attack() == 1;
+        if (VirtualJoystick* js = g->sp_role ? g->sp_role->joysk.get() : nullptr) {
+            js->radius = static_cast<float>(App::stick_size());
+            js->deadZone = static_cast<float>(App::stick_dead_zone()) / 100;
+            js->fromRight = leftHanded;
+            // Fixed, the base is where the resting stick is drawn.
+            js->fixedBase.reset();
+            if (App::stick_fixed() == 1) js->fixedBase = Vec2{170.0f / 1280, 160.0f / 720};
+        }
+        // Left-handed, the attack control moves to the lower left, the stick to the right.
+        if (GameObject* atk = g->gameObject().findChild("btn_atk")) {
+            if (auto* rect = atk->getComponent<UiRect>())
+                rect->set(leftHanded ? Anchor::BottomLeft : Anchor::BottomRight, {leftHanded ? 140.0f : -140.0f, 130},
+                          {170, 170});
+            // The key printed on the control is the one bound to attack.
+            if (GameObject* hint = atk->findChild("key_hint"))
+                if (auto* t = hint->getComponent<Text>())
+                    t->text = keyLabel(bindings_.codes[static_cast<size_t>(KeyAction::Attack)]);
+        }
+    }
+    if (window_ && window_->isFullscreen() != (App::fullscreen() == 1)) window_->toggleFullscreen();
+}
+
 void Game::launch() {
+    applySettings();
     world_.advance(0);
     world_.endFrame();
 }
@@ -292,14 +334,68 @@ void Game::handleEvent(const InputEvent& e) {
             if (UiSystem::of(world_).handle(e)) return;
             break;
         case T::KeyDown:
-            if (e.key == "f11" && !e.repeat && window_) window_->toggleFullscreen();
+            if (e.key == "f11" && !e.repeat && window_) {
+                window_->toggleFullscreen();
+                App::fullscreen(window_->isFullscreen() ? 1 : 0);  // kept for the next start
+            }
             if (e.key == "f3" && !e.repeat) showFrameTimes_ = !showFrameTimes_;
+            // The settings screen waiting for a key to bind takes it.
+            if (App* app = App::Instance(); app && app->ui_settings && !e.repeat && app->ui_settings->takeKey(e.key))
+                return;
             break;
         default:
             break;
     }
+    if (navigateMenus(e)) return;
+    if (e.type == T::KeyDown || e.type == T::KeyUp) {
+        InputEvent bound = e;
+        bound.key = bindings_.translate(e.key);
+        handleShortcut(bound);
+        Input::of(world_).push(bound);
+        return;
+    }
     handleShortcut(e);
     Input::of(world_).push(e);
+}
+
+bool Game::navigateMenus(const InputEvent& e) {
+    using T = InputEvent::Type;
+    UiSystem& ui = UiSystem::of(world_);
+    Vec2 move;
+    bool press = false;
+    if (e.type == T::KeyDown || (e.type == T::GamepadButton && e.pressed)) {
+        const std::string& k = e.key;
+        if (k == "up" || k == "dpup") move = {0, 1};
+        if (k == "down" || k == "dpdown") move = {0, -1};
+        if (k == "left" || k == "dpleft") move = {-1, 0};
+        if (k == "right" || k == "dpright") move = {1, 0};
+        press = (e.type == T::KeyDown && (k == "return" || k == "space")) || (e.type == T::GamepadButton && k == "a");
+    } else if (e.type == T::GamepadAxis && (e.axis == 0 || e.axis == 1)) {
+        // A move each time the stick crosses half way out (window y runs down on the pad too).
+        constexpr float kOut = 0.5f;
+        Vec2 s = padStick_;
+        (e.axis == 0 ? s.x : s.y) = e.value;
+        const Vec2 was = padStick_;
+        padStick_ = s;
+        if (std::fabs(s.x) >= kOut && std::fabs(was.x) < kOut) move = {s.x > 0 ? 1.0f : -1.0f, 0};
+        if (std::fabs(s.y) >= kOut && std::fabs(was.y) < kOut) move = {0, s.y > 0 ? -1.0f : 1.0f};
+    }
+    if (move == Vec2{} && !press) return false;
+    if (battleRunning()) return false;
+    if (e.type == T::GamepadAxis) {
+        // The stick also feeds the hero's input once a battle resumes.
+        if (move != Vec2{}) ui.moveFocus(move), ui.showFocus(true);
+        return false;
+    }
+    if (e.repeat && press) return true;
+    if (move != Vec2{}) {
+        if (ui.focusShown()) ui.moveFocus(move);
+        ui.showFocus(true);  // the first press shows where the focus is
+    } else {
+        ui.showFocus(true);
+        ui.pressFocused();
+    }
+    return true;
 }
 
 bool Game::battleRunning() const {

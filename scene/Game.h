@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "Scripts/Settings.h"
 #include "platform/core/World.h"
 #include "platform/input/InputEvent.h"
 #include "scene/Handlers.h"
@@ -20,9 +21,11 @@ class Renderer;
 class Runner;
 class SdlWindow;
 
-// Who the game is to the system: the folder its profile is saved in and the window's title.
+// Who the game is to the system: the folder its profile is saved in, the window's title, and on
+// a phone the Java class that brings the host activity's callbacks (android/src).
 inline constexpr char kSaveFolder[] = "xuanheng";
 inline constexpr char kWindowTitle[] = "玄衡学院";
+inline constexpr char kHostBridgeClass[] = "org.xuanheng.game.HostBridge";
 
 struct GameOptions {
     std::string dataDir;
@@ -87,6 +90,12 @@ private:
     // pauses a battle; gamepad A attacks.
     void handleShortcut(const InputEvent& e);
     bool battleRunning() const;
+    // Arrows, d-pad and left stick move the menus' focus, Enter, Space and A press it (never
+    // while a battle runs, where they are the hero's). True when the event was taken.
+    bool navigateMenus(const InputEvent& e);
+    // Puts the profile's settings into effect: volumes, the stick, the attack control's side,
+    // fullscreen and the key bindings.
+    void applySettings();
 
     World& world_;
     PlayerPrefs& prefs_;
@@ -100,6 +109,8 @@ private:
     Ref<GameObject> canvas_;
     Ref<class VideoOverlay> overlay_;
     Ref<class Camera> worldCamera_;
+    KeyBindings bindings_ = KeyBindings::defaults();
+    Vec2 padStick_;  // the left stick's last position, for moves on crossing the threshold
     std::map<std::string, std::function<void(nlohmann::ordered_json&)>> stateExtras_;
 };
 

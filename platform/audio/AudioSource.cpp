@@ -22,16 +22,29 @@ void AudioSystem::registerClip(const std::string& name, ClipMaker make) {
     makers_[name] = std::move(make);
 }
 
+void AudioSystem::setVolume(AudioBus bus, float v) {
+    v = v < 0 ? 0 : v > 1 ? 1 : v;
+    volumes_[static_cast<size_t>(bus)] = v;
+    for (AudioSource* s : sounding_)
+        if (s->bus == bus && s->channel_ >= 0) backend_->setVolume(s->channel_, s->volume * v);
+}
+
 void AudioSource::play() {
-    auto& backend = AudioSystem::of(world()).backend();
-    if (channel_ >= 0) backend.stop(channel_);
-    channel_ = backend.play(clip, loop, volume);
+    AudioSystem& audio = AudioSystem::of(world());
+    if (channel_ >= 0) audio.backend().stop(channel_);
+    channel_ = audio.backend().play(clip, loop, volume * audio.volume(bus));
+    if (channel_ >= 0)
+        audio.sounding_.insert(this);
+    else
+        audio.sounding_.erase(this);
     playing_ = true;
     ++plays_;
 }
 
 void AudioSource::stop() {
-    if (channel_ >= 0) AudioSystem::of(world()).backend().stop(channel_);
+    AudioSystem& audio = AudioSystem::of(world());
+    if (channel_ >= 0) audio.backend().stop(channel_);
+    audio.sounding_.erase(this);
     channel_ = -1;
     playing_ = false;
 }

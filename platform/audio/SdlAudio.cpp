@@ -55,6 +55,9 @@ public:
         if (ch >= 0) Mix_Volume(ch, static_cast<int>(volume * MIX_MAX_VOLUME));
         return ch;
     }
+    void setVolume(int channel, float volume) override {
+        if (channel >= 0) Mix_Volume(channel, static_cast<int>(volume * MIX_MAX_VOLUME));
+    }
     void stop(int channel) override {
         if (channel >= 0) Mix_HaltChannel(channel);
     }

@@ -1,5 +1,4 @@
-// Simple additive and noise synthesis. Music is written as note lists on a beat grid so the
-// loop length is an exact number of beats and the loop point is silent-free.
+// Simple additive and noise synthesis: the instruments a score is played on, and two effects.
 #include "platform/audio/Synth.h"
 
 #include <algorithm>
@@ -57,7 +56,7 @@ void pluck(Mix& m, double start, int note, double length, float vol, float pan) 
     }
 }
 
-void pad(Mix& m, double start, int note, double length, float vol) {
+void pad(Mix& m, double start, int note, double length, float vol, float pan) {
     double f = midiHz(note);
     size_t s0 = static_cast<size_t>(start * kRate);
     size_t n = static_cast<size_t>(length * kRate);
@@ -65,11 +64,11 @@ void pad(Mix& m, double start, int note, double length, float vol) {
         double t = static_cast<double>(i) / kRate;
         double env = std::min({1.0, t * 2.0, (length - t) * 2.0});
         double v = std::sin(2 * kPi * f * t) + 0.3 * std::sin(2 * kPi * f * 1.005 * t);
-        m.add(s0 + i, static_cast<float>(v * env * vol), 0);
+        m.add(s0 + i, static_cast<float>(v * env * vol), pan);
     }
 }
 
-void drum(Mix& m, double start, bool snare, float vol) {
+void drum(Mix& m, double start, bool snare, float vol, float pan) {
     size_t s0 = static_cast<size_t>(start * kRate);
     size_t n = static_cast<size_t>(0.25 * kRate);
     double phase = 0;
@@ -83,49 +82,32 @@ void drum(Mix& m, double start, bool snare, float vol) {
             phase += 2 * kPi * f / kRate;
             v = std::sin(phase) * std::exp(-t * 9);
         }
-        m.add(s0 + i, static_cast<float>(v * vol), snare ? 0.15f : 0);
+        m.add(s0 + i, static_cast<float>(v * vol), pan);
     }
 }
-
-// Gong-shang-jue-zhi-yu on D: the five notes of the pentatonic scale over two octaves.
-const int kScale[] = {62, 64, 66, 69, 71, 74, 76, 78, 81, 83};
 
 }  // namespace
 
-SynthClip menuMusic() {
-    const double beat = 0.5;  // 120 per minute, slow pluck on each beat
-    const int bars = 8;
-    Mix m(bars * 4 * beat);
-    const int melody[] = {5, 4, 3, 4, 5, 7, 6, 5, 3, 2, 1, 2, 3, 5, 4, 3,
-                          5, 6, 7, 6, 5, 4, 3, 1, 2, 3, 5, 3, 2, 1, 0, -1};
-    for (int i = 0; i < 32; ++i) {
-        if (melody[i] >= 0) pluck(m, i * beat, kScale[melody[i]], 1.6, 0.5f, (i % 2) ? 0.3f : -0.3f);
-        if (i % 4 == 0) pluck(m, i * beat + beat * 0.5, kScale[melody[i] >= 2 ? melody[i] - 2 : 0] - 12, 1.2, 0.25f, 0);
-    }
-    for (int b = 0; b < bars; ++b) pad(m, b * 4 * beat, b % 4 == 3 ? 45 : 50, 4 * beat, 0.12f);
-    return m.finish(0.45f);
-}
-
-SynthClip battleMusic() {
-    const double beat = 60.0 / 150.0;
-    const int bars = 8;
-    Mix m(bars * 4 * beat);
-    const int bass[] = {38, 38, 45, 43, 41, 41, 43, 45};
-    const int riff[] = {5, 7, 8, 7, 5, 4, 5, 3, 5, 7, 9, 8, 7, 5, 4, 5};
-    for (int b = 0; b < bars; ++b) {
-        for (int k = 0; k < 4; ++k) {
-            double t = (b * 4 + k) * beat;
-            drum(m, t, k % 2 == 1, 0.6f);
-            if (k == 3) drum(m, t + beat * 0.5, false, 0.4f);
-            pluck(m, t, bass[b], beat * 0.9, 0.45f, 0);
-            pluck(m, t + beat * 0.5, bass[b] + 12, beat * 0.4, 0.2f, 0);
-        }
-        for (int k = 0; k < 8; ++k) {
-            int note = riff[(b % 2) * 8 + k];
-            pluck(m, (b * 4 + k * 0.5) * beat, kScale[note % 10], beat * 0.8, b >= 4 ? 0.32f : 0.22f, 0.2f);
+SynthClip render(const Score& score) {
+    Mix m(score.seconds);
+    if (m.l.empty()) return {};  // nothing to fold a note into
+    for (const Note& n : score.notes) {
+        switch (n.voice) {
+            case Voice::Pluck:
+                pluck(m, n.start, n.pitch, n.length, n.volume, n.pan);
+                break;
+            case Voice::Pad:
+                pad(m, n.start, n.pitch, n.length, n.volume, n.pan);
+                break;
+            case Voice::Kick:
+                drum(m, n.start, false, n.volume, n.pan);
+                break;
+            case Voice::Snare:
+                drum(m, n.start, true, n.volume, n.pan);
+                break;
         }
     }
-    return m.finish(0.5f);
+    return m.finish(score.gain);
 }
 
 SynthClip coin() {

@@ -1,6 +1,8 @@
-// JNI bridge to the host activity. Every failure (no environment, no activity, no such method,
-// a Java exception) is cleared and dropped, as the game expects; callbacks from Java are
-// checked by name and queued for the main thread.
+// JNI bridge to the host activity. Every failure of a call (no environment, no activity, no such
+// method, a Java exception) is cleared and dropped, as the game expects; a failure to bind the
+// callbacks (no class loader, no bridge class, no native method) is cleared and named. Callbacks
+// from Java are checked by name and queued for the main thread. Each function deletes the local
+// references it makes: SDL's thread never returns to Java, so nothing else would.
 #include "platform/host/AndroidHost.h"
 
 #include <cstring>
@@ -25,13 +27,56 @@ bool isCallbackName(const char* name) {
     return false;
 }
 
-#ifdef __ANDROID__
-class SdlJniProvider : public JniProvider {
-public:
-    JNIEnv* env() override { return static_cast<JNIEnv*>(SDL_AndroidGetJNIEnv()); }
-    jobject activity(JNIEnv*) override { return static_cast<jobject>(SDL_AndroidGetActivity()); }
-};
-#endif
+void clearPending(JNIEnv* env) {
+    if (env->ExceptionCheck()) env->ExceptionClear();
+}
+
+// The bridge class's nativeCallback(String): the activity's callbacks, from any Java thread.
+void JNICALL nativeCallback(JNIEnv* env, jclass, jstring name) {
+    if (!env || !name) return;
+    const char* utf = env->GetStringUTFChars(name, nullptr);
+    if (!utf) {
+        clearPending(env);  // out of memory: drop the callback
+        return;
+    }
+    AndroidHost::deliverFromJava(utf);
+    env->ReleaseStringUTFChars(name, utf);
+}
+
+// target.method(arg...) for a method returning an object: the result, or null with whatever
+// it threw cleared (JNI returns null from a call that threw).
+template <typename... Arg>
+jobject callForObject(JNIEnv* env, jobject target, jmethodID method, Arg... arg) {
+    jobject result = method ? env->CallObjectMethod(target, method, arg...) : nullptr;
+    clearPending(env);  // also NoSuchMethodError when there is no such method
+    return result;
+}
+
+// The class loader that loaded the activity's class, or null: a class of the system's has none.
+jobject classLoaderOf(JNIEnv* env, jobject activity) {
+    jclass activityClass = env->GetObjectClass(activity);
+    jclass classClass = env->GetObjectClass(activityClass);  // java.lang.Class
+    jobject loader =
+        callForObject(env, activityClass, env->GetMethodID(classClass, "getClassLoader", "()Ljava/lang/ClassLoader;"));
+    env->DeleteLocalRef(classClass);
+    env->DeleteLocalRef(activityClass);
+    return loader;
+}
+
+// loader.loadClass(name), or null when the loader does not know the name.
+jclass loadClass(JNIEnv* env, jobject loader, const std::string& name) {
+    jstring javaName = env->NewStringUTF(name.c_str());
+    if (!javaName) {
+        clearPending(env);  // out of memory
+        return nullptr;
+    }
+    jclass loaderClass = env->GetObjectClass(loader);
+    auto cls = static_cast<jclass>(callForObject(
+        env, loader, env->GetMethodID(loaderClass, "loadClass", "(Ljava/lang/String;)Ljava/lang/Class;"), javaName));
+    env->DeleteLocalRef(loaderClass);
+    env->DeleteLocalRef(javaName);
+    return cls;
+}
 
 }  // namespace
 
@@ -41,9 +86,13 @@ std::unique_ptr<JniProvider> sdlJniProvider() {
 }
 #endif
 
-AndroidHost::AndroidHost(std::unique_ptr<JniProvider> provider) : provider_(std::move(provider)) {
-    std::lock_guard<std::mutex> lock(gHostMutex);
-    gHost = this;
+AndroidHost::AndroidHost(std::unique_ptr<JniProvider> provider, const std::string& bridgeClass)
+    : provider_(std::move(provider)) {
+    {
+        std::lock_guard<std::mutex> lock(gHostMutex);
+        gHost = this;
+    }
+    binding_ = bindCallbacks(bridgeClass);
 }
 
 AndroidHost::~AndroidHost() {
@@ -55,6 +104,34 @@ void AndroidHost::deliverFromJava(const char* callback) {
     if (!callback || !isCallbackName(callback)) return;
     std::lock_guard<std::mutex> lock(gHostMutex);
     if (gHost) gHost->send(callback);
+}
+
+CallbackBinding AndroidHost::bindCallbacks(const std::string& bridgeClass) {
+    JNIEnv* env = provider_ ? provider_->env() : nullptr;
+    if (!env) return CallbackBinding::NoEnvironment;
+    clearPending(env);
+    jobject activity = provider_->activity(env);
+    if (!activity) {
+        clearPending(env);
+        return CallbackBinding::NoActivity;
+    }
+    // The app's classes are known to the loader of its activity's class, not to FindClass on a
+    // thread that Java did not start.
+    jobject loader = classLoaderOf(env, activity);
+    env->DeleteLocalRef(activity);
+    if (!loader) return CallbackBinding::NoClassLoader;
+    jclass bridge = loadClass(env, loader, bridgeClass);
+    env->DeleteLocalRef(loader);
+    if (!bridge) return CallbackBinding::NoSuchClass;
+    JNINativeMethod method{const_cast<char*>("nativeCallback"), const_cast<char*>("(Ljava/lang/String;)V"),
+                           reinterpret_cast<void*>(&nativeCallback)};
+    bool bound = env->RegisterNatives(bridge, &method, 1) == JNI_OK;
+    env->DeleteLocalRef(bridge);
+    if (!bound) {
+        clearPending(env);  // NoSuchMethodError: no such native method in the class
+        return CallbackBinding::NoNativeMethod;
+    }
+    return CallbackBinding::Bound;
 }
 
 void AndroidHost::callVoid(const char* method, const char* signature, const jint* arg) {
@@ -93,15 +170,3 @@ void AndroidHost::doShowRewardVideoAD(int videoIndex) {
 }
 
 }  // namespace xh
-
-// HostBridge.nativeCallback(String): the activity's callbacks, from any Java thread.
-extern "C" JNIEXPORT void JNICALL Java_org_xuanheng_game_HostBridge_nativeCallback(JNIEnv* env, jclass, jstring name) {
-    if (!env || !name) return;
-    const char* utf = env->GetStringUTFChars(name, nullptr);
-    if (!utf) {
-        if (env->ExceptionCheck()) env->ExceptionClear();  // out of memory: drop the callback
-        return;
-    }
-    xh::AndroidHost::deliverFromJava(utf);
-    env->ReleaseStringUTFChars(name, utf);
-}

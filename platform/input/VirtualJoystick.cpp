@@ -66,10 +66,12 @@ void VirtualJoystick::refresh() const {
         float w = static_cast<float>(windowW_ > 0 ? windowW_ : in.windowWidth());
         float h = static_cast<float>(windowH_ > 0 ? windowH_ : in.windowHeight());
         for (const Input::Pointer& p : in.pointers()) {
-            bool inside = p.pressPosition.x <= w * region.x && p.pressPosition.y >= h * (1 - region.y);
+            const bool across = fromRight ? p.pressPosition.x >= w * (1 - region.x) : p.pressPosition.x <= w * region.x;
+            const bool inside = across && p.pressPosition.y >= h * (1 - region.y);
             if (p.justPressed && p.down && inside) {
                 dragPointer_ = p.id;
                 base_ = p.pressPosition;
+                if (fixedBase) base_ = {w * (fromRight ? 1 - fixedBase->x : fixedBase->x), h * (1 - fixedBase->y)};
                 break;
             }
         }

@@ -25,6 +25,11 @@ public:
     Vec2 region{0.5f, 0.6f};
     float radius = 100;      // window pixels from the base to full deflection
     float deadZone = 0.08f;  // fraction of the radius
+    // The region and the fixed base are measured from the lower-right corner instead.
+    bool fromRight = false;
+    // Set: the base stays at this point (fractions of the window from the region's corner)
+    // and a press anywhere in the region deflects from there; unset, the base floats.
+    std::optional<Vec2> fixedBase;
 
     // The window size for the region; unset, the Input system's size is used.
     void setWindowSize(int w, int h);

@@ -11,8 +11,8 @@ namespace {
 
 constexpr const char* kNoFont = "no Chinese font found: install the package fonts-wqy-microhei";
 
-// The title, 玄衡学院: a font without these is no use to us.
-constexpr FcChar32 kNeeded[] = {0x7384, 0x8861, 0x5B66, 0x9662};
+// A few common Chinese characters (中文字体): a font without them has no Chinese at all.
+constexpr FcChar32 kNeeded[] = {0x4E2D, 0x6587, 0x5B57, 0x4F53};
 
 struct ConfigDeleter {
     void operator()(FcConfig* c) const { FcConfigDestroy(c); }

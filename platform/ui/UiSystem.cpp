@@ -86,6 +86,18 @@ void collectButtons(const GameObject& go, float alpha, bool interactable, const 
     forEachLiveChild(go, [&](GameObject& ch) { collectButtons(ch, alpha, interactable, handler, index, out); });
 }
 
+void collectAll(const GameObject& go, float alpha, bool interactable, std::vector<Button*>& out) {
+    forEach<CanvasGroup>(go, [&](CanvasGroup& g) {
+        alpha *= g.alpha();
+        interactable = interactable && g.interactable;
+    });
+    if (alpha <= 0) return;
+    forEach<Button>(go, [&](Button& b) {
+        if (interactable && b.interactable) out.push_back(&b);
+    });
+    forEachLiveChild(go, [&](GameObject& ch) { collectAll(ch, alpha, interactable, out); });
+}
+
 // Copied first: the handler may rebind, hide or destroy its own button.
 void invoke(Button& b) {
     std::function<void()> fn = b.onClick;
@@ -150,6 +162,7 @@ Button* UiSystem::buttonAt(float x, float y) const {
 }
 
 bool UiSystem::pointerDown(float x, float y, long long pointerId) {
+    showFocus_ = false;  // the pointer is in use: the keys' ring steps aside
     presses_.erase(pointerId);
     if (!raycast(x, y)) return false;
     Press p;
@@ -208,6 +221,69 @@ bool UiSystem::isPressed(const Button& b) const {
     return false;
 }
 
+std::vector<UiSystem::Target> UiSystem::focusTargets() const {
+    std::vector<Target> out;
+    for (Canvas* c : sorted()) {
+        if (!c->isActiveAndEnabled()) continue;
+        std::vector<Button*> buttons;
+        collectAll(c->gameObject(), 1, true, buttons);
+        const Affine toWindow = c->canvasToWindowMatrix();
+        for (Button* b : buttons) {
+            const Rect r = boundsOf(layoutOf(b->gameObject()));
+            const Vec2 at = toWindow.apply(Vec3{r.center()}).xy();
+            if (buttonAt(at.x, at.y) == b) out.push_back({b, r, c});
+        }
+    }
+    // Rows first (centres within half the shorter height of each other share one), then across.
+    std::stable_sort(out.begin(), out.end(), [](const Target& a, const Target& b) {
+        const float ay = a.rect.center().y, by = b.rect.center().y;
+        if (std::fabs(ay - by) > 0.5f * std::min(a.rect.h, b.rect.h)) return ay > by;
+        return a.rect.center().x < b.rect.center().x;
+    });
+    return out;
+}
+
+std::vector<Button*> UiSystem::focusOrder() const {
+    std::vector<Button*> out;
+    for (const Target& t : focusTargets()) out.push_back(t.button);
+    return out;
+}
+
+Button* UiSystem::focused() {
+    const std::vector<Target> targets = focusTargets();
+    for (const Target& t : targets)
+        if (t.button == focus_.get()) return t.button;
+    focus_ = targets.empty() ? nullptr : targets.front().button;
+    return focus_.get();
+}
+
+void UiSystem::moveFocus(Vec2 d) {
+    Button* from = focused();
+    if (!from || d == Vec2{}) return;
+    const std::vector<Target> targets = focusTargets();
+    Vec2 origin;
+    for (const Target& t : targets)
+        if (t.button == from) origin = t.rect.center();
+    d = d.normalized();
+    Button* best = nullptr;
+    float bestCost = 0;
+    for (const Target& t : targets) {
+        if (t.button == from) continue;
+        const Vec2 off = t.rect.center() - origin;
+        const float along = off.x * d.x + off.y * d.y;
+        if (along <= 1) continue;  // not that way
+        const float across = std::fabs(off.x * d.y - off.y * d.x);
+        const float cost = along + 2 * across;  // straight ahead before diagonal neighbours
+        if (!best || cost < bestCost) best = t.button, bestCost = cost;
+    }
+    if (best) focus_ = best;
+}
+
+bool UiSystem::pressFocused() {
+    Button* b = focused();
+    return b && click(*b);
+}
+
 void UiSystem::draw(Renderer& r) {
     UiDrawList out(&r);
     const int w = r.width(), h = r.height();
@@ -234,6 +310,22 @@ void UiSystem::draw(Renderer& r) {
             out.rect({0, 0, fw, vp.y}, black);
             out.rect({0, vp.y + vp.h, fw, fh - vp.y - vp.h}, black);
         }
+        out.flush();
+    }
+    if (!showFocus_) return;
+    // A gold ring around the focused control, over everything.
+    const Button* f = focused();
+    for (const Target& t : f ? focusTargets() : std::vector<Target>{}) {
+        if (t.button != f) continue;
+        out.setTransform(t.canvas->canvasToWindowMatrix());
+        out.setTint(Tint{});
+        const Rect q{t.rect.x - 6, t.rect.y - 6, t.rect.w + 12, t.rect.h + 12};
+        const Color gold = Color::hex(0xFFD34AFF);
+        const Vec2 a{q.x, q.y}, b{q.x + q.w, q.y}, c{q.x + q.w, q.y + q.h}, d{q.x, q.y + q.h};
+        out.line(a, b, 4, gold);
+        out.line(b, c, 4, gold);
+        out.line(c, d, 4, gold);
+        out.line(d, a, 4, gold);
         out.flush();
     }
 }

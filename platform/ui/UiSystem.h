@@ -11,6 +11,7 @@
 #include "platform/core/System.h"
 #include "platform/input/InputEvent.h"
 #include "platform/render/Renderer.h"
+#include "platform/ui/UiGeometry.h"
 
 namespace xh {
 
@@ -49,6 +50,21 @@ public:
     bool click(Button& b);
     bool isPressed(const Button& b) const;
 
+    // Keyboard and gamepad focus. The controls it moves among are those a player could press
+    // now with the pointer: findable as above and not covered at their centre (so only the
+    // topmost layer's), in screen order, top to bottom then left to right. When the focused
+    // control is no longer among them (a layer opened or closed), the first one is focused.
+    std::vector<Button*> focusOrder() const;
+    Button* focused();
+    // To the nearest control in that direction (canvas axes, y up); none there, it stays.
+    void moveFocus(Vec2 direction);
+    // Presses the focused control; false when there is none.
+    bool pressFocused();
+    // The ring around the focused control is drawn from the first move until the pointer is
+    // used again.
+    void showFocus(bool on) { showFocus_ = on; }
+    bool focusShown() const { return showFocus_; }
+
     void draw(Renderer& r);
 
 private:
@@ -59,8 +75,17 @@ private:
     std::vector<Canvas*> sorted() const;
     Button* buttonAt(float x, float y) const;
 
+    struct Target {
+        Button* button;
+        Rect rect;  // on its canvas
+        const Canvas* canvas;
+    };
+    std::vector<Target> focusTargets() const;
+
     std::vector<Ref<Canvas>> canvases_;
     std::map<long long, Press> presses_;
+    Ref<Button> focus_;
+    bool showFocus_ = false;
 };
 
 }  // namespace xh

@@ -12,7 +12,9 @@
 #include "Scripts/UI_TS.h"
 #include "platform/host/NativeHost.h"
 #include "platform/prefs/PlayerPrefs.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/Text.h"
+#include "platform/ui/UiSystem.h"
 #include "scene/Game.h"
 #include "scene/automation/ScriptParse.h"
 
@@ -178,6 +180,11 @@ std::string Automation::stateJson() const {
         j["notice"] = app->ui_ts->txt_ts->text;
     else
         j["notice"] = nullptr;
+    // The control Enter would press, as a click line names it.
+    if (const Button* f = UiSystem::of(world).focused())
+        j["focus"] = f->index >= 0 ? f->handler + " " + std::to_string(f->index) : f->handler;
+    else
+        j["focus"] = nullptr;
 
     json profile;
     for (const ProfileKey& key : App::plainKeys()) profile[key.key] = App::readProfile(key);

@@ -61,17 +61,22 @@ void addPerfAutomation(Game& game, Automation& automation) {
                                ", or 'crowd off'",
                        false;
             n = static_cast<int>(*asked);
-            off = n == 0;
         }
+        // 0 is a crowd of none: an empty field with the waves and the timer held. Only off
+        // gives the battle back to its waves.
         World& world = g->world();
         CrowdKeeper* keeper = findKeeper(world);
+        UI_Game* battle = UI_Game::Instance();
         if (off) {
             if (keeper) world.destroy(&keeper->gameObject());
-            if (UI_Game* battle = UI_Game::Instance()) battle->waves_held = false;
+            if (battle) battle->waves_held = false;
             return true;
         }
         if (!keeper) keeper = world.createObject("crowd")->addComponent<CrowdKeeper>();
         keeper->target = n;
+        // Held from the next step on: the controller steps before the keeper does.
+        if (battle && battle->isActiveAndEnabled() && battle->game_is_win == UI_Game::WinType::None)
+            battle->waves_held = true;
         return true;
     });
     game.stateExtras()["perf"] = [g](nlohmann::ordered_json& j) {

@@ -7,7 +7,8 @@ namespace xh {
 class Game;
 class Automation;
 
-// Registers `crowd N|off` and the "perf" part of the `state` line.
+// Registers `crowd N|off` (waves and timer held from `crowd N`, 0 included, until `crowd off`)
+// and the "perf" part of the `state` line.
 void addPerfAutomation(Game& game, Automation& automation);
 
 }  // namespace xh

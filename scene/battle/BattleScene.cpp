@@ -111,8 +111,9 @@ void buildStickArt(World& w, GameObject* screen, Ref<VirtualJoystick> stick) {
         const VirtualJoystick* js = stick.get();
         const Canvas* canvas = self ? self->gameObject().getComponentInParent<Canvas>() : nullptr;
         if (!js || !canvas) return;
-        Vec2 base{-470, -200};
-        float radius = 90;
+        // At rest in its corner (the right one, left-handed), sized as the player set it.
+        Vec2 base{js->fromRight ? 470.0f : -470.0f, -200};
+        float radius = 90 * js->radius / 100;
         if (js->touchActive()) {
             base = canvas->windowToCanvas(js->touchBase());
             radius = js->radius / std::max(canvas->scale(), 0.01f);

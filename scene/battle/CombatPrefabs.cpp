@@ -3,8 +3,10 @@
 //
 // Projectile kinds by template:
 //   hero volley 10 | aimed volley 12 | circle volley 11 | blade ring: blades 1, hub 5,
-//   shards 0 / 3 / 4 / 13, afterimages 2 | shooter 102 | boss ring 105 | boss rain 110 |
-//   radial shot of pattern 2: 112
+//   shards 0 / 3 / 4 / 13, afterimages 2 | shooter 102 | boss ring, boss rain and the radial
+//   shot of pattern 2: 110, each hurting once as it passes through the hero. The lingering
+//   kinds 105 and 112 hurt in every step of contact for as long as they rest on the hero: no
+//   boss shot here stays where it lands, so none carries them.
 #include "scene/battle/CombatPrefabs.h"
 
 #include <algorithm>
@@ -332,17 +334,10 @@ GameObject* buildShooterShot(World& w) {
     return go;
 }
 
-// A lingering shot hurts in every step it overlaps the hero's trigger (radius 0.34); its
-// attack is shared out over the steps of a pass straight through the middle: 2 (r + 0.34)
-// at the speed its launch push of 400 gives it (400 x 0.02 / mass per second).
-int32_t passSteps(float radius, float mass) {
-    const float speed = 400 * 0.02f / mass;
-    return static_cast<int32_t>(std::lround(2 * (radius + 0.34f) / speed / 0.02f));
-}
-
+// The ring's orbs fly out at 2.7 u/s and cross the hero in under half a second: each pass
+// costs the boss's attack once, twice that once it rages.
 GameObject* buildRingShot(World& w) {
-    GameObject* go = shotObject(w, "en_bullet_ring", 105, 0.28f, 3, false);
-    go->getComponent<BulletGame>()->stay_steps = passSteps(0.28f, 3);  // 23 steps
+    GameObject* go = shotObject(w, "en_bullet_ring", 110, 0.28f, 3, false);
     art(go, sorting::kShot, [](DrawList& out, const ShapeArt&, float t) {
         float pulse = 0.04f * std::sin(t * 9);
         out.circle({0, 0}, 0.42f + pulse, Color::hex(0x5CCB3A40), 18);
@@ -364,8 +359,7 @@ GameObject* buildRainShot(World& w, Color glow, Color body) {
 }
 
 GameObject* buildRadialShot(World& w) {
-    GameObject* go = shotObject(w, "en_bullet2", 112, 0.24f, 2.5f, false);
-    go->getComponent<BulletGame>()->stay_steps = passSteps(0.24f, 2.5f);  // 18 steps
+    GameObject* go = shotObject(w, "en_bullet2", 110, 0.24f, 2.5f, false);
     // A talisman that stays upright while it drifts.
     art(go, sorting::kShot, [](DrawList& out, const ShapeArt&, float t) {
         float sway = 6 * std::sin(t * 6);

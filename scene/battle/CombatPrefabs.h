@@ -29,8 +29,8 @@ constexpr uint16_t kPickupRange = 1 << 10;  // the hero's collection range
 // The effects' rigs (fx_*.json) come from the world's BattleRigs.
 void buildCombatPrefabs(World& world, UI_Game& game);
 // Enemy projectile templates: the aimed shot / ring / rain shot and the radial shot of pattern 2.
-// boss_pattern is a boss's boss_index: 0 the ring's lingering orb (kind 105), 1 and 2 the
-// rain (kind 110); any other value (an ordinary shooter, e.g. -1) the aimed shot (kind 102).
+// boss_pattern is a boss's boss_index: 0 the ring's orb, 1 and 2 the rain (all kind 110, one
+// hit as they pass); any other value (an ordinary shooter, e.g. -1) the aimed shot (kind 102).
 Prefab enemyBulletPrefab(int boss_pattern);
 Prefab enemyRadialBulletPrefab();
 // The collection range that follows the hero (a PointLayer object with a RoleGetWide trigger).

@@ -17,6 +17,7 @@
 #include "Scripts/UI_Pause.h"
 #include "Scripts/UI_Relive.h"
 #include "Scripts/UI_Role.h"
+#include "Scripts/UI_Settings.h"
 #include "Scripts/UI_Skill.h"
 #include "Scripts/UI_TS.h"
 #include "Scripts/UI_Teach.h"
@@ -172,6 +173,8 @@ UI_Main* buildMain(World& w, GameObject* canvas, const Handlers& h) {
     m->btn_set_off = &button(w, &bar->gameObject(), "btn_set_off", "音乐：关", h, "UI_Main.btnSet", 1, Anchor::Right,
                              {-120, 0}, {180, 56}, kInk)
                           ->gameObject();
+    button(w, &bar->gameObject(), "btn_settings", "设置", h, "UI_Settings.show", -1, Anchor::Right, {-310, 0},
+           {150, 56}, kInk);
     // The daily reward marker sits by the purse.
     m->img_sign_new = &panel(w, &bar->gameObject(), "img_sign_new", Anchor::Left, {82, 20}, {18, 18},
                              Color::hex(0xFF4040FF), ImageShape::Circle)
@@ -303,6 +306,7 @@ GameObject* buildMenuScene(World& w, Handlers& h) {
         "· 在<color=#FFFF00FF>魂技所</color>做杂务提升属性。\n· 用元宝升级装备，速度超过 40 后可去学习招式。\n"
         "· 下山打听消息，再去大殿听师父吩咐、挑战关卡。\n· 练功房可无限练习，赚取元宝。",
         h, "UI_Help.btnClose", "知道了");
+    app->ui_settings = buildSettings(w, canvas, h);
     app->ui_video = buildVideo(w, canvas, h);
     app->ui_logo = buildLogo(w, canvas, h);
     app->ui_ts = buildNotice(w, canvas, h);

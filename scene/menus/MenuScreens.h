@@ -15,6 +15,7 @@ class UI_Lian;
 class UI_ValueUp;
 class UI_Equip;
 class UI_Skill;
+class UI_Settings;
 
 UI_End* buildEnd(World& w, GameObject* canvas, Handlers& h);
 UI_Relive* buildRelive(World& w, GameObject* canvas, Handlers& h);
@@ -27,5 +28,7 @@ UI_Lian* buildLian(World& w, GameObject* canvas, Handlers& h);
 UI_ValueUp* buildValueUp(World& w, GameObject* canvas, Handlers& h);
 UI_Equip* buildEquip(World& w, GameObject* canvas, Handlers& h);
 UI_Skill* buildSkill(World& w, GameObject* canvas, Handlers& h);
+
+UI_Settings* buildSettings(World& w, GameObject* canvas, Handlers& h);
 
 }  // namespace xh

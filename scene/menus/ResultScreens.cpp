@@ -96,8 +96,9 @@ UI_Pause* buildPause(World& w, GameObject* canvas, Handlers& h) {
     GameObject* s = screen(w, canvas, "ui_pause", kShade);
     auto* pause = s->addComponent<UI_Pause>();
     GameObject* f = sheet(w, s, "暂停", h, "", {600, 400});
-    label(w, f, "hint", "中途退出，本场收获将不会带走。", 26, Color::hex(0x6B5A3AFF), Anchor::Center, {0, 30},
+    label(w, f, "hint", "中途退出，本场收获将不会带走。", 26, Color::hex(0x6B5A3AFF), Anchor::Center, {0, 65},
           {520, 50});
+    button(w, f, "btn_settings", "设置", h, "UI_Settings.show", -1, Anchor::Bottom, {0, 170}, {200, 56}, kJade);
     button(w, f, "btn_exit", "退出战斗", h, "UI_Pause.btnExit", -1, Anchor::Bottom, {-130, 80}, {220, 70}, kInk);
     // Back on the pause screen resumes; leaving the battle takes its own control.
     goesBackBy(s, button(w, f, "btn_continue", "继续战斗", h, "UI_Pause.btnContinue", -1, Anchor::Bottom, {130, 80},

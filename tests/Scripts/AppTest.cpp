@@ -104,10 +104,36 @@ TEST_F(AppTest, FreshProfileReadsItsDefaults) {
     boot();
     // The profile as a new installation has it, written out here rather than taken from the table.
     const std::map<std::string, int32_t> expected = {
-        {"has_agree", 0},           {"total_money", 200},    {"is_sound", 1},        {"first_game", 0},
-        {"first_help", 0},          {"day_time", 0},         {"has_sign_normal", 0}, {"has_sign_video", 0},
-        {"sign_normal_count", 0},   {"sign_video_count", 0}, {"game_gk_open", 0},    {"practice_best_seconds", 0},
+        {"has_agree", 0},
+        {"total_money", 200},
+        {"is_sound", 1},
+        {"first_game", 0},
+        {"first_help", 0},
+        {"day_time", 0},
+        {"has_sign_normal", 0},
+        {"has_sign_video", 0},
+        {"sign_normal_count", 0},
+        {"sign_video_count", 0},
+        {"game_gk_open", 0},
+        {"practice_best_seconds", 0},
         {"practice_best_kills", 0},
+        // The settings: today's behaviour, X and WASD, no pause key but Esc.
+        {"music_volume", 100},
+        {"effects_volume", 100},
+        {"auto_attack", 0},
+        {"screen_shake", 1},
+        {"flashes", 1},
+        {"fullscreen", 0},
+        {"key_attack", 'x'},
+        {"key_pause", 0},
+        {"key_up", 'w'},
+        {"key_down", 's'},
+        {"key_left", 'a'},
+        {"key_right", 'd'},
+        {"stick_fixed", 0},
+        {"stick_size", 100},
+        {"stick_dead_zone", 8},
+        {"left_handed", 0},
     };
     std::map<std::string, int32_t> seen;
     for (const ProfileKey& key : App::plainKeys()) seen[key.key] = App::readProfile(key);
@@ -303,7 +329,7 @@ TEST_F(AppTest, EveryProfileKeyIsKnownByName) {
     for (const ProfileKey& k : App::plainKeys()) names.push_back(k.key);
     for (const ProfileFamily& f : App::profileFamilies())
         for (int i = 0; i < f.count; ++i) names.push_back(f.prefix + std::to_string(i));
-    EXPECT_EQ(names.size(), 13u + 8 + 8 + 9 + 3);
+    EXPECT_EQ(names.size(), 13u + 16 + 8 + 8 + 9 + 3);
     for (const std::string& name : names) {
         const auto key = App::profileKey(name);
         ASSERT_TRUE(key) << name;
@@ -324,10 +350,10 @@ TEST_F(AppTest, EveryScreenIsListedOnceAndStartsHidden) {
     prefs->setInt("has_agree", 1);
     boot();
     const auto screens = App::Instance()->screens();
-    const std::vector<std::string> expected = {"ui_cover",   "ui_main",   "ui_role",   "ui_value_up", "ui_equip",
-                                               "ui_xiashan", "ui_dadian", "ui_video",  "ui_ts",       "ui_lian",
-                                               "ui_skill",   "ui_game",   "ui_change", "ui_end",      "ui_relive",
-                                               "ui_pause",   "ui_teach",  "ui_help",   "ui_logo",     "ui_load"};
+    const std::vector<std::string> expected = {
+        "ui_cover",  "ui_main",  "ui_role",  "ui_value_up", "ui_equip",    "ui_xiashan", "ui_dadian",
+        "ui_video",  "ui_ts",    "ui_lian",  "ui_skill",    "ui_game",     "ui_change",  "ui_end",
+        "ui_relive", "ui_pause", "ui_teach", "ui_help",     "ui_settings", "ui_logo",    "ui_load"};
     std::vector<std::string> names;
     std::set<GameObject*> objects;
     for (const auto& [name, obj] : screens) {

@@ -14,6 +14,23 @@ class DisplayTest : public test::CombatFixture {
 protected:
     Text* text(const char* name) { return world.createObject(name)->addComponent<Text>(); }
     Image* image(const char* name) { return world.createObject(name)->addComponent<Image>(); }
+
+    // The box a number's ink covers as it shows (a big one at scale 1.5).
+    struct Box {
+        float left, right, bottom, top;
+    };
+    Box inkBox(const SpNum::Shown& n) const {
+        const float em = n.scale * (n.scale > 1.4f ? game->sp_num->bigNum.size : game->sp_num->num.size);
+        SpNum::Ink ink = SpNum::inkOf(n.text.size(), em);
+        const Vec3 p = n.position;
+        return {p.x - ink.left, p.x + ink.right, p.y - ink.below, p.y + ink.above};
+    }
+    // How far apart two numbers' ink is: the larger of the gaps across and up; 0 or less when
+    // they touch or overlap.
+    float gapBetween(const SpNum::Shown& a, const SpNum::Shown& b) const {
+        Box p = inkBox(a), q = inkBox(b);
+        return std::max(std::max(q.left - p.right, p.left - q.right), std::max(q.bottom - p.top, p.bottom - q.top));
+    }
 };
 
 TEST_F(DisplayTest, BarsAndTexts) {
@@ -107,16 +124,18 @@ TEST_F(DisplayTest, LabelsRiseOneUnitInHalfASecondThenGo) {
     EXPECT_EQ(strs[1].color, Color::rgba(255, 255, 255, 255));
     EXPECT_EQ(strs[2].text, "?");
 
-    // The second number of the same moment at the same spot stands aside (texts do not).
-    const float x0[5] = {1, 1.6f, 1, 1, 1};
+    // The second number of the same moment at the same spot stands aside to the right, clear
+    // of the first (texts do not move).
     const float y0[5] = {2.8f, 2.8f, 3, 3, 3}, scale[5] = {1.3f, 1.5f, 1.3f, 1.3f, 1.3f};
     auto all = game->sp_num->shown();  // in the order they were added
     ASSERT_EQ(all.size(), 5u);
     for (size_t i = 0; i < all.size(); ++i) {
         EXPECT_NEAR(all[i].position.y, y0[i], 1e-5);
-        EXPECT_NEAR(all[i].position.x, x0[i], 1e-5);
+        if (i != 1) EXPECT_NEAR(all[i].position.x, 1, 1e-5);
         EXPECT_FLOAT_EQ(all[i].scale, scale[i]);
     }
+    EXPECT_GT(all[1].position.x, 1);
+    EXPECT_GT(gapBetween(all[0], all[1]), 0);
     steps(24);  // 0.48 s: nearly there
     all = game->sp_num->shown();
     ASSERT_EQ(all.size(), 5u);
@@ -132,8 +151,7 @@ TEST_F(DisplayTest, NumbersOfOneStepAtOneSpotAreSpreadSoEachCanBeRead) {
     auto nums = labels(false);
     ASSERT_EQ(nums.size(), 7u);
     for (size_t i = 0; i < 6; ++i)
-        for (size_t j = i + 1; j < 6; ++j)
-            EXPECT_GE(Vec2::distance(nums[i].position.xy(), nums[j].position.xy()), 0.45f) << i << " and " << j;
+        for (size_t j = i + 1; j < 6; ++j) EXPECT_GT(gapBetween(nums[i], nums[j]), 0) << i << " and " << j;
     EXPECT_NEAR(nums[0].position.x, 1, 1e-5) << "the first stays where a number goes";
     EXPECT_NEAR(nums[6].position.x, 6, 1e-5) << "one elsewhere is not moved";
     EXPECT_NEAR(nums[6].position.y, 2.8f, 1e-5);
@@ -152,11 +170,71 @@ TEST_F(DisplayTest, AHeapOfNumbersAtOneSpotStaysWithinEightRowsOfIt) {
     ASSERT_EQ(nums.size(), 200u);
     float top = 0;
     for (const auto& n : nums) top = std::max(top, n.position.y);
-    EXPECT_NEAR(top, 2.8f + 7 * 0.45f, 1e-3) << "the eighth row is the highest";
-    // The first 24 still take 24 different places.
+    const float row = nums[3].position.y - nums[0].position.y;
+    EXPECT_GT(row, 0);
+    EXPECT_NEAR(top, 2.8f + 7 * row, 1e-3) << "the eighth row is the highest";
+    // The first 24 still take 24 places clear of each other.
     for (size_t i = 0; i < 24; ++i)
-        for (size_t j = i + 1; j < 24; ++j)
-            EXPECT_GE(Vec2::distance(nums[i].position.xy(), nums[j].position.xy()), 0.45f) << i << " and " << j;
+        for (size_t j = i + 1; j < 24; ++j) EXPECT_GT(gapBetween(nums[i], nums[j]), 0) << i << " and " << j;
+}
+
+TEST_F(DisplayTest, NumbersOfOneStepNeverTouchUpToTheTwentyFourPlacesOfASpot) {
+    // The font's digits stand 0.55 of the text size apart: two of them at a number's size
+    // (0.4 x 1.3) are that wide before their shadow.
+    EXPECT_GE(game->sp_num->numInk(10, 0).width(), 2 * 0.55f * 0.4f * 1.3f);
+    EXPECT_GE(game->sp_num->bigNumInk(10).width(), 2 * 0.55f * 0.5f * 1.5f);
+    struct Hit {
+        Vec2 at;
+        int value;
+        bool big;
+    };
+    auto row = [](int n, float apart, int value) {
+        std::vector<Hit> hits;
+        for (int i = 0; i < n; ++i) hits.push_back({{static_cast<float>(i) * apart, 0}, value, false});
+        return hits;
+    };
+    auto spot = [](int n, Vec2 at, int value, bool big, float jitter = 0) {
+        std::vector<Hit> hits;
+        for (int i = 0; i < n; ++i) hits.push_back({at + Vec2{jitter * static_cast<float>(i % 3), 0}, value, big});
+        return hits;
+    };
+    auto both = [](std::vector<Hit> a, const std::vector<Hit>& b) {
+        a.insert(a.end(), b.begin(), b.end());
+        return a;
+    };
+    struct Case {
+        const char* what;
+        std::vector<Hit> hits;
+    };
+    const Case cases[] = {
+        {"a crowd in a row, 0.55 apart, one 10 each", row(6, 0.55f, 10)},
+        {"a crowd in a row, 0.3 apart, one 10 each", row(8, 0.3f, 10)},
+        {"three hits on the boss a pixel or two apart", spot(3, {0, 0}, 10, false, 0.03f)},
+        {"three critical hits on the boss", spot(3, {0, 0}, 10, true)},
+        {"24 hits on one enemy", spot(24, {0, 0}, 10, false)},
+        {"24 critical hits of 100 on one enemy", spot(24, {0, 0}, 100, true)},
+        {"hits and critical hits mixed on one enemy", both(spot(8, {0, 0}, 10, false), spot(8, {0, 0}, 10, true))},
+        {"a wide number among narrow ones", both(spot(5, {0, 0}, 7, false), spot(5, {0, 0}, 12345, false))},
+        {"two enemies side by side, 12 each", both(spot(12, {0, 0}, 10, false), spot(12, {0.3f, 0.1f}, 10, false))},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const Hit& h : c.hits) {
+            if (h.big)
+                game->addGameBigNum({h.at.x, h.at.y, 0}, h.value);
+            else
+                game->addGameNum({h.at.x, h.at.y, 0}, h.value, 0);
+        }
+        auto nums = labels(false);
+        ASSERT_EQ(nums.size(), c.hits.size());
+        for (size_t i = 0; i < nums.size(); ++i)
+            for (size_t j = i + 1; j < nums.size(); ++j)
+                EXPECT_GT(gapBetween(nums[i], nums[j]), 0.02f)
+                    << nums[i].text << " at " << nums[i].position.x << ", " << nums[i].position.y << " and "
+                    << nums[j].text << " at " << nums[j].position.x << ", " << nums[j].position.y;
+        game->sp_num->clear();
+        steps(1);  // the next case is a step of its own
+    }
 }
 
 TEST_F(DisplayTest, AnOrdinaryDeathDropsOneCoinNearbyAndABossNone) {

@@ -187,58 +187,27 @@ TEST_F(ProjectileTest, SlowingZoneMarksEnemiesStayingInIt) {
 
 // ---- enemy shots on the hero ---------------------------------------------------------------
 
-TEST_F(ProjectileTest, LingeringShotsHitEveryStepUntilTheirAgeLimit) {
+TEST_F(ProjectileTest, LingeringShotsHitWithTheirWholeAttackEveryStepUntilTheirAgeLimit) {
     struct Case {
-        Prefab t;
         int kind;
         int lifeSteps;  // 3 s or 4 s of 0.02 s steps
     };
-    const Case cases[] = {{enemyBulletPrefab(0), 105, 150}, {enemyRadialBulletPrefab(), 112, 200}};
-    for (const Case& c : cases) {
+    // Resting on a hero with no defence, each step costs the whole attack.
+    for (const Case& c : {Case{105, 150}, Case{112, 200}}) {
         SCOPED_TRACE(c.kind);
         App::game_del_hp = 0;
-        Ref<BulletGame> shot = restingEnemyShot(c.t, c.kind);
+        Ref<BulletGame> shot = restingEnemyShot(enemyBulletPrefab(0), c.kind, 3);
         int alive = 0;
         for (int i = 0; i < c.lifeSteps + 5 && shot; ++i) {
             int before = App::game_del_hp;
             steps(1);
             if (shot) {
                 ++alive;
-                EXPECT_EQ(App::game_del_hp, before + 1) << "step " << i;
+                EXPECT_EQ(App::game_del_hp, before + 3) << "step " << i;
             }
         }
         EXPECT_FALSE(shot);
         EXPECT_NEAR(alive, c.lifeSteps, 1);
-    }
-}
-
-TEST_F(ProjectileTest, OnePassOfABossesLingeringShotCostsAboutOneOrdinaryShot) {
-    // The golem's ring orb and the elder's talisman, launched as the bosses launch them (a push
-    // of 400) straight through a hero that stands still, with their bosses' attacks calm and
-    // enraged. An ordinary boss shot costs the attack once.
-    struct Case {
-        const char* what;
-        Prefab t;
-        int atk;
-    } cases[] = {
-        {"golem's ring", enemyBulletPrefab(0), 10},
-        {"golem's ring, enraged", enemyBulletPrefab(0), 20},
-        {"elder's talisman", enemyRadialBulletPrefab(), 24},
-        {"elder's talisman, enraged", enemyRadialBulletPrefab(), 48},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        App::game_del_hp = 0;
-        GameObject* go = world.instantiate(c.t, {-2, 0.5f}, 0);
-        go->setParent(game->bullet_layer.get(), false);
-        auto* b = go->getComponent<BulletGame>();
-        b->init(false);
-        b->bullet_atk = c.atk;
-        go->getComponent<Rigidbody2D>()->addForce({400, 0}, ForceMode::Force);
-        Ref<BulletGame> shot = b;
-        for (int i = 0; i < 200 && shot; ++i) steps(1);
-        EXPECT_GE(App::game_del_hp, c.atk / 2);
-        EXPECT_LE(App::game_del_hp, c.atk * 5 / 2);
     }
 }
 

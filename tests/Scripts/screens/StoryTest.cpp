@@ -138,6 +138,7 @@ TEST_F(StoryTest, TheMasterSpeaksOfTheStageAndTheDiscipleAnswers) {
         {3, true, true, true, practise, "弟子遵命！"},
         {5, true, true, true, practise, "弟子明白！"},  // the story's end
         {9, false, false, false, practise, "弟子明白！"},
+        {-2, false, false, false, practise, "弟子明白！"},
     };
     bootToHub();
     for (const Case& c : cases) {
@@ -148,7 +149,7 @@ TEST_F(StoryTest, TheMasterSpeaksOfTheStageAndTheDiscipleAnswers) {
         run("click UI_DaDian.btnTalk\n");
         EXPECT_EQ(text(hall().txt_talk), c.answer) << c.stage;
         run("click UI_DaDian.btnTalk\nclick UI_DaDian.btnInfo\n");
-        EXPECT_EQ(levelButtonsShown(), std::min(c.stage, 3)) << c.stage;
+        EXPECT_EQ(levelButtonsShown(), c.stage >= 0 && c.stage <= 3 ? c.stage : 3) << c.stage;
         run("click UI_DaDian.btnInfo_close\nclick UI_DaDian.btnClose\n");
     }
 }

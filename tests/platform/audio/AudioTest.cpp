@@ -12,14 +12,13 @@
 
 using namespace xh;
 
-TEST(SynthTest, EveryPieceIsAudibleBoundedAndTheSameEachTime) {
+TEST(SynthTest, EachEffectIsAudibleBoundedAndTheSameEachTime) {
     struct Case {
         const char* name;
         SynthClip (*make)();
         double minSeconds, maxSeconds;
     };
-    for (const Case& c : {Case{"menu", synth::menuMusic, 10, 40}, Case{"battle", synth::battleMusic, 8, 30},
-                          Case{"coin", synth::coin, 0.1, 0.5}, Case{"attack", synth::attack, 0.05, 0.3}}) {
+    for (const Case& c : {Case{"coin", synth::coin, 0.1, 0.5}, Case{"attack", synth::attack, 0.05, 0.3}}) {
         SynthClip clip = c.make();
         EXPECT_GE(clip.seconds(), c.minSeconds) << c.name;
         EXPECT_LE(clip.seconds(), c.maxSeconds) << c.name;
@@ -30,6 +29,30 @@ TEST(SynthTest, EveryPieceIsAudibleBoundedAndTheSameEachTime) {
         // Noise is seeded per clip: what was made before cannot change how a clip sounds.
         EXPECT_EQ(c.make().samples, clip.samples) << c.name;
     }
+}
+
+TEST(SynthTest, AScoreIsPlayedToItsLengthAtItsGainWithTailsFoldedIntoTheStart) {
+    using synth::Voice;
+    // One second; a pluck and a snare start late enough that they ring past the end.
+    synth::Score score{.seconds = 1.0, .gain = 0.5f, .notes = {}};
+    score.notes = {{Voice::Pad, 0.0, 57, 0.5, 0.2f, -1},
+                   {Voice::Kick, 0.5, 0, 0.25, 0.6f, 0},
+                   {Voice::Pluck, 0.9, 69, 0.4, 0.5f, 1},
+                   {Voice::Snare, 0.95, 0, 0.25, 0.6f, 0}};
+    SynthClip clip = synth::render(score);
+    ASSERT_EQ(clip.samples.size(), 2u * synth::kRate);
+    int peak = 0;
+    for (int16_t s : clip.samples) peak = std::max(peak, std::abs(static_cast<int>(s)));
+    EXPECT_EQ(peak, 16000);  // gain 0.5 of the 32000 full scale
+    // The pad, the only note at the start, is hard left: whatever the right channel holds in the
+    // first 0.1 s is the pluck and the snare ringing on past the end.
+    auto right = [&](double t) { return std::abs(clip.samples[2 * static_cast<size_t>(t * synth::kRate) + 1]); };
+    int folded = 0;
+    for (double t = 0.001; t < 0.1; t += 0.001) folded = std::max(folded, right(t));
+    EXPECT_GT(folded, 1000);
+    // The same score gives the same samples; no length gives no clip.
+    EXPECT_EQ(synth::render(score).samples, clip.samples);
+    EXPECT_TRUE(synth::render(synth::Score{.seconds = 0, .gain = 0.5f, .notes = score.notes}).samples.empty());
 }
 
 namespace {

@@ -1,7 +1,7 @@
 // The phone's host bridge in a real JVM: the game's three calls reach the activity's methods
-// with their argument, failures on the Java side are cleared and dropped, and the activity's
-// callbacks come back from Java threads to the game's main thread, in order, at the next frame.
-#include <dlfcn.h>
+// with their argument, failures on the Java side are cleared and dropped, the callbacks are bound
+// through the activity's class loader and come back from Java threads to the game's main thread,
+// in order, at the next frame, and no path leaves a local reference behind.
 #include <gtest/gtest.h>
 #include <jni.h>
 
@@ -16,12 +16,16 @@
 
 #include "platform/core/World.h"
 #include "platform/host/AndroidHost.h"
+#include "scene/Game.h"
 
 using namespace xh;
 
 namespace {
 
 JavaVM* gVm = nullptr;
+// The app's classes (the host classes and the stand-in activities) live in a class loader of
+// their own, as in an app: FindClass on a thread Java did not start never sees them.
+jobject gAppLoader = nullptr;
 
 // What the JVM printed (its -Xcheck:jni warnings about misused JNI among it), also echoed.
 std::mutex gOutputMutex;
@@ -46,13 +50,26 @@ std::string jvmOutput() {
     return gOutput;
 }
 
-// One JVM per process (JNI allows no second one), started on first use with the host classes
-// and the stand-in activities on its class path; HostBridge's native method is bound to the
-// function the game exports under its JNI name.
+// new URLClassLoader(new URL[] {jar}), as a global reference; its parent is the system's loader.
+jobject newAppLoader(JNIEnv* e, const std::string& jar) {
+    jclass urlClass = e->FindClass("java/net/URL");
+    jclass loaderClass = e->FindClass("java/net/URLClassLoader");
+    jstring spec = e->NewStringUTF(("file:" + jar).c_str());
+    jobject url = e->NewObject(urlClass, e->GetMethodID(urlClass, "<init>", "(Ljava/lang/String;)V"), spec);
+    jobjectArray urls = e->NewObjectArray(1, urlClass, url);
+    jobject loader = e->NewObject(loaderClass, e->GetMethodID(loaderClass, "<init>", "([Ljava/net/URL;)V"), urls);
+    jobject global = e->ExceptionCheck() ? nullptr : e->NewGlobalRef(loader);
+    for (jobject o : {static_cast<jobject>(urlClass), static_cast<jobject>(loaderClass), static_cast<jobject>(spec),
+                      url, static_cast<jobject>(urls), loader})
+        e->DeleteLocalRef(o);
+    return global;
+}
+
+// One JVM per process (JNI allows no second one), started on first use with nothing on its
+// class path, so that the app's classes are found through their own loader or not at all.
 JNIEnv* jvm() {
     static JNIEnv* env = [] {
-        std::string classPath = std::string("-Djava.class.path=") + XH_HOST_JAR;
-        std::string check = "-Xcheck:jni", reduceSignals = "-Xrs", hook = "vfprintf";
+        std::string classPath = "-Djava.class.path=", check = "-Xcheck:jni", reduceSignals = "-Xrs", hook = "vfprintf";
         JavaVMOption options[4] = {{classPath.data(), nullptr},
                                    {check.data(), nullptr},
                                    {reduceSignals.data(), nullptr},
@@ -60,27 +77,46 @@ JNIEnv* jvm() {
         JavaVMInitArgs args{JNI_VERSION_1_8, 4, options, JNI_FALSE};
         JNIEnv* e = nullptr;
         if (JNI_CreateJavaVM(&gVm, reinterpret_cast<void**>(&e), &args) != JNI_OK) return static_cast<JNIEnv*>(nullptr);
-        void* native = dlsym(RTLD_DEFAULT, "Java_org_xuanheng_game_HostBridge_nativeCallback");
-        jclass bridge = e->FindClass("org/xuanheng/game/HostBridge");
-        if (!native || !bridge) return static_cast<JNIEnv*>(nullptr);
-        std::string name = "nativeCallback", signature = "(Ljava/lang/String;)V";
-        JNINativeMethod method{name.data(), signature.data(), native};
-        if (e->RegisterNatives(bridge, &method, 1) != JNI_OK) return static_cast<JNIEnv*>(nullptr);
-        e->DeleteLocalRef(bridge);
-        return e;
+        gAppLoader = newAppLoader(e, XH_HOST_JAR);
+        return gAppLoader ? e : nullptr;
     }();
     return env;
 }
+
+void throwIllegalState(JNIEnv* e, const char* message) {
+    jclass cls = e->FindClass("java/lang/IllegalStateException");
+    e->ThrowNew(cls, message);
+    e->DeleteLocalRef(cls);
+}
+
+// What can go wrong on the provider's side.
+enum class Trouble {
+    None,
+    NoEnvironment,   // the thread is not attached
+    PendingBefore,   // whatever ran before left an exception pending
+    ActivityThrows,  // asking for the activity threw, and there is none
+};
 
 // Hands the bridge the environment of the calling thread and whichever activity the test sets.
 class TestProvider : public JniProvider {
 public:
     jobject target = nullptr;  // global reference, owned by the test
+    Trouble trouble = Trouble::None;
     JNIEnv* env() override {
         JNIEnv* e = nullptr;
-        return gVm && gVm->GetEnv(reinterpret_cast<void**>(&e), JNI_VERSION_1_8) == JNI_OK ? e : nullptr;
+        if (trouble == Trouble::NoEnvironment || !gVm ||
+            gVm->GetEnv(reinterpret_cast<void**>(&e), JNI_VERSION_1_8) != JNI_OK)
+            return nullptr;
+        if (trouble == Trouble::PendingBefore) throwIllegalState(e, "left by someone else");
+        return e;
     }
-    jobject activity(JNIEnv* e) override { return target ? e->NewLocalRef(target) : nullptr; }
+    jobject activity(JNIEnv* e) override {
+        if (trouble == Trouble::ActivityThrows) {
+            throwIllegalState(e, "no activity yet");
+            return nullptr;
+        }
+        return target ? e->NewLocalRef(target) : nullptr;
+    }
 };
 
 class AndroidHostJvmTest : public ::testing::Test {
@@ -88,23 +124,42 @@ protected:
     void SetUp() override {
         env = jvm();
         ASSERT_NE(env, nullptr) << "could not start a JVM with " << XH_HOST_JAR;
+        printedBefore = jvmOutput().size();
+        // The game's host binds its callbacks through the activity's loader, on this thread
+        // where FindClass cannot see the bridge class.
         auto p = std::make_unique<TestProvider>();
         provider = p.get();
-        host = std::make_unique<AndroidHost>(std::move(p));
-        printedBefore = jvmOutput().size();
+        provider->target = make("org.xuanheng.game.test.RecordingActivity");
+        host = std::make_unique<AndroidHost>(std::move(p), kHostBridgeClass);
+        ASSERT_EQ(host->binding(), CallbackBinding::Bound);
     }
     void TearDown() override {
         host.reset();
         for (jobject o : made) env->DeleteGlobalRef(o);
-        // -Xcheck:jni reports every call made over a pending exception or with a bad reference.
+        // -Xcheck:jni reports every call made over a pending exception or with a bad reference,
+        // and a thread holding more local references than it asked room for.
         std::string printed = jvmOutput().substr(printedBefore);
         EXPECT_EQ(printed.find("WARNING"), std::string::npos) << printed;
         EXPECT_EQ(printed.find("FATAL"), std::string::npos) << printed;
     }
 
+    // An app class by its binary name ("org.xuanheng.game.HostBridge"), through the app's loader.
+    jclass appClass(const char* name) {
+        jclass loaderClass = env->GetObjectClass(gAppLoader);
+        jmethodID load = env->GetMethodID(loaderClass, "loadClass", "(Ljava/lang/String;)Ljava/lang/Class;");
+        jstring javaName = env->NewStringUTF(name);
+        auto cls = static_cast<jclass>(env->CallObjectMethod(gAppLoader, load, javaName));
+        if (env->ExceptionCheck()) {
+            env->ExceptionDescribe();
+            ADD_FAILURE() << "no class " << name;
+            cls = nullptr;
+        }
+        env->DeleteLocalRef(javaName);
+        env->DeleteLocalRef(loaderClass);
+        return cls;
+    }
     jobject make(const char* className) {
-        jclass cls = env->FindClass(className);
-        EXPECT_NE(cls, nullptr) << className;
+        jclass cls = appClass(className);
         if (!cls) return nullptr;
         jobject local = env->NewObject(cls, env->GetMethodID(cls, "<init>", "()V"));
         jobject global = env->NewGlobalRef(local);
@@ -112,6 +167,13 @@ protected:
         env->DeleteLocalRef(cls);
         made.push_back(global);
         return global;
+    }
+    // A second host, made as the game makes its own, to see how binding goes.
+    CallbackBinding bindWith(jobject activity, const char* bridgeClass, Trouble trouble = Trouble::None) {
+        auto p = std::make_unique<TestProvider>();
+        p->target = activity;
+        p->trouble = trouble;
+        return AndroidHost(std::move(p), bridgeClass).binding();
     }
     std::string recorded(jobject activity) {
         jclass cls = env->GetObjectClass(activity);
@@ -144,7 +206,7 @@ protected:
             env->SetObjectArrayElement(arr, static_cast<jsize>(i), s);
             env->DeleteLocalRef(s);
         }
-        jclass sender = env->FindClass("org/xuanheng/game/test/CallbackThread");
+        jclass sender = appClass("org.xuanheng.game.test.CallbackThread");
         env->CallStaticVoidMethod(sender, env->GetStaticMethodID(sender, "sendAll", "([Ljava/lang/String;)V"), arr);
         ASSERT_FALSE(env->ExceptionCheck());
         env->DeleteLocalRef(sender);
@@ -171,7 +233,7 @@ protected:
 };
 
 TEST_F(AndroidHostJvmTest, EachCallReachesItsMethodWithItsArgument) {
-    provider->target = make("org/xuanheng/game/test/RecordingActivity");
+    provider->target = make("org.xuanheng.game.test.RecordingActivity");
     host->initGameSDK();
     host->showRewardVideoAD(104);
     host->ShowInterstitialAD();
@@ -193,29 +255,39 @@ TEST_F(AndroidHostJvmTest, MissingAndThrowingMethodsAreDroppedWithoutAPendingExc
         host->showRewardVideoAD(11);
         EXPECT_FALSE(env->ExceptionCheck());
     };
-    // No activity at all, then one without the methods (and showRewardVideoAD taking a long).
+    // No activity at all, then one whose getter threw, then one without the methods (and
+    // showRewardVideoAD taking a long).
+    provider->target = nullptr;
     everyCall();
-    jobject bare = make("org/xuanheng/game/test/BareActivity");
+    provider->trouble = Trouble::ActivityThrows;
+    everyCall();
+    provider->trouble = Trouble::None;
+    jobject bare = make("org.xuanheng.game.test.BareActivity");
     provider->target = bare;
     everyCall();
     EXPECT_EQ(intField(bare, "calls"), 0);
     // Every method throws: each was reached, and each exception cleared.
-    jobject throwing = make("org/xuanheng/game/test/ThrowingActivity");
+    jobject throwing = make("org.xuanheng.game.test.ThrowingActivity");
     provider->target = throwing;
     everyCall();
     EXPECT_EQ(intField(throwing, "attempts"), 3);
     // A failure leaves the bridge usable: the next activity gets its call.
-    provider->target = make("org/xuanheng/game/test/RecordingActivity");
+    provider->target = make("org.xuanheng.game.test.RecordingActivity");
     host->showRewardVideoAD(102);
     EXPECT_EQ(recorded(provider->target), "showRewardVideoAD 102");
-    EXPECT_EQ(host->calls().size(), 10u);
+    // An exception someone else left pending is cleared before the call, which then goes out.
+    provider->trouble = Trouble::PendingBefore;
+    host->showRewardVideoAD(103);
+    EXPECT_FALSE(env->ExceptionCheck());
+    EXPECT_EQ(recorded(provider->target), "showRewardVideoAD 102\nshowRewardVideoAD 103");
+    EXPECT_EQ(host->calls().size(), 14u);
 }
 
 TEST_F(AndroidHostJvmTest, CallbacksFromAJavaThreadArriveOnTheMainThreadInOrder) {
     listen();
     sendFromJavaThread({"showLoad", "videoFail", "hideLoad", "videoSuccess", "showLoad"});
     EXPECT_TRUE(got.empty()) << "delivered before the frame";
-    jclass sender = env->FindClass("org/xuanheng/game/test/CallbackThread");
+    jclass sender = appClass("org.xuanheng.game.test.CallbackThread");
     env->CallStaticVoidMethod(sender, env->GetStaticMethodID(sender, "sendNamed", "()V"));
     ASSERT_FALSE(env->ExceptionCheck());
     env->DeleteLocalRef(sender);
@@ -249,11 +321,13 @@ TEST_F(AndroidHostJvmTest, CallbacksBeforeTheGameIsUpOrAfterItIsGoneAreDropped) 
 
 TEST_F(AndroidHostJvmTest, AHostGoingAwayWhileJavaSendsIsSafe) {
     // A Java thread keeps sending while the game drops its mailbox and its host.
-    jclass sender = env->FindClass("org/xuanheng/game/test/CallbackThread");
+    jclass sender = appClass("org.xuanheng.game.test.CallbackThread");
+    jstring name = env->NewStringUTF("showLoad");
     jobject thread = env->CallStaticObjectMethod(
-        sender, env->GetStaticMethodID(sender, "startSending", "(Ljava/lang/String;I)Ljava/lang/Thread;"),
-        env->NewStringUTF("showLoad"), 20000);
+        sender, env->GetStaticMethodID(sender, "startSending", "(Ljava/lang/String;I)Ljava/lang/Thread;"), name, 20000);
     ASSERT_FALSE(env->ExceptionCheck());
+    env->DeleteLocalRef(name);
+    env->DeleteLocalRef(sender);
     listen();
     for (int i = 0; i < 20; ++i) world.frame(1.0 / 60);
     host->setMailbox(nullptr);
@@ -261,9 +335,87 @@ TEST_F(AndroidHostJvmTest, AHostGoingAwayWhileJavaSendsIsSafe) {
     jclass threadClass = env->GetObjectClass(thread);
     env->CallVoidMethod(thread, env->GetMethodID(threadClass, "join", "()V"));
     ASSERT_FALSE(env->ExceptionCheck());
+    env->DeleteLocalRef(threadClass);
+    env->DeleteLocalRef(thread);
     world.frame(1.0 / 60);
     EXPECT_LE(got.size(), 20000u);
     for (size_t i = 0; i < got.size(); ++i) ASSERT_EQ(got[i], "showLoad");
+}
+
+TEST_F(AndroidHostJvmTest, CallbacksAreBoundThroughTheActivitysClassLoaderOrTheFailureIsNamed) {
+    // As on SDL's thread, FindClass here sees only the system's classes: the fixture's host was
+    // bound through its activity's loader, and callbacks reach it (the tests above).
+    jclass found = env->FindClass("org/xuanheng/game/HostBridge");
+    EXPECT_EQ(found, nullptr) << "the app's classes must not be on the JVM's class path";
+    env->ExceptionClear();
+    jobject activity = provider->target;
+    jobject systemObject = make("java.lang.Object");
+    struct Case {
+        const char* what;
+        jobject activity;
+        const char* bridge;
+        Trouble trouble;
+        CallbackBinding expected;
+    };
+    for (const Case& c : {
+             Case{"the game's bridge", activity, kHostBridgeClass, Trouble::None, CallbackBinding::Bound},
+             Case{"someone's exception pending", activity, kHostBridgeClass, Trouble::PendingBefore,
+                  CallbackBinding::Bound},
+             Case{"no environment", activity, kHostBridgeClass, Trouble::NoEnvironment, CallbackBinding::NoEnvironment},
+             Case{"no activity", nullptr, kHostBridgeClass, Trouble::None, CallbackBinding::NoActivity},
+             Case{"the activity's getter threw", activity, kHostBridgeClass, Trouble::ActivityThrows,
+                  CallbackBinding::NoActivity},
+             Case{"an activity of the system's", systemObject, kHostBridgeClass, Trouble::None,
+                  CallbackBinding::NoClassLoader},
+             Case{"an unknown class", activity, "org.xuanheng.game.NoBridge", Trouble::None,
+                  CallbackBinding::NoSuchClass},
+             Case{"FindClass's spelling", activity, "org/xuanheng/game/HostBridge", Trouble::None,
+                  CallbackBinding::NoSuchClass},
+             Case{"no native method", activity, "org.xuanheng.game.GameActivity", Trouble::None,
+                  CallbackBinding::NoNativeMethod},
+             Case{"another signature", activity, "org.xuanheng.game.test.OtherBridge", Trouble::None,
+                  CallbackBinding::NoNativeMethod},
+         }) {
+        EXPECT_EQ(bindWith(c.activity, c.bridge, c.trouble), c.expected) << c.what;
+        EXPECT_FALSE(env->ExceptionCheck()) << c.what;
+    }
+}
+
+TEST_F(AndroidHostJvmTest, NoPathLeavesALocalReferenceBehind) {
+    // SDL's thread never returns to Java, so a local reference the bridge does not delete stays
+    // for good. -Xcheck:jni warns once a thread holds 32 more than it asked room for: with room
+    // for 16, 64 rounds that each leak one on any path cross that line.
+    jobject recording = provider->target;
+    jobject bare = make("org.xuanheng.game.test.BareActivity");
+    jobject throwing = make("org.xuanheng.game.test.ThrowingActivity");
+    jobject systemObject = make("java.lang.Object");
+    auto warnsOfLocalRefs = [&](size_t from) { return jvmOutput().find("JNI local refs", from) != std::string::npos; };
+    // The check is live: 64 references kept in such a frame are reported.
+    size_t printed = jvmOutput().size();
+    ASSERT_EQ(env->PushLocalFrame(16), JNI_OK);
+    for (int i = 0; i < 64; ++i) env->NewLocalRef(recording);
+    env->PopLocalFrame(nullptr);
+    ASSERT_TRUE(warnsOfLocalRefs(printed))
+        << "-Xcheck:jni no longer reports local references beyond the room asked for";
+    printedBefore = printed = jvmOutput().size();
+
+    ASSERT_EQ(env->PushLocalFrame(16), JNI_OK);
+    for (int round = 0; round < 64; ++round) {
+        for (jobject activity : {recording, bare, throwing, systemObject, static_cast<jobject>(nullptr)}) {
+            provider->target = activity;
+            host->initGameSDK();
+            host->ShowInterstitialAD();
+            host->showRewardVideoAD(round);
+        }
+        for (const char* bridge :
+             {kHostBridgeClass, "org.xuanheng.game.NoBridge", "org.xuanheng.game.test.OtherBridge"})
+            bindWith(recording, bridge);
+        bindWith(systemObject, kHostBridgeClass);
+        bindWith(nullptr, kHostBridgeClass);
+    }
+    env->PopLocalFrame(nullptr);
+    EXPECT_FALSE(warnsOfLocalRefs(printed)) << jvmOutput().substr(printed);
+    EXPECT_EQ(intField(throwing, "attempts"), 64 * 3);
 }
 
 }  // namespace

@@ -656,3 +656,51 @@ TEST_F(UiTest, AHandlerMayHideOrDestroyItsOwnScreen) {
         EXPECT_TRUE(u.ui.findButtons("UI_Test.close").empty());
     }
 }
+
+// Keys move the focus in screen order among what the pointer could press now; a layer above
+// takes it, and when the focused control goes, the first one is focused.
+TEST_F(UiTest, FocusMovesAmongTheControlsThePointerCouldPress) {
+    GameObject* menu = screen("menu");
+    node(menu, "bg", Anchor::Stretch, {}, {})->addComponent<Image>();
+    button(menu, "TL", {-300, 200});
+    button(menu, "TR", {300, 210});  // a little higher, still the first row
+    button(menu, "BL", {-300, -100});
+    button(menu, "BR", {300, -100});
+    Button* off = button(menu, "Off", {0, -250});
+    off->interactable = false;
+    auto names = [&] {
+        std::vector<std::string> n;
+        for (Button* b : ui.focusOrder()) n.push_back(b->gameObject().name());
+        return n;
+    };
+    EXPECT_EQ(names(), (std::vector<std::string>{"TL", "TR", "BL", "BR"}));
+    EXPECT_EQ(ui.focused()->gameObject().name(), "TL");
+    struct Step {
+        Vec2 dir;
+        const char* to;
+    };
+    const Step steps[] = {{{1, 0}, "TR"}, {{0, -1}, "BR"}, {{0, -1}, "BR"}, {{-1, 0}, "BL"}, {{0, 1}, "TL"}};
+    for (const Step& s : steps) {
+        ui.moveFocus(s.dir);
+        EXPECT_EQ(ui.focused()->gameObject().name(), s.to);
+    }
+    ASSERT_TRUE(ui.pressFocused());
+    EXPECT_EQ(clicks, std::vector<std::string>{"TL"});
+
+    // A dialog over the menu: only its control, focused at once; closed, the menu's first again.
+    GameObject* dialog = screen("dialog");
+    node(dialog, "bg", Anchor::Stretch, {}, {})->addComponent<Image>();
+    button(dialog, "OK", {0, 0});
+    ui.moveFocus({1, 0});
+    EXPECT_EQ(names(), std::vector<std::string>{"OK"});
+    EXPECT_EQ(ui.focused()->gameObject().name(), "OK");
+    dialog->setActive(false);
+    EXPECT_EQ(ui.focused()->gameObject().name(), "TL");
+
+    // The ring shows from the first key until the pointer is used.
+    ui.showFocus(true);
+    draw();
+    EXPECT_GT(out.area(Color::hex(0xFFD34AFF)), 0);
+    tap({-500, 300});
+    EXPECT_FALSE(ui.focusShown());
+}

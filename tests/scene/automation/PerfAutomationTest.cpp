@@ -48,3 +48,26 @@ TEST_F(PerfAutomationTest, CrowdKeepsTheFieldFullAndStateReportsTheSteps) {
         EXPECT_NE(err.find("crowd: expected"), std::string::npos) << bad << " -> " << err;
     }
 }
+
+TEST_F(PerfAutomationTest, CrowdZeroKeepsAnEmptyFieldWithWavesAndTimerHeldUntilOff) {
+    // A story battle with its timer running: crowd 0 stops the clock at once and lets no
+    // enemy in, for as long as the waves would have filled the field many times over.
+    bootToHub();
+    run("battle 0\ncall UI_Teach.btnClose\ncrowd 0\n");
+    UI_Game* game = UI_Game::Instance();
+    ASSERT_NE(game, nullptr);
+    const int timer = game->GameTime;
+    run("wait 60\n");
+    EXPECT_TRUE(game->waves_held);
+    EXPECT_EQ(game->GameTime, timer);
+    EXPECT_EQ(game->liveEnemyCount(), 0);
+    nlohmann::json p = state()["perf"];
+    EXPECT_EQ(p["enemies"], 0);
+    EXPECT_EQ(p["crowd"], 0);
+
+    // Only off gives the field back to the waves.
+    run("crowd off\nwait 5\n");
+    EXPECT_FALSE(game->waves_held);
+    EXPECT_LT(game->GameTime, timer);
+    EXPECT_GT(game->liveEnemyCount(), 0);
+}

@@ -1,5 +1,6 @@
 // The way back from the host activity into the game: the advertising SDK's results are sent
-// here by name and queued for the game's main thread, which takes them at its next frame.
+// here by name and queued for the game's main thread, which takes them at its next frame. The
+// game binds nativeCallback when it starts (it finds this class by name, so keep the name).
 package org.xuanheng.game;
 
 public final class HostBridge {
