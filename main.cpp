@@ -204,6 +204,7 @@ static int run(int argc, char** argv) {
     simCmd->add_option("--player", simPlayers,
                        "Who plays: idle, masher, casual or skilled (default), or a comma-separated list");
     simCmd->add_option("--chart", sim.chartPath, "Write the falls and damage-taken chart to FILE.svg");
+    simCmd->add_flag("--auto-attack", sim.autoAttack, "Play with the auto-attack setting on");
     xh::CampaignOptions camp;
     std::string campVideos = "never", campChart;
     bool campJson = false;
@@ -223,6 +224,7 @@ static int run(int argc, char** argv) {
     campCmd->add_flag("--json", campJson, "The report as one JSON object");
     campCmd->add_option("--chart", campChart, "Write the progression chart to FILE.svg");
     campCmd->add_flag("--shared-scale", camp.sharedScale, "Draw the chart's eight value panels on one scale");
+    campCmd->add_flag("--auto-attack", camp.autoAttack, "Play with the auto-attack setting on");
     std::string campPlayers;
     campCmd->add_option("--player", campPlayers,
                         "Who fights: idle, masher, casual or skilled (default), or a comma-separated list");

@@ -12,6 +12,7 @@
 #include <ostream>
 #include <random>
 #include <sstream>
+#include <vector>
 
 #include "Scripts/App.h"
 #include "scene/Game.h"
@@ -57,7 +58,9 @@ public:
 
     CampaignRun play() {
         // Before the game starts: its seed and date. The first wait starts it.
-        for (std::string line : {"seed " + std::to_string(run_.seed), std::string("date ") + kDate}) {
+        std::vector<std::string> first{"seed " + std::to_string(run_.seed), std::string("date ") + kDate};
+        if (options_.autoAttack) first.emplace_back("set auto_attack 1");
+        for (const std::string& line : first) {
             trail_.push_back(line);
             std::ostringstream out;
             std::string error;

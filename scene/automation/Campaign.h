@@ -33,6 +33,7 @@ struct CampaignOptions {
     bool playersNamed = false;
     PlayerBand player = PlayerBand::Skilled;  // the one playing now
     bool sharedScale = false;                 // the chart's eight value panels on one scale
+    bool autoAttack = false;                  // the auto-attack setting on from the start
 };
 
 // One battle a run fought: when it ended, which, how, and the how-manieth try of it.

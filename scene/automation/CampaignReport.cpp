@@ -286,10 +286,12 @@ int campaignFor(const CampaignOptions& o, bool asJson, const std::string& chartP
         j["summary"] = summary;
         j["failures"] = failures;
         j["player"] = bandName(o.player);
+        if (o.autoAttack) j["auto_attack"] = true;
         j["economy"] = economyJson(runs);
         return failures ? 1 : 0;
     }
     if (o.playersNamed) out << "player " << bandName(o.player) << "\n";
+    if (o.autoAttack) out << "auto-attack on\n";
 
     out << "campaign: " << o.runs << " runs from seed " << o.seed << ", videos " << videoLabel(o.videoChance)
         << ", budget " << o.budgetHours << " h of player time\n";
@@ -440,7 +442,8 @@ std::string campaignChart(const CampaignOptions& o, const std::vector<CampaignRu
         << "\" viewBox=\"0 0 " << width << " " << height << "\" font-family=\"sans-serif\">\n"
         << "<rect width=\"100%\" height=\"100%\" fill=\"#fbf8f1\"/>\n"
         << "<text x=\"" << left << "\" y=\"34\" font-size=\"22\" fill=\"#222\">玄衡学院: the disciple's progress, " << n
-        << " runs, videos " << videoLabel(o.videoChance) << ", player " << bandName(o.player) << "</text>\n"
+        << " runs, videos " << videoLabel(o.videoChance) << ", player " << bandName(o.player)
+        << (o.autoAttack ? ", auto-attack on" : "") << "</text>\n"
         << "<text x=\"" << left << "\" y=\"60\" font-size=\"14\" fill=\"#555\">Across: player time. One colour per "
         << "run (dashed: a run that failed). Dashed upright lines: the median time each story battle was first won";
     for (size_t b = 0; b < 3; ++b) svg << ", <tspan fill=\"" << milestoneColour[b] << "\">battle " << b << "</tspan>";
@@ -616,20 +619,25 @@ std::string campaignChart(const CampaignOptions& o, const std::vector<CampaignRu
             svg << buf;
             for (const CampaignBattle& b : runs[i].battleLog) {
                 const double bx = p.X(b.seconds);
+                // Practice, which follows a lost story battle at once, is marked small and
+                // labelled below, the story battles above.
+                const bool practice = b.battle >= 100;
+                const double s = practice ? 2.5 : 4;
                 if (b.won)
-                    std::snprintf(buf, sizeof buf, "<circle cx=\"%.1f\" cy=\"%.1f\" r=\"4\" fill=\"%s\"/>", bx, cy,
-                                  runColour(i));
+                    std::snprintf(buf, sizeof buf, "<circle cx=\"%.1f\" cy=\"%.1f\" r=\"%.1f\" fill=\"%s\"/>", bx, cy,
+                                  s, runColour(i));
                 else
-                    std::snprintf(buf, sizeof buf,
-                                  "<path d=\"M%.1f %.1fl8 8m0 -8l-8 8\" stroke=\"%s\" stroke-width=\"2\"/>", bx - 4,
-                                  cy - 4, runColour(i));
+                    std::snprintf(
+                        buf, sizeof buf,
+                        "<path d=\"M%.1f %.1fl%.1f %.1fm0 %.1fl%.1f %.1f\" stroke=\"%s\" stroke-width=\"%.1f\"/>",
+                        bx - s, cy - s, 2 * s, 2 * s, -2 * s, -2 * s, 2 * s, runColour(i), practice ? 1.2 : 2.0);
                 svg << buf;
                 const std::string tag =
                     (b.battle < 100 ? std::to_string(b.battle) : std::string("p")) + "#" + std::to_string(b.attempt);
                 std::snprintf(
                     buf, sizeof buf,
                     "<text x=\"%.1f\" y=\"%.1f\" font-size=\"8\" fill=\"#333\" text-anchor=\"middle\">%s</text>\n", bx,
-                    cy - 5, tag.c_str());
+                    practice ? cy + 10 : cy - 5, tag.c_str());
                 svg << buf;
             }
         }

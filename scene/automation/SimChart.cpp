@@ -114,7 +114,7 @@ std::string simChart(const SimOptions& o, const std::vector<SimResult>& results)
         << "\" viewBox=\"0 0 " << width << " " << height << "\" font-family=\"sans-serif\">\n"
         << "<rect width=\"100%\" height=\"100%\" fill=\"#fbf8f1\"/>\n"
         << "<text x=\"70\" y=\"34\" font-size=\"22\" fill=\"#222\">玄衡学院: battle " << o.battle << ", " << o.runs
-        << " runs per player</text>\n";
+        << " runs per player" << (o.autoAttack ? ", auto-attack on" : "") << "</text>\n";
     // The legend: each band's colour and wins.
     double lx = 70;
     for (size_t b = 0; b < bands.size(); ++b) {

@@ -150,7 +150,10 @@ SimFigures figuresFrom(const json& j) {
 
 SimResult runOne(const SimOptions& o, unsigned seed, PlayerBand band) {
     HeadlessGame run({.seed = seed, .dataDir = o.dataDir, .assetDir = o.assetDir});
-    Game& game = run.start();
+    Game& game = run.build();
+    // A setting, so in the profile before the launch puts the settings into effect.
+    if (o.autoAttack) App::auto_attack(1);
+    run.launch();
     World& world = run.world;
     ScriptedHost& host = run.host;
     Automation automation(game);
@@ -326,6 +329,7 @@ std::vector<SimResult> simulate(const SimOptions& o, std::ostream& out) {
         int wins = 0, losses = 0, unfinished = 0, errors = 0;
         long long coins = 0;
         if (!o.json && o.playersNamed) out << "player " << bandName(band) << "\n";
+        if (!o.json && o.autoAttack) out << "auto-attack on\n";
         if (!o.json) out << "battle " << o.battle << ", " << o.runs << " runs\n";
         for (size_t i = 0; i < jobs.size(); ++i) {
             SimResult r;
@@ -351,6 +355,7 @@ std::vector<SimResult> simulate(const SimOptions& o, std::ostream& out) {
                 else if (!r.cause.empty())
                     j["cause"] = r.cause;
                 j["player"] = bandName(band);
+                if (o.autoAttack) j["auto_attack"] = true;
                 j["figures"] = figuresJson(r.figures);
                 out << j.dump() << "\n";
             } else {

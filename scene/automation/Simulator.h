@@ -26,7 +26,8 @@ struct SimOptions {
     // the report (the skilled default alone reports as it always has).
     std::vector<PlayerBand> players{PlayerBand::Skilled};
     bool playersNamed = false;
-    std::string chartPath;  // non-empty: the falls and hurt chart is written there
+    bool autoAttack = false;  // every player with the auto-attack setting on
+    std::string chartPath;    // non-empty: the falls and hurt chart is written there
 };
 
 // The battle figures of one run, read from the battle's tally.

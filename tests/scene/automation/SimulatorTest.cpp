@@ -134,5 +134,19 @@ TEST(Simulator, BandsPlayTheSameSeedsAndReportTheirFigures) {
     EXPECT_NE(svg.find("casual: 1 of 1 won"), std::string::npos);
 }
 
+// With the auto-attack setting, even a player who never touches anything attacks.
+TEST(Simulator, AutoAttackPlaysAnyBandWithTheSettingOn) {
+    SimOptions o = options(100, 1);
+    o.players = {PlayerBand::Idle};
+    o.maxSeconds = 30;
+    o.autoAttack = true;
+    std::ostringstream out;
+    std::vector<SimResult> results = simulate(o, out);
+    ASSERT_EQ(results.size(), 1u);
+    EXPECT_GT(results[0].attacks, 10) << out.str();
+    EXPECT_GT(results[0].figures.damageDealt, 0);
+    EXPECT_NE(out.str().find("auto-attack on\n"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace xh
