@@ -1,20 +1,46 @@
-# Thin wrapper: every target installs what is missing, then builds with CMake.
+# Thin wrapper: every target installs the packages of its set (tools/install-deps) that are
+# missing, then builds with CMake.
 PRESET ?= default
 BUILD  := $(if $(filter asan,$(PRESET)),build-asan,build)
 JOBS   ?= $(shell nproc 2>/dev/null || echo 2)
 ARGS   ?=
+PREFIX ?= $(HOME)/.local
 
-.PHONY: deps build play test bench fuzz clean
+# A build tree for playing has the game alone; one for developing has everything.
+GAME_ONLY  := -DXH_BUILD_TESTS=OFF -DXH_BUILD_BENCH=OFF -DXH_BUILD_JVM_TEST=OFF
+EVERYTHING := -DXH_BUILD_TESTS=ON -DXH_BUILD_BENCH=ON -DXH_BUILD_JVM_TEST=ON
+
+.PHONY: deps build game play install uninstall package test bench fuzz lint clean
 
 deps:
-	@tools/install-deps
+	@tools/install-deps dev
 
 build: deps
-	@cmake --preset $(PRESET) >/dev/null
+	@cmake --preset $(PRESET) $(EVERYTHING) >/dev/null
 	@cmake --build $(BUILD) -j $(JOBS)
 
-play: build
+# Only the game; a build tree that `make build` configured keeps its tests for later.
+game:
+	@tools/install-deps play
+	@test -f $(BUILD)/Makefile || cmake --preset $(PRESET) $(GAME_ONLY) >/dev/null
+	@cmake --build $(BUILD) -j $(JOBS) --target xuanheng
+
+play: game
 	./$(BUILD)/xuanheng $(ARGS)
+
+# Into PREFIX (bin/, share/); uninstall removes exactly what install put there.
+install: game
+	@tools/install-game install $(BUILD) "$(PREFIX)"
+
+uninstall:
+	@tools/install-game uninstall "$(PREFIX)"
+
+# A .deb of the installed files, in the build tree.
+package:
+	@tools/install-deps package
+	@test -f $(BUILD)/Makefile || cmake --preset $(PRESET) $(GAME_ONLY) >/dev/null
+	@cmake --build $(BUILD) -j $(JOBS) --target xuanheng
+	@cd $(BUILD) && cpack -G DEB
 
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
@@ -52,7 +78,7 @@ CLANG_TIDY   ?= clang-tidy-14
 RUN_TIDY     ?= run-clang-tidy-14
 
 lint: deps
-	@cmake --preset $(PRESET) >/dev/null
+	@cmake --preset $(PRESET) $(EVERYTHING) >/dev/null
 	@git ls-files -z -- '*.cpp' '*.h' '*.hpp' | xargs -0 -P $(JOBS) -n 16 $(CLANG_FORMAT) --dry-run --Werror
 	@echo "lint: format clean"
 	@$(RUN_TIDY) -clang-tidy-binary $(CLANG_TIDY) -p $(BUILD) -j $(JOBS) -quiet \

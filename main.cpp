@@ -11,6 +11,7 @@
 
 #include "Scripts/CsvTable.h"
 #include "platform/anim/AssetError.h"
+#include "platform/app/InstallDirs.h"
 #include "platform/app/Runner.h"
 #include "platform/app/SdlWindow.h"
 #include "platform/audio/SdlAudio.h"
@@ -36,14 +37,20 @@ struct Options {
     std::string profile;
     uint32_t seed = 0;
     bool seeded = false;
-    std::string data = XH_DEFAULT_DATA_DIR;
-    std::string assets = XH_DEFAULT_ASSET_DIR;
+    std::string data;    // default: data/ in the game's files (see gameFiles)
+    std::string assets;  // default: assets/ there
     std::string script;
     std::string record;
     bool unpaced = false;
     bool verbose = false;
     double startedAt = 0;  // steady-clock seconds when main() began
 };
+
+// The game's tables and art: PREFIX/share/xuanheng for an installed game, the source tree for
+// one run from its build tree.
+std::string gameFiles() {
+    return xh::shareFolder(xh::executableFolder(), "xuanheng", XH_BUILD_DIR, XH_SOURCE_DIR);
+}
 
 double steadySeconds() {
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
@@ -71,13 +78,12 @@ int play(const Options& opt) {
         // Unpaced, the renderer must not wait for the display either.
         if (opt.unpaced) setenv("SDL_RENDER_VSYNC", "0", 1);
         window = std::make_unique<xh::SdlWindow>(xh::WindowOptions{.title = xh::kWindowTitle});
+        window->setIcon(opt.assets + "/icons/256.png");
         auto sdl = std::make_unique<xh::SdlRenderer>(window->handle(), xh::FontLocator::find());
         // Only a run that may save a picture pays for drawing each frame off-screen first.
         sdl->setKeepFrames(!opt.script.empty() || !opt.screenshot.empty());
         renderer = std::move(sdl);
         host = std::make_unique<xh::DesktopHost>();
-        // No sound device is not an error: the game plays silently.
-        if (auto audio = xh::openSdlAudio()) xh::AudioSystem::of(world).setBackend(std::move(audio));
         deviceSeconds = steadySeconds() - windowFrom;
     }
 
@@ -91,6 +97,13 @@ int play(const Options& opt) {
     xh::Game game(world, *prefs, *host, gopt);
     xh::Runner runner(world, *renderer, window.get());
     game.attach(runner, window.get());
+    // The sound device opens once the first frame is on screen, so the window never waits for it
+    // (nor for a machine without sound to be probed). None is not an error: the game plays
+    // silently.
+    if (window)
+        runner.afterFirstPresent = [&world] {
+            if (auto audio = xh::openSdlAudio()) xh::AudioSystem::of(world).setBackend(std::move(audio));
+        };
     if (opt.unpaced) {
         runner.fixedFrames = true;
         runner.paced = false;
@@ -163,10 +176,12 @@ int play(const Options& opt) {
 }  // namespace
 
 static int run(int argc, char** argv) {
-    CLI::App cli{"玄衡学院 — raise a disciple of the academy and fight"};
+    CLI::App cli{"玄衡学院 — raise a disciple of the academy and fight", "xuanheng"};
     cli.set_version_flag("--version", std::string("xuanheng ") + XH_VERSION);
     Options opt;
     opt.startedAt = steadySeconds();
+    opt.data = gameFiles() + "/data";
+    opt.assets = gameFiles() + "/assets";
     cli.add_flag("--headless", opt.headless, "Run without a window or sound, 1/60 s frames as fast as possible");
     cli.add_flag("--unpaced", opt.unpaced,
                  "Windowed: every frame advances 1/60 s and the next follows at once, with no wait for the "

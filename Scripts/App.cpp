@@ -111,6 +111,7 @@ void App::resetDay() {
     LocalDate today = world().clock().today();
     int32_t day = today.month * 30 + today.day;
     if (day == day_time()) return;
+    ProfileAction reset;
     day_time(day);
     world().log().info("====== resetDay =====");
     has_sign_normal(0);
@@ -202,23 +203,33 @@ int32_t App::readKey(const std::string& key, int32_t def, Range range) {
     App* app = Instance();
     if (app)
         if (auto it = app->unsaved_.find(key); it != app->unsaved_.end()) return it->second;
-    int32_t stored = def;
+    PlayerPrefs::IntRead stored;
     try {
-        if (PlayerPrefs* prefs = app ? app->prefs_ : nullptr) stored = prefs->getInt(key, def);
+        if (PlayerPrefs* prefs = app ? app->prefs_ : nullptr) stored = prefs->readInt(key);
     } catch (const PrefsError& e) {
         if (!app) throw;
         app->world().log().info(std::string("profile: ") + e.what() + "; reading " + key + " as its default");
     }
-    if (range.contains(stored)) return stored;
-    // An old or edited profile: play on with the nearest sound value, and say so once.
-    const int32_t v = range.clamp(stored);
+    using As = PlayerPrefs::IntRead::As;
+    if (stored.as == As::Absent) return def;
+    if (stored.as == As::Int && range.contains(stored.value)) return static_cast<int32_t>(stored.value);
+    // An old or edited profile: play on with the nearest sound value, and say so once. The
+    // stored row stays as it is until the game writes the key.
+    const bool readable = stored.as != As::Unreadable;
+    const int32_t v = readable ? range.clamp(stored.value) : def;
     if (!app) return v;
-    auto [seen, added] = app->reportedKeys_.try_emplace(key, stored);
-    if (added || seen->second != stored) {
-        seen->second = stored;
-        app->world().log().info("profile: " + key + " = " + std::to_string(stored) + " is outside " +
-                                std::to_string(range.lo) + ".." + std::to_string(range.hi) + ", read as " +
-                                std::to_string(v));
+    auto [seen, added] = app->reportedKeys_.try_emplace(key, stored.stored);
+    if (added || seen->second != stored.stored) {
+        seen->second = stored.stored;
+        const std::string limits = std::to_string(range.lo) + ".." + std::to_string(range.hi);
+        std::string line = "profile: " + key;
+        if (stored.as == As::Int)
+            line += " = " + std::to_string(stored.value) + " is outside " + limits + ", read as " + std::to_string(v);
+        else if (readable)
+            line += " holds " + stored.stored + ", not a whole number in " + limits + ", read as " + std::to_string(v);
+        else
+            line += " holds " + stored.stored + ", not a number, read as the default " + std::to_string(v);
+        app->world().log().info(line);
     }
     return v;
 }
@@ -227,7 +238,16 @@ void App::writeKey(const std::string& key, int32_t v, Range range) {
     App* app = Instance();
     if (!app || !app->prefs_) return;
     app->unsaved_[key] = range.clamp(v);
-    app->flushProfile();
+    if (app->openActions_ == 0) app->flushProfile();
+}
+
+App::ProfileAction::ProfileAction() : app_(Instance()) {
+    if (app_) ++app_->openActions_;
+}
+
+App::ProfileAction::~ProfileAction() {
+    if (!app_ || --app_->openActions_ > 0) return;
+    if (app_->prefs_ && !app_->unsaved_.empty()) app_->flushProfile();
 }
 
 namespace {
@@ -248,9 +268,12 @@ const char* inWords(PrefsCause cause) {
 bool App::flushProfile() {
     // A store that fails mid-game must not end it: the progress stays in memory, the player
     // is told once, and every later change tries the store again with everything unsaved.
+    // One transaction for everything waiting: an action's writes land together or not at all.
     try {
-        for (auto it = unsaved_.begin(); it != unsaved_.end(); it = unsaved_.erase(it))
-            prefs_->setInt(it->first, it->second);
+        PlayerPrefs::Transaction tx(*prefs_);
+        for (const auto& [key, v] : unsaved_) prefs_->setInt(key, v);
+        tx.commit();
+        unsaved_.clear();
     } catch (const PrefsError& e) {
         world().log().info(std::string("profile: ") + e.what() + "; playing on from memory");
         if (!storeFailing_ && ui_ts)
@@ -260,10 +283,6 @@ bool App::flushProfile() {
     }
     if (storeFailing_) world().log().info("profile: saved again");
     storeFailing_ = false;
-    try {
-        prefs_->save();  // the writes are durable already; folding the log in can wait
-    } catch (const PrefsError&) {
-    }
     return true;
 }
 

@@ -149,11 +149,29 @@ public:
     void startGame();
     void resultGame(Result_type index);
 
-    // Money: negative num pays. The callback runs after the new balance is stored.
+    // Money: negative num pays. The callback runs after the new balance is stored (within a
+    // ProfileAction: once it is set, and it is stored with the action's other writes).
     void AddMoney(int32_t num, const std::function<void()>& action = {});
     void resetDay();
 
-    // Profile: one property per plain key; each setter writes through at once.
+    // The profile writes of one player action (a purchase: the coins and what they buy; a
+    // chore's reward: the value and its level), stored whole or not at all. While one is open
+    // the setters' writes wait in memory, where reads already see them, and they go to the
+    // store in one transaction when the outermost open action ends. Open one on the stack
+    // around the action's writes.
+    class ProfileAction {
+    public:
+        ProfileAction();
+        ~ProfileAction();
+        ProfileAction(const ProfileAction&) = delete;
+        ProfileAction& operator=(const ProfileAction&) = delete;
+
+    private:
+        App* app_;
+    };
+
+    // Profile: one property per plain key; each setter writes through at once, or with the
+    // rest of the ProfileAction open around it.
 #define XH_PLAIN_ACCESSORS(name, def, lo, hi) \
     static int32_t name();                    \
     static void name(int32_t v);
@@ -240,8 +258,10 @@ private:
     bool flushProfile();
     std::map<std::string, int32_t> unsaved_;
     bool storeFailing_ = false;
-    // Keys whose stored value was out of range, with the value last logged for each.
-    std::map<std::string, int32_t> reportedKeys_;
+    int openActions_ = 0;  // ProfileActions open: writes wait until the last one ends
+    // Keys whose stored value could not be read as it is, with the stored value last logged
+    // for each (in words).
+    std::map<std::string, std::string> reportedKeys_;
     PlayerPrefs* prefs_ = nullptr;
     NativeHost* host_ = nullptr;
 };

@@ -48,6 +48,7 @@ void ImgSkill::btnOpen() {
     // By value: the rows are rebuilt each time the screen opens, the learnt level is not.
     const int32_t skill = skill_index, level = level_index;
     app->ui_video->show(104, [skill, level] {
+        App::ProfileAction reward;
         App::setSkillLevel(skill, level + 1);
         App* a = App::Instance();
         if (!a) return;

@@ -98,6 +98,7 @@ KeyBindings KeyBindings::current() {
 }
 
 void KeyBindings::store() const {
+    App::ProfileAction bindings;  // the whole layout, or none of it
     for (size_t i = 0; i < kActions.size(); ++i)
         if (const auto key = App::profileKey(kActions[i].profileKey)) App::writeProfile(*key, codes[i]);
 }

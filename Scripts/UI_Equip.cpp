@@ -62,6 +62,7 @@ void UI_Equip::btnUp(int index) {
     if (!app) return;
     if (index == 0) {
         if (App::total_money() < need_money) return notice("元宝不足");
+        App::ProfileAction purchase;  // the coins and the value they buy, stored together
         app->AddMoney(-need_money, [] {
             if (App* a = App::Instance()) a->ui_main->dealMoney();
         });
@@ -69,6 +70,7 @@ void UI_Equip::btnUp(int index) {
     } else if (index == 1) {
         Ref<UI_Equip> self = this;
         app->ui_video->show(102, [self] {
+            App::ProfileAction reward;
             if (self) self->makeUpSuccess(self->video_add_num);
         });
     }

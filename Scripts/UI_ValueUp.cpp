@@ -94,6 +94,7 @@ void UI_ValueUp::btnMake(int index) {
 
 void UI_ValueUp::btnEnd(int index) {
     if (index == 0) {
+        App::ProfileAction reward;  // the value and the chore's level, stored together
         App::setBaseValue(make_up_index, App::getBaseValue(make_up_index) + add_value);
         App::setValueUpLv(make_up_index, App::getValueUpLv(make_up_index) + 1);
         setShown(end_layer, false);

@@ -118,7 +118,7 @@ void Game::buildSingletons() {
 
     AudioSystem& clips = AudioSystem::of(world_);
     clips.registerClip("menu", music::menu);
-    clips.registerClip("battle", music::battle);
+    clips.registerClip("battle", music::battle, true);  // made when a battle first plays it
     clips.registerClip("coin", synth::coin);
     clips.registerClip("attack", synth::attack);
     GameObject* audio = world_.createObject("Audio");

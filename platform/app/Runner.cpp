@@ -76,7 +76,10 @@ bool Runner::frame() {
     world_.endFrame();
 
     double spent = nowSeconds() - start;
-    if (firstPresentAt_ == 0) firstPresentAt_ = start + spent;
+    if (firstPresentAt_ == 0) {
+        firstPresentAt_ = start + spent;
+        if (afterFirstPresent) afterFirstPresent();
+    }
     if (frameTimes_.size() >= kKeptFrames) frameTimes_.erase(frameTimes_.begin());
     if (cpuTimes_.size() >= kKeptFrames) cpuTimes_.erase(cpuTimes_.begin());
     frameTimes_.push_back(static_cast<float>(spent * 1000.0));

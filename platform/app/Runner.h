@@ -21,6 +21,8 @@ public:
     std::function<void(Renderer&)> draw;
     // Receives every input event before the frame advances.
     std::function<void(const InputEvent&)> onEvent;
+    // Called once, right after the first frame is on screen: for what may wait (the sound device).
+    std::function<void()> afterFirstPresent;
     // Every frame advances exactly 1/60 s, however long it took (recording a session: the
     // frames are then the ones a headless replay runs). Off, a window's frames advance by the
     // real time that passed.

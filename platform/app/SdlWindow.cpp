@@ -1,6 +1,7 @@
 #include "platform/app/SdlWindow.h"
 
 #include <SDL.h>
+#include <SDL_image.h>
 
 #include <algorithm>
 #include <cctype>
@@ -245,6 +246,14 @@ bool SdlWindow::isFullscreen() const {
 
 void SdlWindow::setTitle(const std::string& utf8) {
     SDL_SetWindowTitle(impl_->window.get(), utf8.c_str());
+}
+
+bool SdlWindow::setIcon(const std::string& pngPath) {
+    SDL_Surface* icon = IMG_Load(pngPath.c_str());
+    if (!icon) return false;
+    SDL_SetWindowIcon(impl_->window.get(), icon);  // SDL keeps its own copy
+    SDL_FreeSurface(icon);
+    return true;
 }
 
 int SdlWindow::pixelWidth() const {

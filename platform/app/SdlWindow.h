@@ -51,6 +51,9 @@ public:
     void toggleFullscreen();
     bool isFullscreen() const;
     void setTitle(const std::string& utf8);
+    // Shows the picture in the PNG file as the window's icon. Returns false, with the window
+    // left as it was, when the file cannot be read: a window without an icon still plays.
+    bool setIcon(const std::string& pngPath);
 
     // The drawing size in pixels (larger than the window size on high-DPI screens).
     int pixelWidth() const;

@@ -341,6 +341,8 @@ void World::fixedStepOnce() {
 }
 
 void World::advance(double realSeconds) {
+    const auto began = std::chrono::steady_clock::now();
+    const long long stepsBefore = time_.fixedSteps_;
     if (realSeconds < 0) realSeconds = 0;
     ++time_.frameCount_;
     flushDestroyed();                                                             // anything destroyed between frames
@@ -366,6 +368,16 @@ void World::advance(double realSeconds) {
     for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->update(*this);  // may grow
     routines_.runUpdate(time_.frameCount_);
     flushDestroyed();
+    frameWork_[framesTimed_++ % kStepHistory] = {
+        std::chrono::duration<float, std::milli>(std::chrono::steady_clock::now() - began).count(),
+        static_cast<int>(time_.fixedSteps_ - stepsBefore)};
+}
+
+std::vector<World::FrameWork> World::recentFrameWork() const {
+    std::vector<FrameWork> out;
+    const size_t n = std::min(framesTimed_, kStepHistory);
+    for (size_t i = framesTimed_ - n; i < framesTimed_; ++i) out.push_back(frameWork_[i % kStepHistory]);
+    return out;
 }
 
 void World::endFrame() {

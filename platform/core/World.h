@@ -67,6 +67,14 @@ public:
 
     // Wall time of the recent fixed steps in milliseconds (at most the last 250), oldest first.
     std::vector<float> recentStepMs() const;
+    // The whole of each recent frame's update (advance: its fixed steps, the frame hooks, the
+    // systems and routines; drawing excluded), in ms, with the fixed steps it ran; at most the
+    // last 250 frames, oldest first.
+    struct FrameWork {
+        float ms = 0;
+        int steps = 0;
+    };
+    std::vector<FrameWork> recentFrameWork() const;
 
     // Root objects in creation order.
     const std::vector<GameObject*>& roots();
@@ -136,6 +144,8 @@ private:
     static constexpr size_t kStepHistory = 250;
     std::array<float, kStepHistory> stepMs_{};
     size_t stepsTimed_ = 0;
+    std::array<FrameWork, kStepHistory> frameWork_{};
+    size_t framesTimed_ = 0;
 };
 
 }  // namespace xh

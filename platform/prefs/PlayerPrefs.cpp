@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <charconv>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -99,6 +101,56 @@ struct ResetOnExit {
         sqlite3_clear_bindings(st);
     }
 };
+
+// A stored text for a message: quoted, control bytes as \xNN, long ones cut at a character.
+std::string shownText(const std::string& text) {
+    constexpr std::size_t kMost = 40;
+    std::string out = "'";
+    std::size_t i = 0;
+    for (; i < text.size() && i < kMost; ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c < 0x20 || c == 0x7F) {
+            static constexpr char kHex[] = "0123456789abcdef";
+            out += {'\\', 'x', kHex[c >> 4], kHex[c & 15]};
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    while (i < text.size() && (static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) out += text[i++];
+    out += "'";
+    if (i < text.size()) out += " (" + std::to_string(text.size()) + " bytes)";
+    return out;
+}
+
+// True when `text` is wholly an integer (an optional sign and decimal digits, nothing around
+// them); `out` gets it, saturated at the ends of 64 bits.
+bool wholeInteger(const std::string& text, int64_t& out) {
+    std::size_t i = 0;
+    const bool negative = !text.empty() && text[0] == '-';
+    if (!text.empty() && (text[0] == '-' || text[0] == '+')) i = 1;
+    if (i == text.size()) return false;
+    uint64_t magnitude = 0;
+    constexpr uint64_t kCap = uint64_t{1} << 63;  // |INT64_MIN|
+    for (; i < text.size(); ++i) {
+        if (text[i] < '0' || text[i] > '9') return false;
+        const auto digit = static_cast<uint64_t>(text[i] - '0');
+        magnitude = magnitude > (kCap - digit) / 10 ? kCap : magnitude * 10 + digit;
+    }
+    if (negative)
+        out = magnitude == kCap ? std::numeric_limits<int64_t>::min() : -static_cast<int64_t>(magnitude);
+    else
+        out = magnitude >= kCap ? std::numeric_limits<int64_t>::max() : static_cast<int64_t>(magnitude);
+    return true;
+}
+
+// A real truncated toward zero, saturated at the ends of 64 bits.
+int64_t truncated(double d) {
+    constexpr double kEdge = 9223372036854775808.0;  // 2^63
+    if (std::isnan(d)) return 0;
+    if (d >= kEdge) return std::numeric_limits<int64_t>::max();
+    if (d <= -kEdge) return std::numeric_limits<int64_t>::min();
+    return static_cast<int64_t>(d);
+}
 
 // Runs a query giving one number, for the checks below; false when it could not run.
 bool queryInt(sqlite3* db, const char* sql, int& out) {
@@ -300,9 +352,12 @@ std::unique_ptr<PlayerPrefs> PlayerPrefs::open(const std::string& path) {
     const int lockFd = lock.fd;
     lock.fd = -1;
     std::unique_ptr<PlayerPrefs> prefs(new PlayerPrefs(path, std::move(db), lockFd));
-    // With the log and FULL sync each autocommitted set is durable once it returns.
+    // With the log and FULL sync each commit is durable once it returns, at one sync of the log.
+    // The log is folded into the file when it passes 1000 pages (4 MiB) and when the store
+    // closes, not after every write: each fold costs syncs of its own.
     exec(raw, path, "PRAGMA journal_mode = WAL");
     exec(raw, path, "PRAGMA synchronous = FULL");
+    exec(raw, path, "PRAGMA wal_autocheckpoint = 1000");
     return prefs;
 }
 
@@ -341,6 +396,15 @@ void PlayerPrefs::fail(const std::string& doing) const {
         doing + " preferences file " + quoted(path_) + " failed: " + explain(cause, sqlite3_errmsg(db_.get())), cause);
 }
 
+std::string PlayerPrefs::pragma(const std::string& name) const {
+    sqlite3_stmt* raw = nullptr;
+    if (sqlite3_prepare_v2(db_.get(), ("PRAGMA " + name).c_str(), -1, &raw, nullptr) != SQLITE_OK) fail("reading");
+    Stmt st(raw);
+    if (sqlite3_step(raw) != SQLITE_ROW) return "";
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(raw, 0));
+    return text ? text : "";
+}
+
 void PlayerPrefs::limitPages(int pages) {
     const std::string sql = "PRAGMA max_page_count = " + std::to_string(pages > 0 ? pages : 1073741823);
     sqlite3_exec(db_.get(), sql.c_str(), nullptr, nullptr, nullptr);
@@ -353,6 +417,45 @@ bool PlayerPrefs::find(const std::string& key) const {
     if (rc == SQLITE_ROW) return true;
     if (rc != SQLITE_DONE) fail("reading");
     return false;
+}
+
+PlayerPrefs::IntRead PlayerPrefs::readInt(const std::string& key) const {
+    sqlite3_stmt* st = get_.get();
+    ResetOnExit guard{st};
+    IntRead r;
+    if (!find(key)) return r;
+    r.as = IntRead::As::Unreadable;
+    switch (sqlite3_column_type(st, 0)) {
+        case SQLITE_INTEGER:
+            r.as = IntRead::As::Int;
+            r.value = sqlite3_column_int64(st, 0);
+            r.stored = "INTEGER " + std::to_string(r.value);
+            break;
+        case SQLITE_FLOAT: {
+            const double d = sqlite3_column_double(st, 0);
+            char buf[32];
+            const auto end = std::to_chars(buf, buf + sizeof buf, d).ptr;
+            r.as = IntRead::As::Real;
+            r.value = truncated(d);
+            r.stored = "REAL " + std::string(buf, end);
+            break;
+        }
+        case SQLITE_TEXT: {
+            const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+            if (text == nullptr) fail("reading");  // only when SQLite runs out of memory
+            const std::string s(text, static_cast<std::size_t>(sqlite3_column_bytes(st, 0)));
+            if (wholeInteger(s, r.value)) r.as = IntRead::As::Text;
+            r.stored = "TEXT " + shownText(s);
+            break;
+        }
+        case SQLITE_BLOB:
+            r.stored = "BLOB of " + std::to_string(sqlite3_column_bytes(st, 0)) + " bytes";
+            break;
+        default:
+            r.stored = "NULL";
+            break;
+    }
+    return r;
 }
 
 int PlayerPrefs::getInt(const std::string& key, int def) const {
@@ -389,6 +492,27 @@ void PlayerPrefs::setString(const std::string& key, const std::string& v) {
     ResetOnExit guard{st};
     if (bindText(st, 1, key) != SQLITE_OK || bindText(st, 2, v) != SQLITE_OK || sqlite3_step(st) != SQLITE_DONE)
         fail("writing");
+}
+
+void PlayerPrefs::run(const char* sql, const char* doing) {
+    if (sqlite3_exec(db_.get(), sql, nullptr, nullptr, nullptr) != SQLITE_OK) fail(doing);
+}
+
+PlayerPrefs::Transaction::Transaction(PlayerPrefs& prefs) : prefs_(prefs) {
+    // Immediate: the write lock is taken now, so the commit cannot find the store taken.
+    prefs_.run("BEGIN IMMEDIATE", "writing");
+    open_ = true;
+}
+
+PlayerPrefs::Transaction::~Transaction() {
+    if (open_) sqlite3_exec(prefs_.db_.get(), "ROLLBACK", nullptr, nullptr, nullptr);
+}
+
+void PlayerPrefs::Transaction::commit() {
+    if (!open_) return;
+    // A commit that fails (a full disk) leaves the transaction open for the rollback above.
+    prefs_.run("COMMIT", "writing");
+    open_ = false;
 }
 
 void PlayerPrefs::save() {

@@ -1,9 +1,12 @@
 // The player's saved preferences and progress: a small key-value store kept in one SQLite file.
 //
-// Every set is its own durable transaction, so a crash or power cut loses at most the write in
-// flight. Keys are compared byte for byte (case matters). Each value remembers whether it was
-// stored as an int or a string; reading it as the other kind gives the default, as if absent.
+// A set outside a Transaction is its own durable transaction; the sets of one Transaction reach
+// the disk together at its commit. Either way a crash or power cut loses at most what was in
+// flight, and never part of a transaction. Keys are compared byte for byte (case matters). Each
+// value remembers whether it was stored as an int or a string; reading it as the other kind
+// gives the default, as if absent.
 #pragma once
+#include <cstdint>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -54,11 +57,48 @@ public:
     // True whichever kind of value the key holds.
     bool hasKey(const std::string& key) const;
 
-    // Writes are already on disk when set returns; this folds the write-ahead log back into the
-    // main file, a good thing to do at a quiet moment such as leaving a screen.
+    // What a key holds when an int is wanted, for a file that something else may have edited
+    // (a database editor types into the untyped column whatever it likes).
+    struct IntRead {
+        enum class As {
+            Absent,
+            Int,         // an INTEGER, possibly outside 32 bits
+            Real,        // a REAL, truncated toward zero
+            Text,        // a TEXT that is wholly an integer: an optional sign and decimal digits
+            Unreadable,  // NULL, a BLOB or any other TEXT
+        };
+        As as = As::Absent;
+        int64_t value = 0;   // the number read (saturated at the ends of 64 bits); 0 when Unreadable
+        std::string stored;  // the stored value in words for a message, e.g. "REAL 12.5", "TEXT '4321'"
+    };
+    IntRead readInt(const std::string& key) const;
+
+    // The writes of one player action, committed together. While one is open every set joins
+    // it; commit() makes them durable at once, and leaving the scope without it (an exception)
+    // undoes them. A kill before the commit leaves none of them. One at a time: opening a
+    // second while one is open throws.
+    class Transaction {
+    public:
+        explicit Transaction(PlayerPrefs& prefs);
+        ~Transaction();
+        Transaction(const Transaction&) = delete;
+        Transaction& operator=(const Transaction&) = delete;
+        void commit();
+
+    private:
+        PlayerPrefs& prefs_;
+        bool open_ = false;
+    };
+
+    // Writes are already on disk when set (or a commit) returns, and the write-ahead log is
+    // folded back into the main file once it passes a size and when the store closes; this
+    // folds it in now.
     void save();
 
     const std::string& path() const { return path_; }
+
+    // The value of one of the connection's PRAGMA settings as text ("wal", "2"), for checks.
+    std::string pragma(const std::string& name) const;
 
     // Caps the database at `pages` pages (of 4 KiB), so that writes past it fail as on a full
     // disk; 0 lifts the cap. For trying out what a full disk does.
@@ -85,6 +125,8 @@ private:
         int fd = -1;
         ~LockFd();
     };
+
+    void run(const char* sql, const char* doing);
 
     std::string path_;
     LockFd lock_;

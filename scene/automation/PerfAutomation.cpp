@@ -92,6 +92,25 @@ void addPerfAutomation(Game& game, Automation& automation) {
             p["step_ms_median"] = round3(ms[ms.size() / 2]);
             p["step_ms_p99"] = round3(ms[std::min(ms.size() - 1, ms.size() * 99 / 100)]);
         }
+        // The whole update of the frames, steps and frame work together: what a frame costs
+        // before it is drawn, and that cost shared out over the fixed steps the frames ran.
+        std::vector<World::FrameWork> frames = world.recentFrameWork();
+        p["frames"] = frames.size();
+        if (frames.empty()) {
+            p["update_ms_median"] = nullptr;
+            p["update_ms_p99"] = nullptr;
+            p["update_ms_per_step"] = nullptr;
+        } else {
+            double total = 0;
+            long long steps = 0;
+            std::vector<float> fm;
+            for (const World::FrameWork& f : frames) total += f.ms, steps += f.steps, fm.push_back(f.ms);
+            std::sort(fm.begin(), fm.end());
+            p["update_ms_median"] = round3(fm[fm.size() / 2]);
+            p["update_ms_p99"] = round3(fm[std::min(fm.size() - 1, fm.size() * 99 / 100)]);
+            p["update_ms_per_step"] = steps > 0 ? nlohmann::ordered_json(round3(total / static_cast<double>(steps)))
+                                                : nlohmann::ordered_json(nullptr);
+        }
         UI_Game* game = UI_Game::Instance();
         p["enemies"] = game ? game->liveEnemyCount() : 0;
         p["shots"] = game ? countTagged(game->bullet_layer, "bullet") : 0;

@@ -1,5 +1,6 @@
 // Start-up, the battle context hand-over, the profile rules and the table loader at start-up.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <unistd.h>
 
 #include <climits>
@@ -258,6 +259,158 @@ TEST_F(AppTest, StoredValuesOutsideTheirRangeAreReadAsTheNearestLimitWithOneLogL
     EXPECT_EQ(App::total_money(), 1000000000);
 }
 
+// The writes of one action wait until the outermost open action ends, then land together;
+// reads see them meanwhile.
+TEST_F(AppTest, AProfileActionStoresItsWritesTogetherWhenItEnds) {
+    boot();
+    {
+        App::ProfileAction purchase;
+        App::Instance()->AddMoney(-80);
+        {
+            App::ProfileAction nested;
+            App::setBaseValue(4, 6);
+        }
+        EXPECT_EQ(App::total_money(), 120);
+        EXPECT_EQ(App::getBaseValue(4), 6);
+        EXPECT_FALSE(prefs->hasKey("total_money"));
+        EXPECT_FALSE(prefs->hasKey("value_game4"));
+    }
+    EXPECT_EQ(prefs->getInt("total_money", -1), 120);
+    EXPECT_EQ(prefs->getInt("value_game4", -1), 6);
+}
+
+// Every key's range, written out: a value just past either end is read as that end, with one
+// log line. A range widened or narrowed by mistake shows here.
+TEST_F(AppTest, EveryKeyIsReadWithinItsOwnRange) {
+    std::map<std::string, Range> expected = {
+        {"has_agree", {0, 1}},
+        {"total_money", {-1000000000, 1000000000}},
+        {"is_sound", {0, 1}},
+        {"first_game", {0, 1}},
+        {"first_help", {0, 1}},
+        {"day_time", {0, 391}},
+        {"has_sign_normal", {0, 1}},
+        {"has_sign_video", {0, 1}},
+        {"sign_normal_count", {0, 1000000}},
+        {"sign_video_count", {0, 1000000}},
+        {"game_gk_open", {INT32_MIN, INT32_MAX}},
+        {"music_volume", {0, 100}},
+        {"effects_volume", {0, 100}},
+        {"auto_attack", {0, 1}},
+        {"screen_shake", {0, 1}},
+        {"flashes", {0, 1}},
+        {"fullscreen", {0, 1}},
+        {"key_attack", {0, 1999}},
+        {"key_pause", {0, 1999}},
+        {"key_up", {0, 1999}},
+        {"key_down", {0, 1999}},
+        {"key_left", {0, 1999}},
+        {"key_right", {0, 1999}},
+        {"stick_fixed", {0, 1}},
+        {"stick_size", {60, 200}},
+        {"stick_dead_zone", {0, 50}},
+        {"left_handed", {0, 1}},
+    };
+    const Range values[] = {{1, 1000000}, {0, 1000000}, {0, 1000000}, {0, 1000000},
+                            {0, 100},     {0, 100},     {0, 1000},    {0, 1000000}};
+    for (int i = 0; i < 8; ++i) {
+        expected["value_game" + std::to_string(i)] = values[i];
+        expected["value_up_level" + std::to_string(i)] = {0, 100000};
+    }
+    for (int i = 0; i < 9; ++i) expected["skill_level" + std::to_string(i)] = {0, 4};
+    for (int i = 0; i < 3; ++i) expected["gk_complete" + std::to_string(i)] = {0, 1};
+    boot();
+    std::set<std::string> known;
+    for (const ProfileKey& k : App::plainKeys()) known.insert(k.key);
+    for (const ProfileFamily& f : App::profileFamilies())
+        for (int i = 0; i < f.count; ++i) known.insert(f.prefix + std::to_string(i));
+    std::set<std::string> listed;
+    for (const auto& [name, r] : expected) listed.insert(name);
+    EXPECT_EQ(known, listed);
+    for (const auto& [name, r] : expected) {
+        const auto key = App::profileKey(name);
+        ASSERT_TRUE(key) << name;
+        for (auto [stored, reads] : {std::pair<int64_t, int32_t>{int64_t{r.lo} - 1, r.lo},
+                                     {int64_t{r.hi} + 1, r.hi},
+                                     {r.lo, r.lo},
+                                     {r.hi, r.hi}}) {
+            if (stored < INT32_MIN || stored > INT32_MAX) continue;  // no 32-bit value past the whole int
+            prefs->setInt(name, static_cast<int32_t>(stored));
+            EXPECT_EQ(App::readProfile(*key), reads) << name << " = " << stored;
+        }
+        int logged = 0;
+        for (const std::string& l : world.log().lines()) logged += l.rfind("profile: " + name + " = ", 0) == 0;
+        EXPECT_EQ(logged, r.lo == INT32_MIN && r.hi == INT32_MAX ? 0 : 2) << name;
+    }
+}
+
+// A value of another type or size, as a database editor leaves it: a number of any type is
+// read as that number in the key's range, anything else as the default; each says so in one
+// line naming the key, and the row stays as it was until the game writes that key.
+TEST_F(AppTest, StoredValuesOfAnotherTypeOrSizeAreReadAsTheNumberTheyHold) {
+    struct Case {
+        const char* key;
+        const char* sql;
+        int32_t reads;
+        const char* logged;
+    };
+    const Case cases[] = {
+        {"total_money", "'4321'", 4321, "profile: total_money holds TEXT '4321', not a whole number in"},
+        {"value_game2", "'-7'", 0, "profile: value_game2 holds TEXT '-7', not a whole number in 0..1000000, read as 0"},
+        {"value_game0", "2147483648", 1000000,
+         "profile: value_game0 = 2147483648 is outside 1..1000000, read as 1000000"},
+        {"value_game1", "-1099511627776", 0, "profile: value_game1 = -1099511627776 is outside 0..1000000, read as 0"},
+        {"value_game3", "12.9", 12,
+         "profile: value_game3 holds REAL 12.9, not a whole number in 0..1000000, read as 12"},
+        {"value_up_level1", "1e300", 100000, "profile: value_up_level1 holds REAL 1e+300"},
+        {"skill_level3", "-0.5", 0, "profile: skill_level3 holds REAL -0.5"},
+        {"is_sound", "NULL", 1, "profile: is_sound holds NULL, not a number, read as the default 1"},
+        {"value_game6", "x'00ff'", 30,
+         "profile: value_game6 holds BLOB of 2 bytes, not a number, read as the default 30"},
+        {"first_help", "'yes'", 0, "profile: first_help holds TEXT 'yes', not a number, read as the default 0"},
+        {"value_game4", "'1,5'", 5, "profile: value_game4 holds TEXT '1,5', not a number, read as the default 5"},
+    };
+    const auto path = xh::test::scratchDir("xh_edited_profile") / "p.db";
+    PlayerPrefs::open(path.string());
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+    auto stored = [&](const Case& c) {
+        const std::string sql = "SELECT value IS " + std::string(c.sql) + " FROM prefs WHERE key = '" + c.key + "'";
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr) != SQLITE_OK) return false;
+        const bool same = sqlite3_step(st) == SQLITE_ROW && sqlite3_column_int(st, 0) == 1;
+        sqlite3_finalize(st);
+        return same;
+    };
+    for (const Case& c : cases) {
+        const std::string sql = "INSERT INTO prefs VALUES ('" + std::string(c.key) + "', " + c.sql + ")";
+        ASSERT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sql;
+    }
+    prefs = PlayerPrefs::open(path.string());
+    boot();
+    for (const Case& c : cases) {
+        const auto key = App::profileKey(c.key);
+        ASSERT_TRUE(key) << c.key;
+        EXPECT_EQ(App::readProfile(*key), c.reads) << c.key << " = " << c.sql;
+        EXPECT_EQ(App::readProfile(*key), c.reads) << c.key << " = " << c.sql;
+        int logged = 0, naming = 0;
+        for (const std::string& l : world.log().lines()) {
+            logged += l.rfind(c.logged, 0) == 0;
+            naming += l.find(std::string(" ") + c.key + " ") != std::string::npos;
+        }
+        EXPECT_EQ(logged, 1) << c.logged << "\n" << testing::PrintToString(world.log().lines());
+        EXPECT_EQ(naming, 1) << c.key;
+        EXPECT_TRUE(stored(c)) << c.key << ": reading changed the row";
+    }
+    // The first write of a key stores the game's number; the others stay as they were.
+    App::Instance()->AddMoney(-80);
+    EXPECT_EQ(prefs->getInt("total_money"), 4241);
+    for (const Case& c : cases) {
+        if (std::string(c.key) != "total_money") EXPECT_TRUE(stored(c)) << c.key;
+    }
+    sqlite3_close(db);
+}
+
 // An edited profile with the extreme of an int in every key still starts and plays a story and
 // a practice battle (under UBSan: with no overflow on the way).
 class ExtremeProfileTest : public GameFixture, public testing::WithParamInterface<int32_t> {};
@@ -478,4 +631,50 @@ TEST(AppStartTest, ValuesOutsideTheirRangeAndMissingRowsStopStartUp) {
         startUpError(brokenData("skill_atk.csv", lf)).rfind("skill_atk.csv:1:1: the line ends with LF alone; ", 0), 0u);
     const std::string finalEnd = startUpError(brokenData("skill_atk.csv", shipped("skill_atk.csv") + "\r\n"));
     EXPECT_EQ(finalEnd.rfind("skill_atk.csv:47:1: the file ends with a line end; ", 0), 0u) << finalEnd;
+}
+
+// Every ranged column of every table schema, at a value just past each end of its range, in the
+// first data row: start-up stops naming the cell and the range, which pins both ends.
+TEST(AppStartTest, EveryRangedColumnRefusesAValueJustPastEitherEnd) {
+    struct Case {
+        const char* file;
+        int col;
+        const char* name;
+        const char* below;
+        const char* above;
+        const char* range;
+    };
+    const Case cases[] = {
+        {"battle0.csv", 1, "step_time", "-1", "601", "0..600"},
+        {"battle1.csv", 2, "hp_bs", "0.09", "100.5", "0.1..100"},
+        {"battle2.csv", 3, "atk_bs", "0.09", "100.5", "0.1..100"},
+        {"battle0.csv", 4, "add_num0", "-1", "21", "0..20"},
+        {"battle1.csv", 5, "add_num1", "-1", "21", "0..20"},
+        {"enemy0.csv", 1, "en_hp", "0", "1000001", "1..1000000"},
+        {"enemy1.csv", 2, "en_atk", "-1", "100001", "0..100000"},
+        {"enemy2.csv", 3, "speed", "-0.5", "20.5", "0..20"},
+        {"skill_atk.csv", 2, "skill_value0", "-0.5", "200.5", "0..200"},
+        {"skill_atk.csv", 3, "skill_value1", "-0.5", "200.5", "0..200"},
+        {"skill_atk.csv", 4, "skill_value2", "-0.5", "200.5", "0..200"},
+        {"skill_atk.csv", 5, "skill_value3", "-0.5", "200.5", "0..200"},
+        {"equip.csv", 2, "max_value", "-1", "1000001", "0..1000000"},
+        {"equip.csv", 3, "need_money", "-1", "1000001", "0..1000000"},
+        {"equip.csv", 4, "video_add_num", "-1", "1001", "0..1000"},
+        {"equip.csv", 5, "value_index", "-1", "8", "0..7"},
+    };
+    for (const Case& c : cases) {
+        for (const char* value : {c.below, c.above}) {
+            // The first data row (line 3), split at its commas, with cell `col` replaced.
+            std::string text = shipped(c.file);
+            size_t start = 0;
+            for (int line = 1; line < 3; ++line) start = text.find("\r\n", start) + 2;
+            size_t cell = start;
+            for (int i = 0; i < c.col; ++i) cell = text.find(',', cell) + 1;
+            const size_t end = text.find_first_of(",\r", cell);
+            text.replace(cell, end - cell, value);
+            const std::string expected = std::string(c.file) + ":3:" + std::to_string(c.col + 1) + ": " + value +
+                                         " is outside " + c.range + " for " + c.name;
+            EXPECT_EQ(startUpError(brokenData(c.file, text)), expected) << c.file << " " << c.name << " = " << value;
+        }
+    }
 }

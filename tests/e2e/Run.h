@@ -35,8 +35,10 @@ inline Result run(const std::string& command) {
     return r;
 }
 
+// The game under test; XH_E2E_BINARY runs the tests against another build of it.
 inline std::string binary() {
-    return XH_BINARY;
+    const char* other = std::getenv("XH_E2E_BINARY");
+    return other && *other ? other : XH_BINARY;
 }
 
 // A fresh scratch folder per test, unique to this process so that parallel runs from other checkouts

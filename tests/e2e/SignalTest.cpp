@@ -36,12 +36,20 @@ int signalDuringScript(const std::filesystem::path& dir, std::vector<std::string
     return game.wait();
 }
 
+// A store closed by the game has its log folded in and removed; one left open keeps them.
+void expectClosed(const std::filesystem::path& dir) {
+    for (const char* tail : {"-wal", "-shm"})
+        EXPECT_FALSE(std::filesystem::exists(dir / ("p.db" + std::string(tail))))
+            << "p.db" << tail << " left: the store was not closed";
+}
+
 }  // namespace
 
 TEST(SignalTest, TermAndIntEndAHeadlessRunWithExitZeroAndTheStoreIntact) {
     for (int sig : {SIGTERM, SIGINT}) {
         auto dir = scratch("signal_headless");
         EXPECT_EQ(signalDuringScript(dir, {binary(), "--headless"}, sig), 0) << strsignal(sig);
+        expectClosed(dir);
         auto prefs = xh::PlayerPrefs::open((dir / "p.db").string());
         EXPECT_EQ(prefs->getInt("total_money"), 4321);
     }
@@ -51,6 +59,7 @@ TEST(SignalTest, TermAndIntEndAHeadlessRunWithExitZeroAndTheStoreIntact) {
     usleep(300 * 1000);
     game.signal(SIGTERM);
     EXPECT_EQ(game.wait(), 0);
+    expectClosed(dir);
     EXPECT_NO_THROW(xh::PlayerPrefs::open((dir / "p.db").string()));
 }
 
@@ -63,6 +72,7 @@ TEST(SignalTest, TermEndsAWindowedRunWithExitZero) {
     int code = signalDuringScript(dir, {"xvfb-run", "-a", "-s", "-screen 0 1280x720x24", "sh", "-c", cmd, "sh"},
                                   SIGTERM, true);
     EXPECT_EQ(code, 0);
+    expectClosed(dir);
     EXPECT_EQ(xh::PlayerPrefs::open((dir / "p.db").string())->getInt("total_money"), 4321);
 }
 

@@ -2,9 +2,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <map>
 #include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
 
 #include "platform/audio/AudioSource.h"
 #include "platform/audio/Synth.h"
@@ -83,6 +87,7 @@ TEST(AudioSystemTest, RegisteredClipsReachABackendThatWantsThemAndOnlySuchABacke
     SampleBackend* seen = backend.get();
     audio.setBackend(std::move(backend));         // clips registered before the device opened
     audio.registerClip("whoosh", synth::attack);  // and after
+    audio.settle();
     EXPECT_EQ(made, 1);
     EXPECT_EQ(seen->sampleCounts.size(), 2u);
     EXPECT_EQ(seen->sampleCounts["blip"], synth::coin().samples.size());
@@ -104,4 +109,61 @@ TEST(AudioSourceTest, SilentBackendKeepsThePlayState) {
     EXPECT_EQ(blip->playCount(), 1);
     music->stop();
     EXPECT_FALSE(music->isPlaying());
+}
+
+namespace {
+
+// Plays only the clips it holds, and says which it started.
+struct PlayingBackend : SampleBackend {
+    std::vector<std::string> started;
+    int play(const std::string& clip, bool, float) override {
+        if (!sampleCounts.count(clip)) return -1;
+        started.push_back(clip);
+        return static_cast<int>(started.size());
+    }
+};
+
+}  // namespace
+
+// No frame waits for synthesis: clips are made on another thread, the music starts when its
+// clip arrives, and an on-demand clip is made only once it is played.
+TEST(AudioSystemTest, ClipsAreMadeAsideAndTheMusicStartsWhenItsClipArrives) {
+    World world;
+    AudioSystem& audio = AudioSystem::of(world);
+    std::vector<std::string> order;
+    std::mutex orderLock;
+    const std::thread::id game = std::this_thread::get_id();
+    std::atomic<bool> madeOnGameThread{false};
+    auto maker = [&](const char* name) {
+        return [&, name] {
+            if (std::this_thread::get_id() == game) madeOnGameThread = true;
+            std::lock_guard<std::mutex> g(orderLock);
+            order.push_back(name);
+            return synth::coin();
+        };
+    };
+    audio.registerClip("menu", maker("menu"));
+    audio.registerClip("battle", maker("battle"), true);
+    audio.registerClip("coin", maker("coin"));
+    auto* music = world.createObject("music")->addComponent<AudioSource>();
+    music->clip = "menu";
+    music->loop = true;
+    music->play();  // before any device: silent, but playing
+
+    auto backend = std::make_unique<PlayingBackend>();
+    PlayingBackend* seen = backend.get();
+    audio.setBackend(std::move(backend));
+    audio.settle();
+    EXPECT_FALSE(madeOnGameThread);
+    EXPECT_EQ(order, (std::vector<std::string>{"menu", "coin"})) << "in registration order, battle not yet";
+    EXPECT_EQ(seen->started, std::vector<std::string>{"menu"}) << "the music started once its clip came";
+
+    auto* fight = world.createObject("fight")->addComponent<AudioSource>();
+    fight->clip = "battle";
+    fight->loop = true;
+    fight->play();
+    EXPECT_TRUE(fight->isPlaying());
+    audio.settle();
+    EXPECT_EQ(order.back(), "battle");
+    EXPECT_EQ(seen->started.back(), "battle");
 }

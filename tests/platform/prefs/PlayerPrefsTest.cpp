@@ -104,6 +104,61 @@ TEST_F(PlayerPrefsTest, EachWriteIsOnDiskWithoutSaveOrClose) {
     EXPECT_EQ(prefs->getString("hero"), "玄");
 }
 
+// The writes of a transaction land together at its commit: a child killed before it leaves none
+// of them, one left uncommitted (an exception) undoes them, and the commit is durable at once.
+TEST_F(PlayerPrefsTest, ATransactionLandsWholeOrNotAtAll) {
+    const std::string path = (dir_ / "profile.db").string();
+    PlayerPrefs::open(path)->setInt("coins", 100);
+    EXPECT_EXIT(
+        {
+            auto prefs = PlayerPrefs::open(path);
+            PlayerPrefs::Transaction tx(*prefs);
+            prefs->setInt("coins", 20);
+            prefs->setInt("dodge", 6);
+            std::_Exit(0);  // killed between the writes and the commit
+        },
+        testing::ExitedWithCode(0), "");
+    {
+        auto prefs = PlayerPrefs::open(path);
+        EXPECT_EQ(prefs->getInt("coins"), 100);
+        EXPECT_FALSE(prefs->hasKey("dodge"));
+        {
+            PlayerPrefs::Transaction tx(*prefs);
+            prefs->setInt("coins", 50);
+            EXPECT_THROW(PlayerPrefs::Transaction second(*prefs), PrefsError);
+        }  // left without commit
+        EXPECT_EQ(prefs->getInt("coins"), 100);
+    }
+    EXPECT_EXIT(
+        {
+            auto prefs = PlayerPrefs::open(path);
+            PlayerPrefs::Transaction tx(*prefs);
+            prefs->setInt("coins", 20);
+            prefs->setInt("dodge", 6);
+            tx.commit();
+            std::_Exit(0);
+        },
+        testing::ExitedWithCode(0), "");
+    auto prefs = PlayerPrefs::open(path);
+    EXPECT_EQ(prefs->getInt("coins"), 20);
+    EXPECT_EQ(prefs->getInt("dodge"), 6);
+}
+
+// What the file's durability rests on: the write-ahead log, a sync at every commit, and the log
+// folded in only past a size, not after every write.
+TEST_F(PlayerPrefsTest, TheStoreRunsWithTheLogAndAFullSync) {
+    auto prefs = PlayerPrefs::open((dir_ / "profile.db").string());
+    EXPECT_EQ(prefs->pragma("journal_mode"), "wal");
+    EXPECT_EQ(prefs->pragma("synchronous"), "2");  // FULL
+    EXPECT_EQ(prefs->pragma("wal_autocheckpoint"), "1000");
+    prefs->setInt("k", 1);
+    EXPECT_TRUE(fs::exists(dir_ / "profile.db-wal"));
+    prefs.reset();
+    // Closing folds the log in and removes it.
+    EXPECT_FALSE(fs::exists(dir_ / "profile.db-wal"));
+    EXPECT_FALSE(fs::exists(dir_ / "profile.db-shm"));
+}
+
 TEST_F(PlayerPrefsTest, AbsentKeysGiveDefaultsAndReadingWritesNothing) {
     const fs::path path = dir_ / "profile.db";
     PlayerPrefs::open(path.string())->setInt("present", 1);
@@ -293,6 +348,84 @@ TEST(PlayerPrefsTypes, ReadingTheOtherKindGivesTheDefault) {
     EXPECT_EQ(prefs->getInt("limits"), std::numeric_limits<int>::min());
     prefs->setInt("limits", std::numeric_limits<int>::max());
     EXPECT_EQ(prefs->getInt("limits"), std::numeric_limits<int>::max());
+}
+
+// A value stored by something else (a database editor, an older game) read as an int: numbers
+// of any type and size come back as the number, anything else as unreadable; reading changes
+// nothing in the file.
+TEST_F(PlayerPrefsTest, ReadIntTellsWhatAnEditedValueHolds) {
+    using As = PlayerPrefs::IntRead::As;
+    constexpr int64_t kMin = std::numeric_limits<int64_t>::min(), kMax = std::numeric_limits<int64_t>::max();
+    struct Case {
+        const char* sql;  // the stored value as an SQL literal
+        As as;
+        int64_t value;
+        const char* stored;
+    };
+    const Case cases[] = {
+        {"4321", As::Int, 4321, "INTEGER 4321"},
+        {"2147483648", As::Int, 2147483648LL, "INTEGER 2147483648"},
+        {"-9223372036854775808", As::Int, kMin, "INTEGER -9223372036854775808"},
+        {"12.9", As::Real, 12, "REAL 12.9"},
+        {"-12.9", As::Real, -12, "REAL -12.9"},
+        {"1e300", As::Real, kMax, "REAL 1e+300"},
+        {"-1e300", As::Real, kMin, "REAL -1e+300"},
+        {"'4321'", As::Text, 4321, "TEXT '4321'"},
+        {"'-17'", As::Text, -17, "TEXT '-17'"},
+        {"'+17'", As::Text, 17, "TEXT '+17'"},
+        {"'99999999999999999999'", As::Text, kMax, "TEXT '99999999999999999999'"},
+        {"'-99999999999999999999'", As::Text, kMin, "TEXT '-99999999999999999999'"},
+        {"' 12'", As::Unreadable, 0, "TEXT ' 12'"},
+        {"'12.5'", As::Unreadable, 0, "TEXT '12.5'"},
+        {"'1,5'", As::Unreadable, 0, "TEXT '1,5'"},
+        {"''", As::Unreadable, 0, "TEXT ''"},
+        {"'-'", As::Unreadable, 0, "TEXT '-'"},
+        {"'a' || char(10) || 'b'", As::Unreadable, 0, "TEXT 'a\\x0ab'"},
+        {"NULL", As::Unreadable, 0, "NULL"},
+        {"x'0102ff'", As::Unreadable, 0, "BLOB of 3 bytes"},
+    };
+    const fs::path path = dir_ / "profile.db";
+    PlayerPrefs::open(path.string());
+    {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+        for (size_t i = 0; i < std::size(cases); ++i) {
+            const std::string sql =
+                "INSERT INTO prefs VALUES ('k" + std::to_string(i) + "', " + std::string(cases[i].sql) + ")";
+            EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sql;
+        }
+        sqlite3_close(db);
+    }
+    {
+        auto prefs = PlayerPrefs::open(path.string());
+        for (size_t i = 0; i < std::size(cases); ++i) {
+            const auto r = prefs->readInt("k" + std::to_string(i));
+            EXPECT_EQ(r.as, cases[i].as) << cases[i].sql;
+            EXPECT_EQ(r.value, cases[i].value) << cases[i].sql;
+            EXPECT_EQ(r.stored, cases[i].stored) << cases[i].sql;
+        }
+        EXPECT_EQ(prefs->readInt("absent").as, As::Absent);
+        const std::string longText(100, 'x');
+        prefs->setString("long", longText);
+        EXPECT_EQ(prefs->readInt("long").stored, "TEXT '" + std::string(40, 'x') + "' (100 bytes)");
+        prefs->setString("long", std::string(39, 'x') + "林");  // cut after the character, not inside it
+        EXPECT_EQ(prefs->readInt("long").stored, "TEXT '" + std::string(39, 'x') + "林'");
+        prefs->setString("long", std::string(39, 'x') + "林x");
+        EXPECT_EQ(prefs->readInt("long").stored, "TEXT '" + std::string(39, 'x') + "林' (43 bytes)");
+    }
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        // Each stored value is still there as it was.
+        const std::string sql =
+            "SELECT value IS " + std::string(cases[i].sql) + " FROM prefs WHERE key = 'k" + std::to_string(i) + "'";
+        sqlite3_stmt* st = nullptr;
+        ASSERT_EQ(sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr), SQLITE_OK) << sql;
+        ASSERT_EQ(sqlite3_step(st), SQLITE_ROW) << sql;
+        EXPECT_EQ(sqlite3_column_int(st, 0), 1) << sql;
+        sqlite3_finalize(st);
+    }
+    sqlite3_close(db);
 }
 
 // Keys and values go to SQLite as bound bytes: quotes, wildcards, case and NULs are all literal.

@@ -35,6 +35,11 @@ TEST_F(PerfAutomationTest, CrowdKeepsTheFieldFullAndStateReportsTheSteps) {
     EXPECT_EQ(p["steps"], 250);  // the last 250 fixed steps
     EXPECT_GT(p["step_ms_median"].get<double>(), 0);
     EXPECT_GE(p["step_ms_p99"].get<double>(), p["step_ms_median"].get<double>());
+    // The whole update: 250 frames of 1/60 s ran about 208 steps of 0.02 s, and a frame's work
+    // holds its steps' work.
+    EXPECT_EQ(p["frames"], 250);
+    EXPECT_GE(p["update_ms_p99"].get<double>(), p["update_ms_median"].get<double>());
+    EXPECT_GE(p["update_ms_per_step"].get<double>() * 1.001, p["step_ms_median"].get<double>() * 0.5);
     EXPECT_GT(p["objects"].get<int>(), 40);
     EXPECT_TRUE(p["shots"].is_number());
 
