@@ -294,6 +294,8 @@ TEST_F(AppTest, EveryKeyIsReadWithinItsOwnRange) {
         {"sign_normal_count", {0, 1000000}},
         {"sign_video_count", {0, 1000000}},
         {"game_gk_open", {INT32_MIN, INT32_MAX}},
+        {"practice_best_seconds", {0, 1000000}},
+        {"practice_best_kills", {0, 1000000000}},
         {"music_volume", {0, 100}},
         {"effects_volume", {0, 100}},
         {"auto_attack", {0, 1}},
