@@ -215,6 +215,11 @@ static int run(int argc, char** argv) {
         ->check(CLI::Range(1, 1024));
     simCmd->add_flag("--json", sim.json, "One JSON object per run instead of text lines");
     simCmd->add_option("--set", simSets, "Profile key before the battle, e.g. --set value_game2=40 (repeatable)");
+    std::string simPlayers;
+    simCmd->add_option("--player", simPlayers,
+                       "Who plays: idle, masher, casual or skilled (default), or a comma-separated list");
+    simCmd->add_option("--chart", sim.chartPath, "Write the falls and damage-taken chart to FILE.svg");
+    simCmd->add_flag("--auto-attack", sim.autoAttack, "Play with the auto-attack setting on");
     xh::CampaignOptions camp;
     std::string campVideos = "never", campChart;
     bool campJson = false;
@@ -233,6 +238,11 @@ static int run(int argc, char** argv) {
         ->check(CLI::Range(0.1, 600.0));
     campCmd->add_flag("--json", campJson, "The report as one JSON object");
     campCmd->add_option("--chart", campChart, "Write the progression chart to FILE.svg");
+    campCmd->add_flag("--shared-scale", camp.sharedScale, "Draw the chart's eight value panels on one scale");
+    campCmd->add_flag("--auto-attack", camp.autoAttack, "Play with the auto-attack setting on");
+    std::string campPlayers;
+    campCmd->add_option("--player", campPlayers,
+                        "Who fights: idle, masher, casual or skilled (default), or a comma-separated list");
     campCmd->add_option("--trails", camp.trailDir, "Folder for the trails of failed runs (default: here)")
         ->check(CLI::ExistingDirectory);
     try {
@@ -258,6 +268,16 @@ static int run(int argc, char** argv) {
                           << campVideos << "\n";
                 return 2;
             }
+        }
+        if (!campPlayers.empty()) {
+            std::optional<std::vector<xh::PlayerBand>> bands = xh::parseBands(campPlayers);
+            if (!bands) {
+                std::cerr << "xuanheng campaign: --player wants idle, masher, casual or skilled (or a list), got "
+                          << campPlayers << "\n";
+                return 2;
+            }
+            camp.players = *bands;
+            camp.playersNamed = true;
         }
         camp.dataDir = opt.data;
         camp.assetDir = opt.assets;
@@ -287,11 +307,26 @@ static int run(int argc, char** argv) {
                 return 2;
             }
         }
+        if (!simPlayers.empty()) {
+            std::optional<std::vector<xh::PlayerBand>> bands = xh::parseBands(simPlayers);
+            if (!bands) {
+                std::cerr << "xuanheng sim: --player wants idle, masher, casual or skilled (or a list), got "
+                          << simPlayers << "\n";
+                return 2;
+            }
+            sim.players = *bands;
+            sim.playersNamed = true;
+        }
         sim.maxSeconds = simMinutes * 60;
         sim.dataDir = opt.data;
         sim.assetDir = opt.assets;
         try {
             auto results = xh::simulate(sim, std::cout);
+            if (!sim.chartPath.empty()) {
+                std::ofstream f(sim.chartPath);
+                f << xh::simChart(sim, results);
+                if (!f) std::cerr << "xuanheng sim: cannot write the chart " << sim.chartPath << "\n";
+            }
             int code = 0;
             for (const auto& r : results) {
                 if (r.outcome == "error") return 2;

@@ -46,6 +46,8 @@ class FollowCamera;
 // The plain profile keys: key (also the accessor's name), default, lowest and highest value a
 // read gives. A stored value outside is read as the nearest limit (logged once per key). The
 // story stage takes any value: past its chapters (1-3), every other one is the story's end.
+// The practice bests are the longest practice battle in whole seconds and the most enemies
+// defeated in one (each its own best).
 #define XH_PLAIN_KEYS(X)                         \
     X(has_agree, 0, 0, 1)                        \
     X(total_money, 200, -1000000000, 1000000000) \
@@ -57,6 +59,8 @@ class FollowCamera;
     X(has_sign_video, 0, 0, 1)                   \
     X(sign_normal_count, 0, 0, 1000000)          \
     X(sign_video_count, 0, 0, 1000000)           \
+    X(practice_best_seconds, 0, 0, 1000000)      \
+    X(practice_best_kills, 0, 0, 1000000000)     \
     X(game_gk_open, 0, INT32_MIN, INT32_MAX)     \
     X(music_volume, 100, 0, 100)                 \
     X(effects_volume, 100, 0, 100)               \

@@ -19,6 +19,11 @@ SpRole* heroOf(GameObject& body) {
     return game ? game->sp_role.get() : nullptr;
 }
 
+// The battle's tally names the shot that is about to hurt the hero.
+void noteShot(int32_t index) {
+    if (UI_Game* game = UI_Game::Instance()) game->tally.hitBy("shot " + std::to_string(index));
+}
+
 }  // namespace
 
 void BulletGame::init(bool is_us) {
@@ -101,6 +106,7 @@ void BulletGame::onTriggerEnter2D(Collider2D& other) {
 
     if (!x.compareTag("role_body")) return;
     if (bullet_index != 102 && bullet_index != 110) return;
+    noteShot(bullet_index);
     if (SpRole* hero = heroOf(x)) hero->beAttack(bullet_atk);
     // A dodged or blocked shot is spent all the same.
     if (bullet_index == 102) spend();
@@ -113,6 +119,7 @@ void BulletGame::onTriggerStay2D(Collider2D& other) {
     if (bullet_us || (bullet_index != 105 && bullet_index != 112)) return;
     GameObject& x = other.gameObject();
     if (!x.compareTag("role_body")) return;
+    noteShot(bullet_index);
     if (SpRole* hero = heroOf(x)) hero->beAttack(bullet_atk);
 }
 

@@ -18,6 +18,24 @@
 
 namespace xh {
 
+const char* enemyKindName(EnemyType t) {
+    switch (t) {
+        case EnemyType::Enemy0:
+            return "chaser";
+        case EnemyType::Enemy1:
+            return "charger";
+        case EnemyType::Enemy2:
+            return "shooter";
+        case EnemyType::Enemy3:
+            return "chaser";
+        case EnemyType::Enemy4:
+            return "ambusher";
+        case EnemyType::Boss:
+            return "boss";
+    }
+    return "?";
+}
+
 namespace {
 
 constexpr Color kWhite = Color::rgba(255, 255, 255, 255);
@@ -417,6 +435,7 @@ void EnemyGame::onCollisionStay2D(Collider2D& other) {
     UI_Game* game = UI_Game::Instance();
     if (!game) return;
     stopResting();
+    game->tally.hitBy(enemyKindName(enemy_index));
     game->sp_role->beAttack(enemy_atk);
     is_atking = true;
     counter_atking = 0;
@@ -429,7 +448,9 @@ void EnemyGame::onCollisionStay2D(Collider2D& other) {
 void EnemyGame::onTriggerEnter2D(Collider2D& other) {
     if (enemy_index != EnemyType::Enemy1 || !other.gameObject().compareTag("game_role")) return;
     UI_Game* game = UI_Game::Instance();
-    if (game) game->sp_role->beAttack(enemy_atk);
+    if (!game) return;
+    game->tally.hitBy("charger dash");
+    game->sp_role->beAttack(enemy_atk);
 }
 
 void EnemyGame::dead() {
@@ -442,6 +463,7 @@ void EnemyGame::dead() {
             game->boss_is_dead = 1;
             game->img_boss_hp->setActive(false);
         }
+        game->tally.killed(boss);
         game->addDead(*this, boss ? 3.0f : 1.0f);
     }
     World& w = world();

@@ -16,6 +16,8 @@ class Collider2D;
 class UI_Game;
 
 enum class EnemyType : int32_t { Enemy0 = 0, Enemy1 = 1, Enemy2 = 2, Enemy3 = 3, Enemy4 = 4, Boss = 5 };
+// What a kind does, in a word: chaser, charger, shooter, ambusher or boss.
+const char* enemyKindName(EnemyType t);
 
 class EnemyGame : public Component {
     // The state looked at every step comes first, on as few lines of memory as it takes: a

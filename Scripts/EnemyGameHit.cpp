@@ -13,6 +13,7 @@ void EnemyGame::addHit(int32_t del_hp, int32_t is_big) {
     stopResting();
 
     bool critical = world().random().range(0, 100) < App::base_baoji;
+    if (game) game->tally.dealt(critical ? 2 * del_hp : del_hp, enemy_hp);
     enemy_hp -= critical ? 2 * del_hp : del_hp;
     if (enemy_index == EnemyType::Boss && baozou_state == 0 && enemy_hp <= enemy_max_hp / 2) {
         baozou_state = 1;

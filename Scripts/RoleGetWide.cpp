@@ -13,7 +13,10 @@ namespace {
 
 void bookMoney(int32_t amount) {
     App::game_get_money += amount;
-    if (UI_Game* game = UI_Game::Instance()) game->dealUI();
+    if (UI_Game* game = UI_Game::Instance()) {
+        game->tally.picked(amount);
+        game->dealUI();
+    }
     App* app = App::Instance();
     if (app && App::is_sound() == 1) app->as_get_money->play();
 }
@@ -30,10 +33,8 @@ void RoleGetWide::onTriggerEnter2D(Collider2D& other) {
                 if (UI_Game* game = UI_Game::Instance()) game->dealPullItem();
                 break;
             case ItemType::Money10:
-                bookMoney(10);
-                break;
             case ItemType::Money1:
-                bookMoney(App::game_battle_index == 101 ? 3 : 1);
+                bookMoney(item->coins());
                 break;
             case ItemType::Bomb:
             case ItemType::Book:

@@ -1,9 +1,21 @@
 #include "Scripts/SpItem.h"
 
+#include "Scripts/App.h"
 #include "Scripts/SpRole.h"
 #include "Scripts/UI_Game.h"
 
 namespace xh {
+
+int32_t SpItem::coins() const {
+    switch (item_index) {
+        case ItemType::Money10:
+            return 10;
+        case ItemType::Money1:
+            return App::game_battle_index == 101 ? 3 : 1;
+        default:
+            return 0;
+    }
+}
 
 void SpItem::init(ItemType index) {
     item_index = index;

@@ -18,6 +18,8 @@ public:
     void checkWiring(Wiring& w) const override { w.require("img_item", img_item); }
 
     void init(ItemType index);
+    // The coins this pickup books when the hero collects it (none for the other kinds).
+    int32_t coins() const;
     void fixedUpdate() override;
     // Flies to pos (the hero's position) in 0.1 s.
     void moveTo(Vec3 pos);

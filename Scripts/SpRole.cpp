@@ -141,12 +141,14 @@ void SpRole::beAttack(int32_t t_atk, int32_t /*type*/) {
         if (Efx* fx = hit->getComponent<Efx>()) fx->init();
     }
     const int32_t d = std::max(t_atk - App::base_def_add, 1);
+    game->tally.hurt(std::min(d, App::base_hp_add - App::game_del_hp));
     App::game_del_hp = std::min(App::game_del_hp + d, App::base_hp_add);
     game->dealUI();
     if (onHurt) onHurt(d);
     if (App::game_del_hp == App::base_hp_add && game->game_is_win == UI_Game::WinType::None) {
         game->game_is_win = UI_Game::WinType::Lose;
         game->counter_win = 0;
+        game->tally.fell();
     }
 }
 

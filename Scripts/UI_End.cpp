@@ -31,12 +31,39 @@ void UI_End::show() {
     txt_money->gameObject().setActive(true);
     end_get_bs = 1;
     dealInfo();
+    dealTally();
     if (end_total > 0) btn_video->setActive(true);
 }
 
 void UI_End::dealInfo() {
     end_total = end_get_bs * App::game_get_money;
     txt_money->text = "+ " + std::to_string(end_total);
+}
+
+void UI_End::dealTally() {
+    UI_Game* game = UI_Game::Instance();
+    if (!game) return;
+    BattleTally& t = game->tally;
+    t.end(game->coinsOnFloor());
+    const bool practice = App::game_battle_index >= 100;
+    const auto secs = static_cast<int32_t>(t.seconds);
+    if (practice) {
+        // Each best on its own: a long battle and a busy one need not be the same.
+        if (secs > App::practice_best_seconds()) App::practice_best_seconds(secs);
+        if (t.kills > App::practice_best_kills()) App::practice_best_kills(t.kills);
+    }
+    txt_tally[0]->text =
+        "用时 " + UI_Game::TimeToString(static_cast<float>(secs)) + "\n击败 " + std::to_string(t.kills);
+    txt_tally[1]->text = "造成伤害 " + std::to_string(t.damage_dealt) + "\n承受伤害 " + std::to_string(t.damage_taken);
+    if (practice) {
+        txt_tally[0]->text += "\n最佳用时 " + UI_Game::TimeToString(static_cast<float>(App::practice_best_seconds()));
+        txt_tally[1]->text += "\n最多击败 " + std::to_string(App::practice_best_kills());
+    }
+    std::string coins = "拾取元宝 " + std::to_string(t.coins);
+    // The coins still on the floor are lost with the battle; the player is told how many.
+    if (App::game_result == App::Result_type::Lose)
+        coins += "\n遗落元宝 " + std::to_string(t.coins_left) + "（已失去）";
+    txt_tally[2]->text = coins;
 }
 
 void UI_End::btnVideo() {

@@ -150,6 +150,7 @@ void UI_Game::show() {
     App::game_del_hp = 0;
     App::game_get_money = 0;
     App::game_result = App::Result_type::Count;
+    tally = BattleTally{};
     setShown(img_boss_hp, false);
 
     cleanGame();
@@ -199,6 +200,7 @@ void UI_Game::fixedUpdate() {
     }
 
     dealMoveWide();
+    if (game_is_win == WinType::None) tally.tick(dt, game_battle_step);
 
     if (App::game_add_mp >= 1 && App::base_use_mp < App::base_mp) {
         counter_mp += dt;
@@ -413,6 +415,7 @@ void UI_Game::addGameEnemy(int32_t index, Vec3 pos) {
     if (EnemyGame* enemy = go->getComponent<EnemyGame>()) {
         enemy->enemy_data_index = data_index;
         enemy->init();
+        tally.spawned(game_battle_step, enemy->enemy_max_hp, index >= 50);
     }
 }
 

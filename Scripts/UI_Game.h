@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Scripts/BattleData.h"
+#include "Scripts/BattleTally.h"
 #include "Scripts/RestingField.h"
 #include "Scripts/SpNum.h"
 #include "_All/Scripts/SingletonBehaviour.h"
@@ -94,6 +95,10 @@ public:
     int32_t can_show_boss = 0;
     bool is_press = false;
     bool waves_held = false;  // no waves and no timer while something else keeps the field
+    // The battle's figures so far; a new tally at each start.
+    BattleTally tally;
+    // The coins of the pickups lying on the field now.
+    int32_t coinsOnFloor() const;
 
     // Flow.
     void show();

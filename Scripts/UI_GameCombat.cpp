@@ -415,6 +415,16 @@ void UI_Game::addItem(Vec3 pos, int32_t t_index) {
     if (auto* item = go->getComponent<SpItem>()) item->init(static_cast<ItemType>(t_index));
 }
 
+int32_t UI_Game::coinsOnFloor() const {
+    int32_t coins = 0;
+    for (Transform* ch : hun_layer->transform().children()) {
+        const GameObject& go = ch->gameObject();
+        if (go.isDestroying() || !go.compareTag("item")) continue;
+        if (const auto* item = go.getComponent<SpItem>()) coins += item->coins();
+    }
+    return coins;
+}
+
 void UI_Game::dealPullItem() {
     Vec3 hero = sp_role->transform().position();
     for (Transform* ch : hun_layer->transform().children()) {

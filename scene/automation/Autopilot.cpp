@@ -32,8 +32,12 @@ constexpr float kComfort = 4.5f;     // enemies nearer than this push the hero a
 constexpr float kShotWatch = 3.5f;   // enemy shots nearer than this are dodged
 constexpr float kEdgeMargin = 2.5f;  // keep this far inside the map
 constexpr float kSeekFrom = 6.5f;    // with nothing close, walk up until the nearest is this near
-constexpr float kCoinReach = 6;      // coins this near are worth a detour when nothing threatens
-constexpr int kPressEvery = 8;       // fixed steps between attack presses (about 6 a second)
+// The bands' tapping and reaction, in fixed steps of 0.02 s.
+constexpr int kSkilledPressEvery = 8;     // about 6 a second
+constexpr int kCasualPressEvery = 12;     // about 4 a second
+constexpr size_t kCasualReaction = 12;    // about a quarter second
+constexpr float kSkilledCoinReach = 6;    // coins this near are worth a detour when nothing threatens
+constexpr float kCasualCoinReach = 2.5f;  // a casual player takes only what lies at hand
 // Built once: the scans below compare them against every enemy and drop each step.
 const std::string kEnemyTag = "game_enemy", kItemTag = "item";
 
@@ -74,6 +78,73 @@ bool Autopilot::mapBox(const UI_Game& game, Vec2& lo, Vec2& hi) const {
     return valid;
 }
 
+const char* bandName(PlayerBand band) {
+    switch (band) {
+        case PlayerBand::Idle:
+            return "idle";
+        case PlayerBand::Masher:
+            return "masher";
+        case PlayerBand::Casual:
+            return "casual";
+        case PlayerBand::Skilled:
+            return "skilled";
+    }
+    return "?";
+}
+
+std::optional<PlayerBand> parseBand(const std::string& name) {
+    for (PlayerBand b : {PlayerBand::Idle, PlayerBand::Masher, PlayerBand::Casual, PlayerBand::Skilled})
+        if (name == bandName(b)) return b;
+    return std::nullopt;
+}
+
+std::optional<std::vector<PlayerBand>> parseBands(const std::string& list) {
+    std::vector<PlayerBand> bands;
+    size_t from = 0;
+    while (from <= list.size()) {
+        const size_t comma = std::min(list.find(',', from), list.size());
+        std::optional<PlayerBand> b = parseBand(list.substr(from, comma - from));
+        if (!b || std::find(bands.begin(), bands.end(), *b) != bands.end()) return std::nullopt;
+        bands.push_back(*b);
+        from = comma + 1;
+    }
+    return bands;
+}
+
+void Autopilot::setBand(PlayerBand band) {
+    band_ = band;
+    const bool casual = band == PlayerBand::Casual;
+    pressEvery_ = casual ? kCasualPressEvery : kSkilledPressEvery;
+    coinReach_ = casual ? kCasualCoinReach : kSkilledCoinReach;
+    reaction_ = casual ? kCasualReaction : 0;
+    seen_.clear();
+}
+
+void Autopilot::steer(VirtualJoystick& stick, Vec2 move) {
+    if (reaction_ > 0) {
+        // What the player saw a moment ago is what the hand does now.
+        seen_.push_back(move);
+        if (seen_.size() <= reaction_) return;
+        move = seen_.front();
+        seen_.erase(seen_.begin());
+    }
+    if (move.sqrLength() < 0.02f)
+        stick.clearOverride();
+    else
+        stick.setOverride(move.normalized().x, move.normalized().y);
+}
+
+void Autopilot::update() {
+    // The masher's thumb never rests: one press every frame while the battle is undecided.
+    if (band_ != PlayerBand::Masher) return;
+    UI_Game* game = UI_Game::Instance();
+    if (!game || !game->sp_role || !game->gameObject().activeInHierarchy() ||
+        game->game_is_win != UI_Game::WinType::None || world().time().timeScale() <= 0)
+        return;
+    ++presses_;
+    game->btnAtk();
+}
+
 void Autopilot::release() {
     if (VirtualJoystick* s = stick_.get()) s->clearOverride();
     stick_.reset();
@@ -89,6 +160,10 @@ void Autopilot::fixedUpdate() {
     VirtualJoystick* stick = hero->joysk.get();
     if (!stick) return;
     stick_ = stick;
+    if (band_ == PlayerBand::Idle || band_ == PlayerBand::Masher) {
+        stick->clearOverride();
+        return;
+    }
 
     Vec2 h = hero->transform().position().xy();
     Vec2 away{};
@@ -181,7 +256,7 @@ void Autopilot::fixedUpdate() {
     if (move.sqrLength() < 0.02f) {
         // Nothing pressing: pick up what lies near, or close in on the field.
         Vec2 toCoin{};
-        float coin = kCoinReach;
+        float coin = coinReach_;
         scanChildren(game->hun_layer.get(), [&](Transform* ch) {
             const Vec2 at = ch->position().xy();
             // One by the fence lies where the edge keeps the hero away: walking at it
@@ -192,21 +267,18 @@ void Autopilot::fixedUpdate() {
             Vec2 d = at - h;
             if (float l = d.length(); l < coin && ch->gameObject().compareTag(kItemTag)) coin = l, toCoin = d;
         });
-        if (coin < kCoinReach)
+        if (coin < coinReach_)
             move = toCoin;
         else if (nearest < 1e8f && nearest > kSeekFrom)
             move = toNearest;
         else if (nearest > 1e8f && nearestHidden < 1e8f && nearestHidden > 2.5f)
             move = toHidden;  // only hidden ones left: go and wake them
     }
-    if (move.sqrLength() < 0.02f)
-        stick->clearOverride();
-    else
-        stick->setOverride(move.normalized().x, move.normalized().y);
+    steer(*stick, move);
 
     if (cooldown_ > 0) --cooldown_;
     if (target && cooldown_ == 0) {
-        cooldown_ = kPressEvery;
+        cooldown_ = pressEvery_;
         ++presses_;
         game->btnAtk();
     }
@@ -226,11 +298,16 @@ Autopilot* findPilot(World& world) {
 void addAutopilot(Game& game, Automation& automation) {
     Game* g = &game;
     automation.addCommand("bot", [g](const std::vector<std::string>& args, std::ostream&, std::string& error) {
-        if (args.size() != 1 || (args[0] != "on" && args[0] != "off")) return error = "bot: expected on or off", false;
+        const bool on = !args.empty() && args[0] == "on";
+        std::optional<PlayerBand> band = PlayerBand::Skilled;
+        if (on && args.size() == 2) band = parseBand(args[1]);
+        if (args.empty() || args.size() > (on ? 2u : 1u) || (!on && args[0] != "off") || !band)
+            return error = "bot: expected on [idle|masher|casual|skilled] or off", false;
         World& world = g->world();
         Autopilot* pilot = findPilot(world);
-        if (args[0] == "on") {
-            if (!pilot) world.createObject("autopilot")->addComponent<Autopilot>();
+        if (on) {
+            if (!pilot) pilot = world.createObject("autopilot")->addComponent<Autopilot>();
+            if (pilot->band() != *band) pilot->setBand(*band);
         } else if (pilot) {
             world.destroy(&pilot->gameObject());
         }
@@ -238,7 +315,10 @@ void addAutopilot(Game& game, Automation& automation) {
     });
     game.stateExtras()["bot"] = [g](nlohmann::ordered_json& j) {
         Autopilot* pilot = findPilot(g->world());
-        j["bot"] = {{"on", pilot != nullptr}, {"presses", pilot ? pilot->presses() : 0}};
+        j["bot"] = {
+            {"on", pilot != nullptr},
+            {"presses", pilot ? pilot->presses() : 0},
+            {"player", pilot ? nlohmann::ordered_json(bandName(pilot->band())) : nlohmann::ordered_json(nullptr)}};
     };
 }
 

@@ -1,7 +1,16 @@
 // The autopilot: a simple player for tests and balance runs. It walks away from the nearest
 // threats inside the map and attacks whenever an enemy is in range, only through the joystick
-// and the attack control.
+// and the attack control. It plays in one of four bands of skill:
+//   skilled  moves at once and well, taps about 6 a second when a target is in range
+//   casual   the same moves a quarter second late, taps about 4 a second, picks up only
+//            what lies close (and, where the tools decide, never watches the revival video)
+//   masher   stands still and presses attack every frame, 60 a second
+//   idle     never moves nor attacks
 #pragma once
+#include <optional>
+#include <string>
+#include <vector>
+
 #include "platform/core/GameObject.h"
 
 namespace xh {
@@ -11,15 +20,25 @@ class Automation;
 class UI_Game;
 class VirtualJoystick;
 
-// Registers `bot on|off` (and a "bot" part of the `state` line).
+enum class PlayerBand { Idle, Masher, Casual, Skilled };
+const char* bandName(PlayerBand band);
+std::optional<PlayerBand> parseBand(const std::string& name);
+// A comma-separated list of bands ("casual,skilled"), none repeated; none when a name is wrong.
+std::optional<std::vector<PlayerBand>> parseBands(const std::string& list);
+
+// Registers `bot on [idle|masher|casual|skilled]|off` (skilled when none is named; and a
+// "bot" part of the `state` line).
 void addAutopilot(Game& game, Automation& automation);
 
 // Drives the battle controller's hero while it lives: put it on any active object.
 class Autopilot : public Component {
 public:
     void fixedUpdate() override;
+    void update() override;
     void onDestroy() override { release(); }
 
+    void setBand(PlayerBand band);
+    PlayerBand band() const { return band_; }
     // Attack presses made so far.
     long long presses() const { return presses_; }
 
@@ -27,6 +46,14 @@ private:
     void release();
     bool mapBox(const UI_Game& game, Vec2& lo, Vec2& hi) const;
 
+    // Holds the stick at `move` (none: let go), as late as the band's reaction.
+    void steer(VirtualJoystick& stick, Vec2 move);
+
+    PlayerBand band_ = PlayerBand::Skilled;
+    int pressEvery_ = 8;      // fixed steps between attack presses
+    float coinReach_ = 6;     // coins this near are worth a detour when nothing threatens
+    size_t reaction_ = 0;     // fixed steps between seeing and moving
+    std::vector<Vec2> seen_;  // the last `reaction_` moves decided, oldest first
     Ref<VirtualJoystick> stick_;
     int cooldown_ = 0;
     long long presses_ = 0;

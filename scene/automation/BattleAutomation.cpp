@@ -52,6 +52,10 @@ int countSpawning(const Ref<GameObject>& layer) {
     return n;
 }
 
+double hundredths(double v) {
+    return std::round(v * 100) / 100;
+}
+
 void battleState(nlohmann::ordered_json& j) {
     using json = nlohmann::ordered_json;
     UI_Game* game = UI_Game::Instance();
@@ -112,6 +116,7 @@ void battleState(nlohmann::ordered_json& j) {
     b["projectiles"] = countTagged(game->bullet_layer, "bullet");
     b["items"] = countTagged(game->hun_layer, "item");
     b["labels"] = countTagged(game->num_layer, "num") + static_cast<int>(game->sp_num ? game->sp_num->count() : 0);
+    b["tally"] = tallyJson(game->tally);
     j["battle"] = b;
 }
 
@@ -195,6 +200,27 @@ void addBattleAutomation(Game& game, Automation& automation) {
     });
 
     game.stateExtras()["battle"] = battleState;
+}
+
+nlohmann::ordered_json tallyJson(const BattleTally& t) {
+    using json = nlohmann::ordered_json;
+    json falls = json::array();
+    for (const BattleFall& f : t.falls) falls.push_back({{"seconds", hundredths(f.seconds)}, {"cause", f.cause}});
+    json steps = json::array();
+    for (const BattleStep& s : t.steps)
+        steps.push_back({{"seconds", hundredths(s.seconds)}, {"life", s.life}, {"enemies", s.enemies}});
+    return {{"seconds", hundredths(t.seconds)},
+            {"kills", t.kills},
+            {"damage_dealt", t.damage_dealt},
+            {"damage_taken", t.damage_taken},
+            {"coins", t.coins},
+            {"ended", t.ended},
+            {"coins_left", t.coins_left},
+            {"boss_on", t.boss_on < 0 ? json(nullptr) : json(hundredths(t.boss_on))},
+            {"boss_fell", t.boss_fell < 0 ? json(nullptr) : json(hundredths(t.boss_fell))},
+            {"falls", falls},
+            {"taken_by_minute", t.taken_by_minute},
+            {"steps", steps}};
 }
 
 }  // namespace xh

@@ -6,11 +6,13 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <ostream>
 #include <random>
 #include <sstream>
+#include <vector>
 
 #include "Scripts/App.h"
 #include "scene/Game.h"
@@ -41,18 +43,24 @@ std::string fmtSeconds(long long frames) {
     return s;
 }
 
+// The indexes of kCampaignActivities.
+constexpr size_t kChores = 0, kPractice = 1, kStory = 2, kVideos = 3, kOther = 4;
+
 class Player {
 public:
     Player(Automation& automation, const CampaignOptions& options, int index, unsigned seed)
         : automation_(automation), options_(options), rng_(seed * 2654435761u + 17u) {
         run_.index = index;
         run_.seed = seed;
+        run_.player = options.player;
         budgetFrames_ = static_cast<long long>(options.budgetHours * 3600 * 60);
     }
 
     CampaignRun play() {
         // Before the game starts: its seed and date. The first wait starts it.
-        for (std::string line : {"seed " + std::to_string(run_.seed), std::string("date ") + kDate}) {
+        std::vector<std::string> first{"seed " + std::to_string(run_.seed), std::string("date ") + kDate};
+        if (options_.autoAttack) first.emplace_back("set auto_attack 1");
+        for (const std::string& line : first) {
             trail_.push_back(line);
             std::ostringstream out;
             std::string error;
@@ -107,6 +115,26 @@ public:
     }
 
 private:
+    // For its lifetime the player's time goes to an activity, and coins to a purse.
+    class Doing {
+    public:
+        Doing(Player& p, size_t activity, std::string purse = "") : p_(p), activity_(p.activity_), purse_(p.purse_) {
+            p.activity_ = activity;
+            if (!purse.empty()) p.purse_ = std::move(purse);
+        }
+        ~Doing() {
+            p_.activity_ = activity_;
+            p_.purse_ = purse_;
+        }
+        Doing(const Doing&) = delete;
+        Doing& operator=(const Doing&) = delete;
+
+    private:
+        Player& p_;
+        size_t activity_;
+        std::string purse_;
+    };
+
     // ---- acting and looking -------------------------------------------------------------
 
     bool failed() const { return !run_.failure.empty(); }
@@ -167,6 +195,9 @@ private:
     }
 
     bool refresh() {
+        const long long now = automation_.frameCount();
+        run_.activitySeconds[activity_] += static_cast<double>(now - lastFrame_) / 60.0;
+        lastFrame_ = now;
         st_ = json::parse(automation_.stateJson());
         check();
         sample(false);
@@ -202,7 +233,13 @@ private:
         if (lastMoney_ < 0) lastMoney_ = money;
         if (money > lastMoney_) run_.coinsEarned += money - lastMoney_;
         if (money < lastMoney_) run_.coinsSpent += lastMoney_ - money;
+        if (money > lastMoney_) run_.earnedBy[purse_] += money - lastMoney_;
+        if (money < lastMoney_) run_.spentBy[purse_] += lastMoney_ - money;
         lastMoney_ = money;
+        if (wantedPrice_ > 0 && money >= wantedPrice_) {
+            run_.affordWaits.push_back(static_cast<double>(automation_.frameCount()) / 60.0 - wantedSince_);
+            wantedPrice_ = 0;
+        }
         // Every key against its range in the profile's table.
         auto range = [&](const std::string& key, const json& v) {
             std::optional<ProfileKey> k = App::profileKey(key);
@@ -229,6 +266,10 @@ private:
     void sample(bool always) {
         const json& p = st_["profile"];
         if (p.is_null()) return;
+        int learnt = 0;
+        for (const auto& level : p["skill_level"]) learnt += level.get<int>();
+        if (run_.skills.empty() || run_.skills.back().second != learnt)
+            run_.skills.emplace_back(static_cast<double>(automation_.frameCount()) / 60.0, learnt);
         CampaignSample s;
         s.seconds = static_cast<double>(automation_.frameCount()) / 60.0;
         s.coins = p["total_money"];
@@ -334,9 +375,11 @@ private:
     }
     // A video was asked for: it plays, then is answered.
     bool watch() {
+        Doing doing(*this, kVideos);
         wait(kVideoSeconds);
         if (!exec("video success")) return false;
         ++run_.videos;
+        run_.videoTimes.push_back(static_cast<double>(automation_.frameCount()) / 60.0);
         wait(0.1);  // the host's answer reaches the game with the next frame
         return !failed();
     }
@@ -362,12 +405,14 @@ private:
             click("UI_DaDian.btnTalk");
         click("UI_DaDian.btnInfo");
         click("ImgGK[" + std::to_string(b) + "].btnGK");
+        Doing doing(*this, kStory, "story");
         return fight(b, options_.battleLimitMinutes * 60);
     }
 
     void practice() {
         if (!toHub()) return;
         click("UI_Main.btnMain 1");
+        Doing doing(*this, kPractice, "practice");
         int battle = 100;
         if (decide()) {
             click("UI_Lian.btnPress 1");
@@ -383,12 +428,14 @@ private:
     bool fight(int b, double limit) {
         if (failed()) return false;
         settle();  // the tutorial, the first time
-        exec("bot on");
+        exec(run_.player == PlayerBand::Skilled ? std::string("bot on")
+                                                : std::string("bot on ") + bandName(run_.player));
         long long start = automation_.frameCount();
         bool won = false;
         while (!over()) {
             if (open("ui_relive")) {
-                if (decide()) {
+                // A casual player never watches the revival video.
+                if (run_.player != PlayerBand::Casual && decide()) {
                     click("UI_Relive.btnVideo");
                     watch();
                 } else {
@@ -401,14 +448,24 @@ private:
                 won = battle["game_result"] == 0;
                 ++run_.battles;
                 ++(won ? run_.won : run_.lost);
+                run_.battleLog.push_back({static_cast<double>(automation_.frameCount()) / 60.0, b, won, ++tries_[b]});
                 if (won && b < 3 && run_.milestones[static_cast<size_t>(b)] < 0)
                     run_.milestones[static_cast<size_t>(b)] = static_cast<double>(automation_.frameCount()) / 60.0;
+                bool multiplied = false;
                 if (visible("ui_end", "UI_End.btnVideo") && decide()) {
                     click("UI_End.btnVideo");
                     watch();
+                    multiplied = true;
                 }
+                const long long before = run_.earnedBy[purse_];
                 click("UI_End.btnOK");
                 waitFor([&] { return !open("ui_end") && !open("ui_change"); }, 5, "the result screen does not close");
+                // The five-fold video brought four fifths of what the battle paid.
+                if (multiplied) {
+                    const long long extra = (run_.earnedBy[purse_] - before) * 4 / 5;
+                    run_.earnedBy[purse_] -= extra;
+                    run_.earnedBy["videos"] += extra;
+                }
                 exec("bot off");
                 return won && !failed();
             }
@@ -442,7 +499,9 @@ private:
     void upgrade() {
         if (!toHub()) return;
         click("UI_Main.btnMain 2");
+        Doing doing(*this, kOther, "equipment");
         std::array<bool, 4> videoUsed{};
+        int cheapestLeft = 0;  // the cheapest upgrade the coins did not reach, this visit
         for (bool bought = true; bought && !over();) {
             bought = false;
             for (int i = 0; i < 4 && !failed(); ++i) {
@@ -455,6 +514,8 @@ private:
                     return fail("the equipment screen shows no price: " + texts.dump());
                 }
                 int money = st_["profile"]["total_money"];
+                if (visible("ui_equip", "UI_Equip.btnUp 0") && money < price && (!cheapestLeft || price < cheapestLeft))
+                    cheapestLeft = price;
                 if (visible("ui_equip", "UI_Equip.btnUp 0") && money >= price) {
                     click("UI_Equip.btnUp 0");
                     bought = true;
@@ -466,6 +527,10 @@ private:
                 }
                 settle();
             }
+        }
+        if (cheapestLeft > 0 && (wantedPrice_ == 0 || cheapestLeft < wantedPrice_)) {
+            if (wantedPrice_ == 0) wantedSince_ = static_cast<double>(automation_.frameCount()) / 60.0;
+            wantedPrice_ = cheapestLeft;
         }
         close("ui_equip");
     }
@@ -497,6 +562,7 @@ private:
     void chores(int n) {
         if (!toHub()) return;
         click("UI_Main.btnMain 0");
+        Doing doing(*this, kChores, "chores cut short");
         for (int k = 0; k < n && !over(); ++k) {
             const json& levels = st_["profile"]["value_up_level"];
             int pick = 0;
@@ -533,6 +599,14 @@ private:
     long long pendingWait_ = 0;
     long long budgetFrames_ = 0;
     int lastMoney_ = -1;  // none seen yet
+    // What the player is doing now (an index into kCampaignActivities) and where coins that come
+    // or go now are booked; both set for a stretch by a Doing.
+    size_t activity_ = kOther;
+    std::string purse_ = "other";
+    long long lastFrame_ = 0;
+    std::map<int, int> tries_;  // battles fought so far, by battle
+    int wantedPrice_ = 0;       // an upgrade not yet affordable, and since when
+    double wantedSince_ = 0;
 };
 
 }  // namespace

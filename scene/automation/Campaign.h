@@ -6,8 +6,12 @@
 #pragma once
 #include <array>
 #include <iosfwd>
+#include <map>
 #include <string>
+#include <utility>
 #include <vector>
+
+#include "scene/automation/Autopilot.h"
 
 namespace xh {
 
@@ -23,7 +27,25 @@ struct CampaignOptions {
     // battle, endless by design, gets twice as long).
     double battleLimitMinutes = 30;
     std::string trailDir = ".";
+    // Who fights the battles (a casual player never watches the revival video); with several,
+    // the same seeds are played by each in turn. Named ones are told in the report.
+    std::vector<PlayerBand> players{PlayerBand::Skilled};
+    bool playersNamed = false;
+    PlayerBand player = PlayerBand::Skilled;  // the one playing now
+    bool sharedScale = false;                 // the chart's eight value panels on one scale
+    bool autoAttack = false;                  // the auto-attack setting on from the start
 };
+
+// One battle a run fought: when it ended, which, how, and the how-manieth try of it.
+struct CampaignBattle {
+    double seconds = 0;
+    int battle = 0;
+    bool won = false;
+    int attempt = 1;
+};
+
+// Where a run's player time went, in seconds.
+constexpr std::array<const char*, 5> kCampaignActivities{"chores", "practice", "story", "videos", "other"};
 
 // The disciple's profile at one moment of a run.
 struct CampaignSample {
@@ -44,6 +66,16 @@ struct CampaignRun {
     long long coinsEarned = 0, coinsSpent = 0;
     int battles = 0, won = 0, lost = 0, chores = 0, videos = 0;
     std::vector<CampaignSample> samples;
+    PlayerBand player = PlayerBand::Skilled;
+    std::vector<CampaignBattle> battleLog;
+    std::vector<std::pair<double, int>> skills;  // skill levels learnt in all, at each change
+    std::vector<double> videoTimes;              // when each video ended
+    std::array<double, kCampaignActivities.size()> activitySeconds{};
+    // Coins by where they came from (story, practice, videos) and where they went (equipment,
+    // chores cut short, other).
+    std::map<std::string, long long> earnedBy, spentBy;
+    // For each upgrade the player could not yet pay for at the shop: the wait until it could.
+    std::vector<double> affordWaits;
 };
 
 // Plays run `index` in this process (one at a time: the game's battle state is process-wide).
@@ -55,8 +87,10 @@ CampaignRun playCampaignRun(const CampaignOptions& options, int index);
 int runCampaign(const CampaignOptions& options, bool json, const std::string& chartPath, std::ostream& out,
                 std::ostream& err);
 
-// The progression as an SVG picture: player time across, one panel per value and the coins,
-// every run drawn, the median time of each story battle's first win marked.
+// The progression as an SVG picture: player time across on real axes, one colour per run; a
+// panel per value and the coins, skills learnt, videos watched, every battle fought (won or
+// lost, with its try), the skills gate on the speed panel, the median time of each story
+// battle's first win, and a bar per run of where its time went.
 std::string campaignChart(const CampaignOptions& options, const std::vector<CampaignRun>& runs);
 
 }  // namespace xh

@@ -6,6 +6,8 @@
 #include <utility>
 #include <vector>
 
+#include "scene/automation/Autopilot.h"
+
 namespace xh {
 
 struct SimOptions {
@@ -20,6 +22,26 @@ struct SimOptions {
     int jobs = 0;                                      // runs played at once (0: every core)
     bool json = false;                                 // one JSON object per run instead of text lines
     std::vector<std::pair<std::string, int>> profile;  // keys set before the battle
+    // The players, each playing the same seeds; a band named on the command line is told in
+    // the report (the skilled default alone reports as it always has).
+    std::vector<PlayerBand> players{PlayerBand::Skilled};
+    bool playersNamed = false;
+    bool autoAttack = false;  // every player with the auto-attack setting on
+    std::string chartPath;    // non-empty: the falls and hurt chart is written there
+};
+
+// The battle figures of one run, read from the battle's tally.
+struct SimFigures {
+    double battleSeconds = 0;  // battle time played
+    int kills = 0;
+    long long damageDealt = 0, damageTaken = 0;
+    double bossKillSeconds = -1;        // from the boss coming on to its fall; -1 not killed
+    double heroDps = 0;                 // damage dealt per second of battle
+    std::vector<double> lifePerSecond;  // enemy life spawned per second, by wave step
+    double takenPerMinute = 0;
+    std::vector<std::pair<double, std::string>> falls;  // battle time and cause of each fall
+    int coinsLeft = 0;                                  // coins on the floor at the end
+    std::vector<long long> takenByMinute;               // damage taken in each minute
 };
 
 struct SimResult {
@@ -32,13 +54,20 @@ struct SimResult {
     // For an unfinished run: what kept it going (one line of text, and the same as JSON).
     std::string cause;
     std::string causeJson;
+    PlayerBand player = PlayerBand::Skilled;
+    SimFigures figures;
 };
 
 // The game-time limit of one run: a story battle gets its timer plus the grace period.
 double simLimitSeconds(const SimOptions& options);
 
 // Runs the battles (options.jobs at a time, each in a process of its own); writes one line per
-// run and a summary to `out`. Results are the same whatever the number of jobs.
+// run and a summary to `out`, for each player in turn. Results are the same whatever the
+// number of jobs.
 std::vector<SimResult> simulate(const SimOptions& options, std::ostream& out);
+
+// The chart of the runs' falls (a histogram over the battle's time) and damage taken per
+// minute of battle, per player band, as an SVG picture.
+std::string simChart(const SimOptions& options, const std::vector<SimResult>& results);
 
 }  // namespace xh

@@ -55,6 +55,14 @@ UI_End* buildEnd(World& w, GameObject* canvas, Handlers& h) {
         &videoButton(w, f, "btn_video", "五倍领取", h, "UI_End.btnVideo", -1, Anchor::Bottom, {-150, 70}, {250, 70})
              ->gameObject();
     button(w, f, "btn_ok", "确定", h, "UI_End.btnOK", -1, Anchor::Bottom, {150, 70}, {250, 70});
+    // The battle's figures on a strip of their own under the sheet.
+    panel(w, s, "tally_frame", Anchor::Center, {0, -292}, {732, 116}, kInk)->cornerRadius = 20;
+    Image* strip = panel(w, s, "tally", Anchor::Center, {0, -292}, {720, 104}, kPaper);
+    strip->cornerRadius = 16;
+    for (size_t i = 0; i < end->txt_tally.size(); ++i)
+        end->txt_tally[i] =
+            label(w, &strip->gameObject(), "txt_tally" + std::to_string(i), "", 21, Color::hex(0x4A3A22FF),
+                  Anchor::Center, {-235 + 235 * static_cast<float>(i), 0}, {225, 100}, TextAlign::Left);
     handler(h, "UI_End.btnVideo", end, &UI_End::btnVideo);
     handler(h, "UI_End.btnOK", end, &UI_End::btnOK);
     return end;

@@ -116,6 +116,8 @@ TEST_F(AppTest, FreshProfileReadsItsDefaults) {
         {"sign_normal_count", 0},
         {"sign_video_count", 0},
         {"game_gk_open", 0},
+        {"practice_best_seconds", 0},
+        {"practice_best_kills", 0},
         // The settings: today's behaviour, X and WASD, no pause key but Esc.
         {"music_volume", 100},
         {"effects_volume", 100},
@@ -292,6 +294,8 @@ TEST_F(AppTest, EveryKeyIsReadWithinItsOwnRange) {
         {"sign_normal_count", {0, 1000000}},
         {"sign_video_count", {0, 1000000}},
         {"game_gk_open", {INT32_MIN, INT32_MAX}},
+        {"practice_best_seconds", {0, 1000000}},
+        {"practice_best_kills", {0, 1000000000}},
         {"music_volume", {0, 100}},
         {"effects_volume", {0, 100}},
         {"auto_attack", {0, 1}},
@@ -482,7 +486,7 @@ TEST_F(AppTest, EveryProfileKeyIsKnownByName) {
     for (const ProfileKey& k : App::plainKeys()) names.push_back(k.key);
     for (const ProfileFamily& f : App::profileFamilies())
         for (int i = 0; i < f.count; ++i) names.push_back(f.prefix + std::to_string(i));
-    EXPECT_EQ(names.size(), 11u + 16 + 8 + 8 + 9 + 3);
+    EXPECT_EQ(names.size(), 13u + 16 + 8 + 8 + 9 + 3);
     for (const std::string& name : names) {
         const auto key = App::profileKey(name);
         ASSERT_TRUE(key) << name;

@@ -54,12 +54,31 @@ TEST(CampaignTest, ShortRunsKeepEveryInvariant) {
         EXPECT_GE(run["seconds"], 0.25 * 3600);
     }
     EXPECT_EQ(report["summary"]["battle 0 first won at"]["runs"], 3);
+    // Where the time and the coins went, and every battle with its try.
+    for (const auto& run : report["runs"]) {
+        double time = 0;
+        for (const auto& [activity, seconds] : run["activity_seconds"].items()) time += seconds.get<double>();
+        EXPECT_NEAR(time, run["seconds"].get<double>(), 1.0);
+        EXPECT_GT(run["activity_seconds"]["story"], 600);
+        EXPECT_GE(run["activity_seconds"]["videos"], 60);
+        ASSERT_FALSE(run["battle_log"].empty());
+        EXPECT_EQ(run["battle_log"][0]["battle"], 0);
+        EXPECT_EQ(run["battle_log"][0]["attempt"], 1);
+        EXPECT_EQ(run["battle_log"][0]["won"], true);
+        // The reward taken five-fold: a fifth from the battle, the rest from the video.
+        EXPECT_EQ(run["coins_earned_by"]["videos"].get<long long>(),
+                  4 * run["coins_earned_by"]["story"].get<long long>());
+        EXPECT_EQ(run["coins_spent_by"]["equipment"], run["coins_spent"]);
+        EXPECT_EQ(run["player"], "skilled");
+    }
 
     std::ifstream chart(dir / "chart.svg");
     std::string svg((std::istreambuf_iterator<char>(chart)), {});
     EXPECT_EQ(svg.rfind("<svg", 0), 0u);
     EXPECT_NE(svg.find("battle 0 won"), std::string::npos);
     EXPECT_NE(svg.find("<polyline"), std::string::npos);
+    EXPECT_NE(svg.find("skills gate 40"), std::string::npos);
+    EXPECT_NE(svg.find("Player time by activity"), std::string::npos);
 }
 
 // A battle limit of one minute turns the first story battle into a locked-up one: the run

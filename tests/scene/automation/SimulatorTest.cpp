@@ -95,5 +95,58 @@ TEST(Simulator, ARunThatHasNotEndedIsUnfinishedWithItsCause) {
             EXPECT_TRUE(e.contains(key)) << key;
 }
 
+// The same seeds for each band: doing nothing loses at once (twice, with the revival), a casual
+// player wins the first battle; each run carries its battle figures, and the text sums them up.
+TEST(Simulator, BandsPlayTheSameSeedsAndReportTheirFigures) {
+    SimOptions o = options(0, 1);
+    o.players = {PlayerBand::Idle, PlayerBand::Casual};
+    o.playersNamed = true;
+    o.json = true;
+    std::ostringstream out;
+    std::vector<SimResult> results = simulate(o, out);
+    ASSERT_EQ(results.size(), 2u);
+    std::istringstream lines(out.str());
+    std::string idleLine, casualLine;
+    std::getline(lines, idleLine);
+    std::getline(lines, casualLine);
+    nlohmann::json idle = nlohmann::json::parse(idleLine), casual = nlohmann::json::parse(casualLine);
+    EXPECT_EQ(idle["player"], "idle");
+    EXPECT_EQ(idle["seed"], casual["seed"]);
+    EXPECT_EQ(idle["outcome"], "lose");
+    EXPECT_EQ(idle["revivals"], 1);
+    ASSERT_EQ(idle["figures"]["falls"].size(), 2u);
+    EXPECT_LT(idle["figures"]["falls"][1]["seconds"], 120);
+    EXPECT_EQ(idle["figures"]["damage_dealt"], 0);
+    EXPECT_EQ(casual["player"], "casual");
+    EXPECT_EQ(casual["outcome"], "win");
+    EXPECT_TRUE(casual["figures"]["boss_kill_seconds"].is_number());
+    EXPECT_GT(casual["figures"]["hero_dps"], 0);
+    EXPECT_FALSE(casual["figures"]["enemy_life_per_second"].empty());
+
+    o.json = false;
+    std::ostringstream text;
+    simulate(o, text);
+    EXPECT_EQ(text.str().rfind("player idle\nbattle 0, 1 runs\n", 0), 0u) << text.str();
+    EXPECT_NE(text.str().find("falls 2 (first at"), std::string::npos) << text.str();
+    EXPECT_NE(text.str().find("player casual\n"), std::string::npos);
+    const std::string svg = simChart(o, results);
+    EXPECT_NE(svg.find("idle: 0 of 1 won"), std::string::npos);
+    EXPECT_NE(svg.find("casual: 1 of 1 won"), std::string::npos);
+}
+
+// With the auto-attack setting, even a player who never touches anything attacks.
+TEST(Simulator, AutoAttackPlaysAnyBandWithTheSettingOn) {
+    SimOptions o = options(100, 1);
+    o.players = {PlayerBand::Idle};
+    o.maxSeconds = 30;
+    o.autoAttack = true;
+    std::ostringstream out;
+    std::vector<SimResult> results = simulate(o, out);
+    ASSERT_EQ(results.size(), 1u);
+    EXPECT_GT(results[0].attacks, 10) << out.str();
+    EXPECT_GT(results[0].figures.damageDealt, 0);
+    EXPECT_NE(out.str().find("auto-attack on\n"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace xh
