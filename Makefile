@@ -1,6 +1,6 @@
 # Thin wrapper: every target installs what is missing, then builds with CMake.
 PRESET ?= default
-BUILD  := $(if $(filter asan,$(PRESET)),build-asan,build)
+BUILD  := $(if $(filter asan,$(PRESET)),build-asan,$(if $(filter debug,$(PRESET)),build-debug,build))
 JOBS   ?= $(shell nproc 2>/dev/null || echo 2)
 ARGS   ?=
 
@@ -62,4 +62,4 @@ lint: deps
 	@echo "lint: clang-tidy clean"
 
 clean:
-	rm -rf build build-asan build-fuzz
+	rm -rf build build-asan build-debug build-fuzz

@@ -74,12 +74,20 @@ Component* entryComponent(uintptr_t entry) {
 
 }  // namespace
 
+uintptr_t* World::hookEntry(size_t hook, const Component* c) {
+    // A component outside the round keeps the place it was given, which compaction does not
+    // renumber: it may lie past the end or be another's by now.
+    std::vector<uintptr_t>& list = hooks_[hook];
+    const size_t slot = c->slot_[hook];
+    if (slot >= list.size() || !list[slot] || entryComponent(list[slot]) != c) return nullptr;
+    return &list[slot];
+}
+
 void World::noteDormancy(Component* c) {
-    std::vector<uintptr_t>& list = hooks_[Component::kFixedHook];
-    const size_t slot = c->slot_[Component::kFixedHook];
-    if (slot >= list.size() || !list[slot] || entryComponent(list[slot]) != c) return;
-    const bool waits = (list[slot] & kWaitingMark) != 0;
-    list[slot] = entryFor(c, waits, c->dormant_);
+    uintptr_t* entry = hookEntry(Component::kFixedHook, c);
+    if (!entry) return;
+    const bool waits = (*entry & kWaitingMark) != 0;
+    *entry = entryFor(c, waits, c->dormant_);
 }
 
 void World::registerComponent(Component* c) {
@@ -156,8 +164,8 @@ void World::flushDestroyed() {
     for (GameObject* go : doomed) {
         for (auto& c : go->components_)
             for (size_t h = 0; h < hooks_.size(); ++h)
-                if (const uintptr_t entry = hooks_[h][c->slot_[h]]; entry && entryComponent(entry) == c.get()) {
-                    hooks_[h][c->slot_[h]] = 0;
+                if (uintptr_t* entry = hookEntry(h, c.get())) {
+                    *entry = 0;
                     ++deadHooks_[h];
                 }
         size_t slot = go->slot_;
@@ -225,8 +233,8 @@ void World::startNow(Component* c) {
     c->parked_ = false;
     c->started_ = true;
     for (size_t h = 0; h < hooks_.size(); ++h)
-        if (uintptr_t& entry = hooks_[h][c->slot_[h]]; entry && entryComponent(entry) == c)
-            entry = entryFor(c, /*waits=*/false, h == Component::kFixedHook && c->dormant_);
+        if (uintptr_t* entry = hookEntry(h, c))
+            *entry = entryFor(c, /*waits=*/false, h == Component::kFixedHook && c->dormant_);
     c->start();
 }
 

@@ -111,6 +111,8 @@ private:
     // Closes up the waiting starts once they are mostly holes.
     void compactStarts();
     void compact();
+    // The component's entry in that hook's round, or null when it has none there.
+    uintptr_t* hookEntry(size_t hook, const Component* c);
     void fixedStep();
     template <size_t Hook>
     void runHook();
