@@ -5,6 +5,7 @@
 #include <cmath>
 #include <unordered_map>
 
+#include "platform/core/Assert.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Time.h"
 #include "platform/core/World.h"
@@ -267,8 +268,7 @@ struct PhysicsSystem::Impl : b2ContactListener, b2ContactFilter {
     enum class Kind { TriggerEnter, TriggerStay, CollisionStay };
     struct Event {
         Kind kind;
-        Collider2D* a;
-        Collider2D* b;
+        ColliderRef a, b;
         uint32_t serial;
         bool grid;  // a trigger pair of the grid rather than a Box2D contact
     };
@@ -299,7 +299,6 @@ struct PhysicsSystem::Impl : b2ContactListener, b2ContactFilter {
     RestGroups<Collider2D> lyingUnder;
     RestGroups<Rigidbody2D> restingUnder;
     std::vector<uint8_t> bodyRests;  // side by side with bodies: whether each rests
-    std::vector<uint8_t> lyingById;
     std::vector<Rigidbody2D*> driven;
     std::vector<Rigidbody2D*> freeBodies;  // moved by the physics itself, not by Box2D
 
@@ -326,9 +325,19 @@ struct PhysicsSystem::Impl : b2ContactListener, b2ContactFilter {
     SensorGrid grid;
     std::vector<SensorGrid::Hit> overlapsNow, overlapsBefore;
     std::vector<uint8_t> overlapBegan;
-    // Per collider serial: the matching at which it last stood as at the one before. A pair
-    // of two such colliders overlaps as it did then.
-    std::vector<uint64_t> stillAt;
+    // Per collider slot (Collider2D::tableSlot_): who holds it under which generation, the
+    // matching at which it last stood as at the one before (a pair of two such colliders
+    // overlaps as it did then) and whether it lies in the grid. A slot is taken by the next
+    // collider made once its own is gone, so the tables follow the live colliders, not those
+    // ever made; the serial stays the order of pairs.
+    struct Slot {
+        Collider2D* collider = nullptr;
+        uint32_t generation = 0;
+        bool lying = false;
+        uint64_t stillAt = 0;
+    };
+    std::vector<Slot> slots;
+    std::vector<uint32_t> freeSlots;
     uint64_t matchRound = 1;
     uint32_t nextColliderId = 1;
     std::vector<Event> events;
@@ -518,6 +527,17 @@ struct PhysicsSystem::Impl : b2ContactListener, b2ContactFilter {
 
     void addCollider(Collider2D* c) {
         c->id_ = nextColliderId++;
+        if (freeSlots.empty()) {
+            c->tableSlot_ = static_cast<uint32_t>(slots.size());
+            slots.emplace_back();
+        } else {
+            c->tableSlot_ = freeSlots.back();
+            freeSlots.pop_back();
+        }
+        Slot& slot = slots[c->tableSlot_];
+        XH_ASSERT(!slot.collider && !slot.lying);
+        slot.collider = c;
+        slot.stillAt = 0;
         enlist(colliders, rests, c);
         attach(c, nearestBody(c));
     }
@@ -527,18 +547,33 @@ struct PhysicsSystem::Impl : b2ContactListener, b2ContactFilter {
         attach(c, nullptr);
         destroyFixtures(c, false);
         unlist(colliders, rests, c);
+        Slot& slot = slots[c->tableSlot_];
+        XH_ASSERT(slot.collider == c && !slot.lying);
+        slot.collider = nullptr;
+        ++slot.generation;  // what still names it finds nobody
+        freeSlots.push_back(c->tableSlot_);
+    }
+
+    ColliderRef refOf(const Collider2D* c) const { return {c->tableSlot_, slots[c->tableSlot_].generation}; }
+    // The collider a reference names, or null once it is gone.
+    Collider2D* colliderAt(ColliderRef r) const {
+        const Slot& s = slots[r.slot];
+        return s.generation == r.generation ? s.collider : nullptr;
     }
 
     // ---- resting colliders ---------------------------------------------------------------
 
-    bool lyingNow(uint32_t id) const { return id < lyingById.size() && lyingById[id]; }
+    bool lyingNow(ColliderRef r) const {
+        const Slot& s = slots[r.slot];
+        return s.generation == r.generation && s.lying;
+    }
 
     // A trigger with no body, of one shape, that stood still at the last matching as at the one
     // before, in the same layers.
     bool canLie(const Collider2D* c) const {
-        return !c->rb_ && c->sensor_ && c->gridShape_ && c->gridRound_ == matchRound && stillNow(c->id_) &&
-               c->gridBody_ == ground && c->gridCategory_ == c->category_ && c->gridMask_ == c->mask_ &&
-               c->gridTrigger_ && !c->gridDynamic_;
+        return !c->rb_ && c->sensor_ && c->gridShape_ && c->gridRound_ == matchRound &&
+               slots[c->tableSlot_].stillAt == matchRound && c->gridBody_ == ground &&
+               c->gridCategory_ == c->category_ && c->gridMask_ == c->mask_ && c->gridTrigger_ && !c->gridDynamic_;
     }
 
     // A disabled collider with nothing built leaves the step until it is enabled.
@@ -555,8 +590,7 @@ struct PhysicsSystem::Impl : b2ContactListener, b2ContactFilter {
         c->rest_ = Collider2D::kLying;
         c->setWatching(true);
         c->restPlace_ = grid.rest(entryOf(c, *c->gridShape_, c->gridBox_, ground, /*still=*/true));
-        if (c->id_ >= lyingById.size()) lyingById.resize(std::max<size_t>(c->id_ + 1, 2 * lyingById.size()));
-        lyingById[c->id_] = 1;
+        slots[c->tableSlot_].lying = true;
         lyingUnder.join(c, c->transform().parent(), lineages);
     }
 
@@ -564,8 +598,9 @@ struct PhysicsSystem::Impl : b2ContactListener, b2ContactFilter {
     void wake(Collider2D* c, bool leaveGroup = true) {
         if (c->rest_ == Collider2D::kAwake) return;
         if (c->rest_ == Collider2D::kLying) {
-            if (Collider2D* moved = grid.unrest(c->restPlace_)) moved->restPlace_ = c->restPlace_;
-            lyingById[c->id_] = 0;
+            if (const uint32_t moved = grid.unrest(c->restPlace_); moved != SensorGrid::kNoSlot)
+                slots[moved].collider->restPlace_ = c->restPlace_;
+            slots[c->tableSlot_].lying = false;
             if (leaveGroup) lyingUnder.leave(c);
             c->gridRound_ = 0;
         }
@@ -889,11 +924,13 @@ struct PhysicsSystem::Impl : b2ContactListener, b2ContactFilter {
             c->gridTrigger_ = c->trigger_, c->gridDynamic_ = dynamic;
             return false;
         }
-        if (c->id_ >= stillAt.size()) stillAt.resize(std::max<size_t>(c->id_ + 1, 2 * stillAt.size()));
-        stillAt[c->id_] = matchRound;
+        slots[c->tableSlot_].stillAt = matchRound;
         return true;
     }
-    bool stillNow(uint32_t id) const { return id < stillAt.size() && stillAt[id] == matchRound; }
+    bool stillNow(ColliderRef r) const {
+        const Slot& s = slots[r.slot];
+        return s.generation == r.generation && s.stillAt == matchRound;
+    }
 
     void addToGrid(Collider2D* c, const b2Shape& shape, const b2Body* body, bool still) {
         b2AABB box;
@@ -903,14 +940,14 @@ struct PhysicsSystem::Impl : b2ContactListener, b2ContactFilter {
     void addToGrid(Collider2D* c, const b2Shape& shape, const b2AABB& box, const b2Body* body, bool still) {
         grid.add(entryOf(c, shape, box, body, still));
     }
-    static SensorGrid::Entry entryOf(Collider2D* c, const b2Shape& shape, const b2AABB& box, const b2Body* body,
-                                     bool still) {
+    SensorGrid::Entry entryOf(const Collider2D* c, const b2Shape& shape, const b2AABB& box, const b2Body* body,
+                              bool still) const {
         SensorGrid::Entry e;
         e.xf = body->GetTransform();
         e.box = box;
         e.shape = &shape;
         e.body = body;
-        e.collider = c;
+        e.collider = refOf(c);
         e.id = c->id_;
         e.category = c->category_;
         e.mask = c->mask_;
@@ -953,7 +990,7 @@ struct PhysicsSystem::Impl : b2ContactListener, b2ContactFilter {
         overlapsBefore.swap(overlapsNow);
         overlapsNow.clear();
         for (const SensorGrid::Hit& h : overlapsBefore)
-            if ((stillNow(h.lo) || lyingNow(h.lo)) && (stillNow(h.hi) || lyingNow(h.hi))) overlapsNow.push_back(h);
+            if ((stillNow(h.a) || lyingNow(h.a)) && (stillNow(h.b) || lyingNow(h.b))) overlapsNow.push_back(h);
         grid.overlaps(overlapsNow);
         // Began this step: not among the last step's overlaps (both lists sorted).
         overlapBegan.assign(overlapsNow.size(), 1);
@@ -1235,16 +1272,18 @@ struct PhysicsSystem::Impl : b2ContactListener, b2ContactFilter {
     static bool simulated(const Collider2D* c) { return !c->rb_ || c->rb_->simulated_; }
 
     // The pair still in contact (nothing ended it since the snapshot)...
-    bool current(const Event& e) const {
-        if (e.grid) return simulated(e.a) && simulated(e.b);  // taking a body out ends at once
+    bool current(const Event& e, const Collider2D* a, const Collider2D* b) const {
+        if (e.grid) return simulated(a) && simulated(b);  // taking a body out ends at once
         if (!endedWhileDispatching) return true;
-        auto it = index.find(PairKey::of(e.a, e.b));
+        auto it = index.find(PairKey::of(a, b));
         if (it == index.end()) return false;
         const Pair& p = pairs[it->second];
         return p.serial == e.serial && p.touching > 0;
     }
     // ...and both sides still enabled, active and not being destroyed.
-    bool valid(const Event& e) const { return current(e) && live(e.a) && live(e.b); }
+    bool valid(const Event& e, const Collider2D* a, const Collider2D* b) const {
+        return current(e, a, b) && live(a) && live(b);
+    }
 
     static void call(Component* comp, Kind kind, Collider2D& other) {
         switch (kind) {
@@ -1276,13 +1315,13 @@ struct PhysicsSystem::Impl : b2ContactListener, b2ContactFilter {
             }
             // None of its components has the handler: nothing to call, nothing to check.
             if (go->unhandledContacts() & skip) continue;
-            if (!valid(e)) return;
+            if (!valid(e, self, other)) return;
             // By index: a callback may add components (they get no call this time).
             size_t n = go->components().size();
             for (size_t i = 0; i < n; ++i) {
                 Component* comp = go->components()[i].get();
                 if (comp->unhandledContacts() & skip) continue;
-                if (!current(e)) return;
+                if (!current(e, self, other)) return;
                 call(comp, e.kind, *other);
             }
         }
@@ -1302,13 +1341,20 @@ struct PhysicsSystem::Impl : b2ContactListener, b2ContactFilter {
             if (overlapBegan[i]) events.push_back({Kind::TriggerEnter, overlapsNow[i].a, overlapsNow[i].b, 0, true});
         for (const SensorGrid::Hit& h : overlapsNow) events.push_back({Kind::TriggerStay, h.a, h.b, 0, true});
         for (const Pair& p : pairs)
-            if (p.touching > 0 && !restsOnFixed(p)) events.push_back({Kind::CollisionStay, p.a, p.b, p.serial, false});
+            if (p.touching > 0 && !restsOnFixed(p))
+                events.push_back({Kind::CollisionStay, refOf(p.a), refOf(p.b), p.serial, false});
 
         dispatching = true;
         endedWhileDispatching = 0;
         for (const Event& e : events) {
-            deliver(e, e.a, e.b);
-            deliver(e, e.b, e.a);
+            // Callbacks only mark objects for removal: every collider named here lives until
+            // the step is over.
+            Collider2D* a = colliderAt(e.a);
+            Collider2D* b = colliderAt(e.b);
+            XH_ASSERT(a && b);
+            if (!a || !b) continue;
+            deliver(e, a, b);
+            deliver(e, b, a);
         }
         dispatching = false;
     }

@@ -335,7 +335,7 @@ uint32_t SensorGrid::rest(const Entry& e) {
     return place;
 }
 
-Collider2D* SensorGrid::unrest(uint32_t place) {
+uint32_t SensorGrid::unrest(uint32_t place) {
     restCategories_.add(resting_[place].category, -1);
     restMasks_.add(resting_[place].mask, -1);
     placeResting(place, false);
@@ -346,10 +346,10 @@ Collider2D* SensorGrid::unrest(uint32_t place) {
         resting_[place] = resting_[last];
         resting_.pop_back();
         placeResting(place, true);
-        return resting_[place].collider;
+        return resting_[place].collider.slot;
     }
     resting_.pop_back();
-    return nullptr;
+    return kNoSlot;
 }
 
 void SensorGrid::finish(std::vector<Hit>& out, size_t kept) {

@@ -11,7 +11,13 @@
 
 namespace xh {
 
-class Collider2D;
+// A collider as the grid, its callers and the contact events know it, from step to step: its
+// slot in the physics' per-collider tables and that slot's generation. A slot is reused once
+// its collider is gone, under the next generation, so a stale reference finds nobody.
+struct ColliderRef {
+    uint32_t slot = 0, generation = 0;
+    bool operator==(const ColliderRef&) const = default;
+};
 
 class SensorGrid {
 public:
@@ -21,8 +27,8 @@ public:
         const b2Shape* shape;
         b2Transform xf;
         const b2Body* body;
-        Collider2D* collider;
-        uint32_t id;  // the collider's serial
+        ColliderRef collider;
+        uint32_t id;  // the collider's serial: the order of pairs
         uint16_t category, mask;
         bool trigger;
         bool dynamic;
@@ -31,8 +37,7 @@ public:
     // Two colliders overlapping, the lower serial first.
     struct Hit {
         uint32_t lo, hi;
-        Collider2D* a;
-        Collider2D* b;
+        ColliderRef a, b;
     };
 
     // This step's entries.
@@ -44,9 +49,10 @@ public:
     // Entries lying still from step to step, until taken out: they meet this step's moving
     // entries like still ones, without being added again each step. rest() answers the
     // entry's place; unrest() moves the last entry into the freed place and answers the
-    // collider of the entry now there (null if none).
+    // collider slot of the entry now there (kNoSlot if none).
+    static constexpr uint32_t kNoSlot = UINT32_MAX;
     uint32_t rest(const Entry& e);
-    Collider2D* unrest(uint32_t place);
+    uint32_t unrest(uint32_t place);
     size_t restingSize() const { return resting_.size(); }
     // Categories of the resting entries, and what they touch.
     uint16_t restingCategories() const { return restCategories_.any(); }

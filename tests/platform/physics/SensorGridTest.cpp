@@ -103,7 +103,7 @@ SensorGrid::Entry entryOf(const Thing& t, const b2Shape* shape, bool still) {
     shape->ComputeAABB(&e.box, e.xf, 0);
     e.shape = shape;
     e.body = t.body;
-    e.collider = nullptr;
+    e.collider = {t.id, 0};
     e.id = t.id;
     e.category = t.category;
     e.mask = t.mask;
@@ -136,7 +136,7 @@ Pairs bruteForce(const std::vector<Thing>& things, bool onlyKnown) {
 
 std::vector<SensorGrid::Hit> hitsOf(const Pairs& pairs) {
     std::vector<SensorGrid::Hit> out;
-    for (auto [lo, hi] : pairs) out.push_back({lo, hi, nullptr, nullptr});
+    for (auto [lo, hi] : pairs) out.push_back({lo, hi, {lo, 0}, {hi, 0}});
     return out;
 }
 
