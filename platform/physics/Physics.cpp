@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <stdexcept>
+#include <string>
 #include <unordered_map>
 
 #include "platform/core/Assert.h"
@@ -1041,10 +1043,8 @@ struct PhysicsSystem::Impl : b2ContactListener, b2ContactFilter {
             if (b->GetType() != b2_dynamicBody) continue;
             if (rb->crowdStep_ != stepNo) {
                 const bool wasMember = rb->crowdStep_ + 1 == stepNo;
-                // As Box2D integrates a body on its own: v' = (v + dt F / m) / (1 + dt c).
                 const float invMass = 1 / b->GetMass();
-                const Vec2 v = fromB2(b->GetLinearVelocity());
-                const Vec2 after = (v + rb->stepForce_ * (kDt * invMass)) * (1 / (1 + kDt * b->GetLinearDamping()));
+                const Vec2 after = fromB2(pushedAndDamped(b, b->GetLinearVelocity(), rb->stepForce_));
                 rb->crowdStep_ = stepNo;
                 rb->crowdIndex_ =
                     crowd.addBody(fromB2(b->GetPosition()) + after * kDt, invMass, wasMember ? rb->crowdPush_ : Vec2{});
@@ -1167,17 +1167,30 @@ struct PhysicsSystem::Impl : b2ContactListener, b2ContactFilter {
         return t;
     }
 
-    // Box2D's integration of a body alone, in its order: v' = (v + dt F / m) / (1 + dt c), ...
+    // Box2D 2.4's step of a body alone (b2Island::Solve with nothing touching it), the one copy
+    // of it here: the crowd pass predicts with it, and what Box2D does not see moves by it.
+    // First the velocity, in Box2D's order: v' = (v + dt F / m) / (1 + dt c) (dynamic bodies) ...
     static b2Vec2 pushedAndDamped(const b2Body* b, b2Vec2 v, Vec2 force) {
         v += kDt * (1 / b->GetMass()) * toB2(force);
         v *= 1.0f / (1.0f + kDt * b->GetLinearDamping());
         return v;
     }
-    // ... then its travel capped at b2_maxTranslation per step.
-    static b2Vec2 capTravel(b2Vec2 v) {
+    // ... then the whole step: travel capped at b2_maxTranslation and turn at b2_maxRotation,
+    // the body then moved by dt v', dt w'. False when it goes nowhere.
+    static bool stepAlone(b2Body* b, b2Vec2 v, float w, Vec2 force) {
+        if (b->GetType() == b2_dynamicBody) {
+            v = pushedAndDamped(b, v, force);
+            w *= 1.0f / (1.0f + kDt * b->GetAngularDamping());
+        }
         const b2Vec2 travel = kDt * v;
         if (b2Dot(travel, travel) > b2_maxTranslationSquared) v *= b2_maxTranslation / travel.Length();
-        return v;
+        const float turn = kDt * w;
+        if (turn * turn > b2_maxRotationSquared) w *= b2_maxRotation / b2Abs(turn);
+        if (v.x == 0 && v.y == 0 && w == 0) return false;
+        b->SetTransform(b->GetPosition() + kDt * v, b->GetAngle() + kDt * w);
+        b->SetLinearVelocity(v);
+        b->SetAngularVelocity(w);
+        return true;
     }
 
     // Resting members move as Box2D moves a body alone (forces and damping, travel capped), unless
@@ -1187,10 +1200,8 @@ struct PhysicsSystem::Impl : b2ContactListener, b2ContactFilter {
             if (!m.resting) continue;
             b2Body* b = m.rb->body_;
             if (b->IsAwake()) continue;
-            const b2Vec2 v = capTravel(pushedAndDamped(b, m.velocity, m.rb->stepForce_));
-            b->SetTransform(b->GetPosition() + kDt * v, b->GetAngle());
             b->SetAwake(true);
-            b->SetLinearVelocity(v);
+            stepAlone(b, m.velocity, 0, m.rb->stepForce_);  // put to sleep, it has no velocity until then
         }
     }
 
@@ -1215,19 +1226,7 @@ struct PhysicsSystem::Impl : b2ContactListener, b2ContactFilter {
         for (Rigidbody2D* rb : freeBodies) {
             b2Body* b = rb->body_;
             if (b->IsEnabled()) continue;  // became solid in this step: Box2D moved it
-            b2Vec2 v = b->GetLinearVelocity();
-            float w = b->GetAngularVelocity();
-            if (b->GetType() == b2_dynamicBody) {
-                v = pushedAndDamped(b, v, rb->stepForce_);
-                w *= 1.0f / (1.0f + kDt * b->GetAngularDamping());
-            }
-            v = capTravel(v);
-            const float turn = kDt * w;
-            if (turn * turn > b2_maxRotationSquared) w *= b2_maxRotation / b2Abs(turn);
-            if (v.x == 0 && v.y == 0 && w == 0) continue;
-            b->SetTransform(b->GetPosition() + kDt * v, b->GetAngle() + kDt * w);
-            b->SetLinearVelocity(v);
-            b->SetAngularVelocity(w);
+            stepAlone(b, b->GetLinearVelocity(), b->GetAngularVelocity(), rb->stepForce_);
         }
     }
 
@@ -1377,7 +1376,18 @@ struct PhysicsSystem::Impl : b2ContactListener, b2ContactFilter {
 
 // ---- PhysicsSystem -----------------------------------------------------------------------
 
-PhysicsSystem::PhysicsSystem() : impl_(std::make_unique<Impl>()) {}
+std::string PhysicsSystem::box2dMismatch(int major, int minor, int revision) {
+    if (major == kBox2DMajor && minor == kBox2DMinor) return {};
+    return "Box2D " + std::to_string(major) + "." + std::to_string(minor) + "." + std::to_string(revision) +
+           " is linked, but the physics is written for Box2D " + std::to_string(kBox2DMajor) + "." +
+           std::to_string(kBox2DMinor) + ".x (it relies on how that version steps bodies)";
+}
+
+PhysicsSystem::PhysicsSystem() {
+    if (std::string why = box2dMismatch(b2_version.major, b2_version.minor, b2_version.revision); !why.empty())
+        throw std::runtime_error(why);
+    impl_ = std::make_unique<Impl>();
+}
 PhysicsSystem::~PhysicsSystem() = default;
 
 PhysicsSystem& PhysicsSystem::of(World& world) {
