@@ -1,4 +1,32 @@
 // The Box2D side of the physics: bodies, fixtures, the step and contact dispatch.
+//
+// What holds between steps:
+//   - Every Rigidbody2D with a body is in `bodies` at its slot_, with bodyRests[slot_] set
+//     exactly when it is Resting; every Collider2D is in `colliders` at its slot_, with
+//     rests[slot_] set exactly when it is lying in the grid or switched off, and holds
+//     slots[tableSlot_] (collider, generation) until it is destroyed.
+//   - A body's Box2D enabled flag is its mode's (Rigidbody2D::Mode): set by setMode() alone.
+//     A Resting body lives in `park`, every other one in `world`.
+//   - A lying trigger has exactly one resting entry in the grid (restPlace_), slots[].lying,
+//     and a place in lyingUnder; a Resting body a place in restingUnder. Both watch their
+//     objects (Component::setWatching) and are woken through restless() by any change to
+//     them; a change above them (a parent moved or deactivated) wakes them through their
+//     group at the next step.
+//   - overlapsNow holds the trigger pairs of the last matching, sorted by (lo, hi) serial,
+//     each naming its colliders by slot and generation; a pair is kept without being tested
+//     again only while both colliders stand still (slots[].stillAt == matchRound) or lie.
+//     Anything that changes how a collider overlaps (placement, shape, layers, trigger flag,
+//     body type) must show in markStill()'s comparison or reset gridRound_, or the pair would
+//     be kept stale.
+//   - `pairs` holds Box2D's touching solid pairs; Box2D's BeginContact / EndContact keep it.
+// Who changes what: game code changes components (setters mark them dirty or restless); only
+// the step (and the components' awake / onDestroy, through Impl) touches Box2D. Callbacks run
+// after Box2D's step, from events naming colliders by slot; they may destroy objects, which
+// the World frees only after the step.
+// What wakes what: a setter on a resting body or lying collider, its object's change (watched),
+// its parent's lineage changing (groups), building fixtures on a resting body's collider.
+// Box2D 2.4 behaviours relied on (pinned in Box2DAssumptionsTest): a sleeping body's contacts
+// with static bodies are left as they were; the solver wakes a sleeping body it finds touching.
 #include <box2d/box2d.h>
 
 #include <algorithm>
@@ -611,14 +639,40 @@ struct PhysicsSystem::Impl : b2ContactListener, b2ContactFilter {
         rests[c->slot_] = 0;
     }
 
+    // The one place a body's mode changes (see Rigidbody2D::Mode); Box2D's enabled flag
+    // follows it.
+    using Mode = Rigidbody2D::Mode;
+    static bool canChange(Mode from, Mode to) {
+        switch (from) {
+            case Mode::Off:
+                return to == Mode::Off || to == Mode::Solid || to == Mode::Free;
+            case Mode::Solid:
+                return to != Mode::Resting;
+            case Mode::OutOfTree:
+                return to == Mode::OutOfTree || to == Mode::Solid || to == Mode::Off;
+            case Mode::Free:
+                return to != Mode::OutOfTree;
+            case Mode::Resting:
+                return to == Mode::Free;
+        }
+        return false;
+    }
+    static void setMode(Rigidbody2D* rb, Mode to) {
+        XH_ASSERT(canChange(rb->mode_, to));
+        rb->mode_ = to;
+        rb->body_->SetEnabled(to == Mode::Solid);
+    }
+
     // A free body standing still, pushed by nothing, rests until it or its parent changes or
-    // it is given a velocity, a force or something solid.
+    // it is given a velocity, a force or something solid. Having no fixtures (its triggers are
+    // the grid's), it waits in the spare world.
     void layToRest(Rigidbody2D* rb) {
+        XH_ASSERT(rb->solidFixtures_ == 0 && !rb->body_->GetFixtureList());
+        setMode(rb, Mode::Resting);
         bodyRests[rb->slot_] = 1;
-        rb->resting_ = true;
         rb->setWatching(true);
         restingUnder.join(rb, rb->transform().parent(), lineages);
-        if (!rb->body_->GetFixtureList()) rehouse(rb, park);
+        rehouse(rb, park);
     }
 
     // A body moves to another Box2D world as it stands. Only bodies without fixtures move
@@ -649,12 +703,12 @@ struct PhysicsSystem::Impl : b2ContactListener, b2ContactFilter {
     }
 
     void wake(Rigidbody2D* rb, bool leaveGroup = true) {
-        if (!rb->resting_) return;
-        rb->resting_ = false;
+        if (rb->mode_ != Mode::Resting) return;
         rb->setWatching(false);
         bodyRests[rb->slot_] = 0;
         if (leaveGroup) restingUnder.leave(rb);
-        if (rb->body_->GetWorld() == &park) rehouse(rb, world);
+        rehouse(rb, world);
+        setMode(rb, Mode::Free);
     }
 
     // ---- the step ------------------------------------------------------------------------
@@ -707,22 +761,20 @@ struct PhysicsSystem::Impl : b2ContactListener, b2ContactFilter {
             Transform& t = rb->transform();
             BodyChain chain = bodyChain(t, lineages.of(t.parent()));
             if (!chain.active || !rb->simulated_ || rb->gameObject().isDestroying()) {
-                if (b->IsEnabled()) b->SetEnabled(false);
-                rb->live_ = false;
-                rb->outOfTree_ = false;
+                setMode(rb, Mode::Off);
                 rb->pendingForce_ = {};
                 continue;
             }
             // A moving body with nothing solid is only moved: the physics does that itself, and
             // Box2D never sees it (no island of its own, no clock reads for it).
             const bool free = b->GetType() != b2_staticBody && rb->solidFixtures_ == 0;
-            const bool placed = rb->live_ && chain.stamp == rb->chainStamp_;  // where it was left
-            if (!rb->live_) {
+            const bool live = rb->mode_ != Mode::Off;
+            const bool placed = live && chain.stamp == rb->chainStamp_;  // where it was left
+            if (!live) {
                 // First placement or back from inactive: put it where the transform is.
                 Pose pose = poseOf(t, chain);
                 markScale(rb, pose.scale);
                 b->SetTransform(toB2(pose.position), pose.angle);
-                rb->live_ = true;
             } else if (chain.stamp != rb->chainStamp_) {
                 Pose pose = poseOf(t, chain);
                 markScale(rb, pose.scale);
@@ -740,8 +792,10 @@ struct PhysicsSystem::Impl : b2ContactListener, b2ContactFilter {
                     b->SetAwake(true);
                 }
             }
-            if (free) rb->outOfTree_ = false;
-            if (!rb->outOfTree_ && b->IsEnabled() == free) b->SetEnabled(!free);  // the crowd pass decides
+            if (free)
+                setMode(rb, Mode::Free);
+            else if (rb->mode_ != Mode::OutOfTree)  // the crowd pass decides that
+                setMode(rb, Mode::Solid);
             if (free) freeBodies.push_back(rb);
             rb->chainStamp_ = chain.stamp;
             rb->lastPos_ = fromB2(b->GetPosition());
@@ -830,10 +884,8 @@ struct PhysicsSystem::Impl : b2ContactListener, b2ContactFilter {
             rb->applyMass();
             rb->solidFixtures_ += static_cast<uint32_t>(c->fixtures_.size());
             // Solid now: Box2D moves it from this step on.
-            if (!c->fixtures_.empty() && rb->live_ && !rb->body_->IsEnabled()) {
-                rb->body_->SetEnabled(true);
-                rb->outOfTree_ = false;
-            }
+            if (!c->fixtures_.empty() && (rb->mode_ == Mode::Free || rb->mode_ == Mode::OutOfTree))
+                setMode(rb, Mode::Solid);
         }
     }
 
@@ -889,7 +941,7 @@ struct PhysicsSystem::Impl : b2ContactListener, b2ContactFilter {
                 if (!c->built_ || c->dirty_ || !nearlyEqual(frame, c->frame_)) build(c, frame);
                 c->dirty_ = false;
             }
-            if (c->rb_ && !c->rb_->live_) continue;
+            if (c->rb_ && c->rb_->mode_ == Mode::Off) continue;
             if (!changed && canLie(c)) {
                 layDown(c);
                 continue;
@@ -1016,7 +1068,7 @@ struct PhysicsSystem::Impl : b2ContactListener, b2ContactFilter {
             rb->moveDelta_ = {};
             if (b->GetType() != b2_dynamicBody) continue;
             rb->stepForce_ = force;
-            if ((force.x != 0 || force.y != 0) && b->IsEnabled()) b->ApplyForceToCenter(toB2(force), true);
+            if ((force.x != 0 || force.y != 0) && rb->mode_ == Mode::Solid) b->ApplyForceToCenter(toB2(force), true);
             if (delta.x == 0 && delta.y == 0) continue;
             // Box2D damps after adding forces: v' = (v + dt F / m) / (1 + dt c).
             float damp = 1 + kDt * b->GetLinearDamping();
@@ -1109,17 +1161,14 @@ struct PhysicsSystem::Impl : b2ContactListener, b2ContactFilter {
                 // a crowd's moves cost a query each for pairs the crowd pass has already.
                 const bool away = mayLeave && m.circles == m.rb->solidFixtures_ && touch == Touch::Nothing &&
                                   clearOfObstacles(fromB2(b->GetPosition()), crowd.bodies()[i].at + push, m.reach);
-                if (away == b->IsEnabled()) b->SetEnabled(!away);
-                m.rb->outOfTree_ = away;
+                setMode(m.rb, away ? Mode::OutOfTree : Mode::Solid);
                 b->SetAwake(false);
             }
         }
     }
 
     static void putBackInTree(Rigidbody2D* rb) {
-        if (!rb->outOfTree_) return;
-        rb->outOfTree_ = false;
-        rb->body_->SetEnabled(true);
+        if (rb->mode_ == Mode::OutOfTree) setMode(rb, Mode::Solid);
     }
 
     // What the crowd may meet in Box2D: solids outside it that its layers collide with. False
@@ -1225,7 +1274,7 @@ struct PhysicsSystem::Impl : b2ContactListener, b2ContactFilter {
     void moveFreeBodies() {
         for (Rigidbody2D* rb : freeBodies) {
             b2Body* b = rb->body_;
-            if (b->IsEnabled()) continue;  // became solid in this step: Box2D moved it
+            if (rb->mode_ == Mode::Solid) continue;  // became solid in this step: Box2D moved it
             stepAlone(b, b->GetLinearVelocity(), b->GetAngularVelocity(), rb->stepForce_);
         }
     }
@@ -1240,7 +1289,7 @@ struct PhysicsSystem::Impl : b2ContactListener, b2ContactFilter {
             if (bodyRests[i]) continue;  // moved by nothing
             Rigidbody2D* rb = bodies[i];
             b2Body* b = rb->body_;
-            if (!rb->live_ || b->GetType() == b2_staticBody) continue;
+            if (rb->mode_ == Mode::Off || b->GetType() == b2_staticBody) continue;
             Vec2 p = fromB2(b->GetPosition());
             float angle = b->GetAngle();
             bool moved = rb->driven_ || p != rb->lastPos_;
@@ -1481,9 +1530,7 @@ void Rigidbody2D::setSimulated(bool on) {
     restless();
     simulated_ = on;
     if (on || !body_) return;
-    if (body_->IsEnabled()) body_->SetEnabled(false);
-    live_ = false;  // the next step re-places it
-    outOfTree_ = false;
+    PhysicsSystem::Impl::setMode(this, Mode::Off);  // the next step re-places it
 }
 
 Vec2 Rigidbody2D::velocity() const {
@@ -1508,7 +1555,7 @@ void Rigidbody2D::teleport(Vec2 position) {
     restless();
     Transform& t = transform();
     t.setPosition({position.x, position.y, t.position().z});
-    if (!body_ || !live_) return;  // placed when it is enabled
+    if (!body_ || mode_ == Mode::Off) return;  // placed when it is enabled
     body_->SetTransform(toB2(position), body_->GetAngle());
     body_->SetAwake(true);
     chainStamp_ = walkBody(t).stamp;
@@ -1516,7 +1563,7 @@ void Rigidbody2D::teleport(Vec2 position) {
 }
 
 Vec2 Rigidbody2D::position() const {
-    return body_ && live_ ? fromB2(body_->GetPosition()) : transform().position().xy();
+    return body_ && mode_ != Mode::Off ? fromB2(body_->GetPosition()) : transform().position().xy();
 }
 
 // ---- Collider2D --------------------------------------------------------------------------

@@ -2,6 +2,20 @@
 // step. Triggers never need the solver, and in Box2D's tree every hit box and shot would pair
 // with the crowd around it only to be filtered out; here a pair costs a bit test unless the
 // layers agree, and the exact test is Box2D's b2TestOverlap (answered directly for circles).
+//
+// What the caller keeps to: entries added since clear() belong to this step; resting ones stay
+// until unrest(), and their shapes and boxes must not change meanwhile (a change means unrest
+// and rest again). An entry marked still, and every resting one, stands exactly as at the
+// last matching: pairs of two such are not tested again, and the caller hands the ones it had
+// in `out`, sorted. The shape an entry points to must outlive its use: this step's for added
+// entries, its whole stay for resting ones.
+// What the grid keeps: restSquares_ holds each resting entry that fits under every square it
+// covers, restBig_ the rest; a square left empty is dropped, so the field follows the resting
+// entries there are. restCategories_ / restMasks_ count the resting entries' layers.
+// How it pairs (overlaps): moving entries by cells; still ones against the moving ones (directly
+// against the few of their kind, else by cells); moving against resting by squares; entries
+// too big for the cells against everything. Each pair is tested once, in the cell or square
+// where the two boxes' overlap begins.
 #pragma once
 #include <box2d/box2d.h>
 
