@@ -92,6 +92,28 @@ private:
     }
     void emit(const Entry& p, const Entry& q, std::vector<Hit>& out) const;
     static void finish(std::vector<Hit>& out, size_t kept);
+    // The ways of pairing, in overlaps' order: this step's cells over the moving entries,
+    // moving with moving in them, still with moving, moving with resting, too big with all.
+    void sortIntoCells();
+    void pair(uint32_t i, uint32_t j, std::vector<Hit>& out) const;
+    void pairInCells(std::vector<Hit>& out);
+    void stillAgainstMoving(std::vector<Hit>& out);
+    void movingAgainstResting(std::vector<Hit>& out);
+    void bigAgainstAll(std::vector<Hit>& out);
+    template <class With>
+    void inCells(const Entry& e, int x0, int y0, int x1, int y1, With&& with) const;
+    // The cells of this step: over the moving entries' bounds, `inv` cells per unit.
+    struct Field {
+        b2AABB bounds{};
+        float inv = 1;
+        int nx = 1, ny = 1;
+        int cx(float x) const;
+        int cy(float y) const;
+        size_t at(int x, int y) const;
+        // The cells a box covers, and how many.
+        int span(const b2AABB& box, int& x0, int& y0, int& x1, int& y1) const;
+    };
+    Field field_;
 
     std::vector<Entry> entries_;
     // Resting entries, found by the moving ones through squares of the field that stay put
@@ -136,6 +158,7 @@ private:
         bool direct;
     };
     std::vector<Kind> kinds_;
+    const Kind& kindOf(uint16_t category, uint16_t mask);
     std::vector<bool> isBig_;
 };
 
