@@ -767,7 +767,7 @@ TEST(PhysicsTest, MemoryFollowsTheLiveCollidersNotThoseEverMade) {
     for (int step = 0; made < 400000; ++step) {
         for (int k = step % kLifetime; k < kLive; k += kLifetime) {
             if (live[static_cast<size_t>(k)]) w.destroy(live[static_cast<size_t>(k)]);
-            const Vec2 at{static_cast<float>(k % 20) - 10, static_cast<float>(k / 20) - 5};
+            const Vec2 at{static_cast<float>(k % 20) - 10, static_cast<float>(k) / 20 - 5};
             GameObject* go = spawn(w, "drop", at);
             switch (k % 3) {
                 case 0:  // a trigger lying still
