@@ -466,12 +466,19 @@ struct PhysicsSystem::Impl : b2ContactListener, b2ContactFilter {
         return s.generation == r.generation && s.lying;
     }
 
+    // Whether c meets others as at its last matching, where it stands apart: the one comparison
+    // of everything else that decides its overlaps, for both ways a pair is kept untested
+    // (standing still, markStill; lying, canLie). A new property that changes overlaps goes here.
+    static bool meetsAsMarked(const Collider2D* c, const b2Body* body, bool dynamic) {
+        return c->gridBody_ == body && c->gridCategory_ == c->category_ && c->gridMask_ == c->mask_ &&
+               c->gridTrigger_ == c->trigger_ && c->gridDynamic_ == dynamic;
+    }
+
     // A trigger with no body, of one shape, that stood still at the last matching as at the one
     // before, in the same layers.
     bool canLie(const Collider2D* c) const {
         return !c->rb_ && c->sensor_ && c->gridShape_ && c->gridRound_ == matchRound &&
-               slots[c->tableSlot_].stillAt == matchRound && c->gridBody_ == ground &&
-               c->gridCategory_ == c->category_ && c->gridMask_ == c->mask_ && c->gridTrigger_ && !c->gridDynamic_;
+               slots[c->tableSlot_].stillAt == matchRound && c->trigger_ && meetsAsMarked(c, ground, false);
     }
 
     // A disabled collider with nothing built leaves the step until it is enabled.

@@ -9,10 +9,8 @@ bool PhysicsSystem::Impl::markStill(Collider2D* c, const b2Body* body) {
     const b2Transform& xf = body->GetTransform();
     const bool dynamic = body->GetType() == b2_dynamicBody;
     float* pose = c->gridPose_;
-    const bool still = c->gridRound_ + 1 == matchRound && c->gridBody_ == body && pose[0] == xf.p.x &&
-                       pose[1] == xf.p.y && pose[2] == xf.q.s && pose[3] == xf.q.c &&
-                       c->gridCategory_ == c->category_ && c->gridMask_ == c->mask_ && c->gridTrigger_ == c->trigger_ &&
-                       c->gridDynamic_ == dynamic;
+    const bool still = c->gridRound_ + 1 == matchRound && pose[0] == xf.p.x && pose[1] == xf.p.y && pose[2] == xf.q.s &&
+                       pose[3] == xf.q.c && meetsAsMarked(c, body, dynamic);
     c->gridRound_ = matchRound;
     if (!still) {
         pose[0] = xf.p.x, pose[1] = xf.p.y, pose[2] = xf.q.s, pose[3] = xf.q.c;
