@@ -502,7 +502,8 @@ struct PhysicsSystem::Impl : b2ContactListener, b2ContactFilter {
     static void setMode(Rigidbody2D* rb, Mode to) {
         XH_ASSERT(canChange(rb->mode_, to));
         rb->mode_ = to;
-        rb->body_->SetEnabled(to == Mode::Solid);
+        // Box2D's flag is only compared to spare a call into the library that would do nothing.
+        if (const bool enabled = to == Mode::Solid; rb->body_->IsEnabled() != enabled) rb->body_->SetEnabled(enabled);
     }
 
     // A free body standing still, pushed by nothing, rests until it or its parent changes or
