@@ -1,7 +1,7 @@
 # Thin wrapper: every target installs the packages of its set (tools/install-deps) that are
 # missing, then builds with CMake.
 PRESET ?= default
-BUILD  := $(if $(filter asan,$(PRESET)),build-asan,build)
+BUILD  := $(if $(filter asan,$(PRESET)),build-asan,$(if $(filter debug,$(PRESET)),build-debug,build))
 JOBS   ?= $(shell nproc 2>/dev/null || echo 2)
 ARGS   ?=
 PREFIX ?= $(HOME)/.local
@@ -88,4 +88,4 @@ lint: deps
 	@echo "lint: clang-tidy clean"
 
 clean:
-	rm -rf build build-asan build-fuzz
+	rm -rf build build-asan build-debug build-fuzz

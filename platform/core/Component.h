@@ -31,9 +31,10 @@ public:
 
     virtual void awake() {}
     virtual void start() {}
-    // The defaults note that this component has none, so the World stops calling it.
-    virtual void fixedUpdate() { noHook_[kFixedHook] = true; }
-    virtual void update() { noHook_[kFrameHook] = true; }
+    // Called only for kinds that override them: whether a kind does is read from its type when
+    // it is added (GameObject::addComponent), so an override may call these defaults freely.
+    virtual void fixedUpdate() {}
+    virtual void update() {}
     virtual void onDestroy() {}
     // Names the fields the scene must set on this component (Wiring::require), so a scene
     // built with one of them empty stops at start-up naming it. Optional fields are left out.
@@ -83,8 +84,8 @@ private:
     GameObject* owner_ = nullptr;
     World* world_ = nullptr;
     static constexpr size_t kFixedHook = 0, kFrameHook = 1;
-    size_t slot_[2] = {0, 0};  // places in the World's fixed-step and frame lists
-    bool noHook_[2] = {false, false};
+    size_t slot_[2] = {0, 0};          // places in the World's fixed-step and frame lists
+    bool noHook_[2] = {false, false};  // its kind has only the default of that hook
     bool enabled_ = true;
     bool started_ = false;
     bool destroying_ = false;  // mirrors the owner's flag so the step loop stays on this object

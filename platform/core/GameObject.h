@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <typeinfo>
 #include <utility>
 #include <vector>
@@ -44,6 +45,12 @@ public:
     T* addComponent(Args&&... args) {
         auto c = std::make_unique<T>(std::forward<Args>(args)...);
         T* raw = c.get();
+        // A kind whose hook is still Component's own has none: the World leaves it out of that
+        // hook's round. Read from the type, since calling the default could not tell an
+        // override that calls it first.
+        Component* base = raw;
+        base->noHook_[Component::kFixedHook] = std::is_same_v<decltype(&T::fixedUpdate), void (Component::*)()>;
+        base->noHook_[Component::kFrameHook] = std::is_same_v<decltype(&T::update), void (Component::*)()>;
         attach(std::move(c));
         return raw;
     }

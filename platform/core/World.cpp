@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <unordered_set>
 
+#include "platform/core/Assert.h"
+
 namespace xh {
 
 World::World(uint32_t seed) : random_(seed) {}
@@ -59,46 +61,41 @@ namespace {
 // passes a marked entry by without going to the component's memory; many wait long or for ever
 // (those on objects hidden from the start), and many more lie dormant.
 constexpr uintptr_t kWaitingMark = 1, kDormantMark = 2, kMarks = kWaitingMark | kDormantMark;
-Component* entryFor(Component* c, bool waits, bool asleep) {
-    return reinterpret_cast<Component*>(reinterpret_cast<uintptr_t>(c) | (waits ? kWaitingMark : 0) |
-                                        (asleep ? kDormantMark : 0));
+static_assert(alignof(Component) > kMarks, "a component's address must leave the marks' bits free");
+uintptr_t entryFor(Component* c, bool waits, bool asleep) {
+    return reinterpret_cast<uintptr_t>(c) | (waits ? kWaitingMark : 0) | (asleep ? kDormantMark : 0);
 }
-bool isMarked(const Component* entry) {
-    return (reinterpret_cast<uintptr_t>(entry) & kMarks) != 0;
+bool isMarked(uintptr_t entry) {
+    return (entry & kMarks) != 0;
 }
-Component* entryComponent(Component* entry) {
-    return reinterpret_cast<Component*>(reinterpret_cast<uintptr_t>(entry) & ~kMarks);
+Component* entryComponent(uintptr_t entry) {
+    return reinterpret_cast<Component*>(entry & ~kMarks);
 }
 
 }  // namespace
 
-void World::noteDormancy(Component* c) {
-    std::vector<Component*>& list = hooks_[Component::kFixedHook];
-    const size_t slot = c->slot_[Component::kFixedHook];
-    if (slot >= list.size() || !list[slot] || entryComponent(list[slot]) != c) return;
-    const bool waits = (reinterpret_cast<uintptr_t>(list[slot]) & kWaitingMark) != 0;
-    list[slot] = entryFor(c, waits, c->dormant_);
+uintptr_t* World::hookEntry(size_t hook, const Component* c) {
+    // A component outside the round keeps the place it was given, which compaction does not
+    // renumber: it may lie past the end or be another's by now.
+    std::vector<uintptr_t>& list = hooks_[hook];
+    const size_t slot = c->slot_[hook];
+    if (slot >= list.size() || !list[slot] || entryComponent(list[slot]) != c) return nullptr;
+    return &list[slot];
 }
 
-bool World::isHookless(size_t hook, const std::type_info& kind) const {
-    // By the address of the kind's type first: names are compared only for a kind not seen
-    // since the list last grew (every creation of a component asks this).
-    const std::vector<const std::type_info*>& none = hookless_[hook];
-    if (std::find(none.begin(), none.end(), &kind) != none.end()) return true;
-    std::vector<const std::type_info*>& some = hooked_[hook];
-    if (std::find(some.begin(), some.end(), &kind) != some.end()) return false;
-    if (std::any_of(none.begin(), none.end(), [&kind](const std::type_info* t) { return *t == kind; })) return true;
-    some.push_back(&kind);
-    return false;
+void World::noteDormancy(Component* c) {
+    uintptr_t* entry = hookEntry(Component::kFixedHook, c);
+    if (!entry) return;
+    const bool waits = (*entry & kWaitingMark) != 0;
+    *entry = entryFor(c, waits, c->dormant_);
 }
 
 void World::registerComponent(Component* c) {
     for (size_t h = 0; h < hooks_.size(); ++h) {
         c->slot_[h] = hooks_[h].size();
-        // A kind already found to have only the default hook never joins that list: the call
-        // would do nothing, and many such components are never called at all (hidden ones).
-        if (isHookless(h, typeid(*c))) {
-            hooks_[h].push_back(nullptr);
+        // A kind with only the default hook never joins that round: the call would do nothing.
+        if (c->noHook_[h]) {
+            hooks_[h].push_back(0);
             ++deadHooks_[h];
         } else {
             hooks_[h].push_back(entryFor(c, /*waits=*/true, /*asleep=*/false));
@@ -119,6 +116,7 @@ const std::vector<GameObject*>& World::roots() {
 }
 
 void World::flushDestroyed() {
+    XH_ASSERT(!stepping_);
     if (pendingDestroy_.empty()) return;
     // Collect whole subtrees; a destroy called from onDestroy joins this same flush.
     std::vector<GameObject*> doomed;
@@ -166,8 +164,8 @@ void World::flushDestroyed() {
     for (GameObject* go : doomed) {
         for (auto& c : go->components_)
             for (size_t h = 0; h < hooks_.size(); ++h)
-                if (Component* entry = hooks_[h][c->slot_[h]]; entry && entryComponent(entry) == c.get()) {
-                    hooks_[h][c->slot_[h]] = nullptr;
+                if (uintptr_t* entry = hookEntry(h, c.get())) {
+                    *entry = 0;
                     ++deadHooks_[h];
                 }
         size_t slot = go->slot_;
@@ -177,14 +175,41 @@ void World::flushDestroyed() {
     compact();
     rootsDirty_ = true;
     routines_.prune();
+    XH_ASSERT(countersAgree());
+}
+
+bool World::countersAgree() const {
+    for (size_t h = 0; h < hooks_.size(); ++h) {
+        size_t zeros = 0;
+        for (size_t i = 0; i < hooks_[h].size(); ++i) {
+            const uintptr_t entry = hooks_[h][i];
+            if (!entry) {
+                ++zeros;
+            } else if (entryComponent(entry)->slot_[h] != i) {
+                return false;
+            }
+        }
+        if (zeros != deadHooks_[h]) return false;
+    }
+    if (settledStarts_ > pendingStart_.size()) return false;
+    size_t holes = 0;
+    for (size_t i = 0; i < pendingStart_.size(); ++i) {
+        const Component* c = pendingStart_[i];
+        if (!c) {
+            ++holes;
+        } else if (c->pendingAt_ != i && i < settledStarts_) {
+            return false;
+        }
+    }
+    return holes == startHoles_ && doomedWaiting_ == 0;
 }
 
 void World::compact() {
     for (size_t h = 0; h < hooks_.size(); ++h) {
-        std::vector<Component*>& list = hooks_[h];
+        std::vector<uintptr_t>& list = hooks_[h];
         if (deadHooks_[h] <= 64 || deadHooks_[h] * 4 <= list.size()) continue;
         size_t kept = 0;
-        for (Component* entry : list)
+        for (const uintptr_t entry : list)
             if (entry) {
                 entryComponent(entry)->slot_[h] = kept;
                 list[kept++] = entry;
@@ -208,8 +233,8 @@ void World::startNow(Component* c) {
     c->parked_ = false;
     c->started_ = true;
     for (size_t h = 0; h < hooks_.size(); ++h)
-        if (Component*& entry = hooks_[h][c->slot_[h]]; entry && entryComponent(entry) == c)
-            entry = entryFor(c, /*waits=*/false, h == Component::kFixedHook && c->dormant_);
+        if (uintptr_t* entry = hookEntry(h, c))
+            *entry = entryFor(c, /*waits=*/false, h == Component::kFixedHook && c->dormant_);
     c->start();
 }
 
@@ -288,35 +313,30 @@ void World::runStarts() {
 template <size_t Hook>
 void World::runHook() {
     // Index loop over the components there were when it began: newcomers wait for the next.
-    std::vector<Component*>& list = hooks_[Hook];
+    const std::vector<uintptr_t>& list = hooks_[Hook];
     const size_t n = list.size();
     // Thousands of components lie scattered over the heap: each is asked for a few steps
     // ahead of its turn, so the step waits less on memory.
     constexpr size_t kAhead = 8;
     for (size_t i = 0; i < n; ++i) {
         if (i + kAhead < n)
-            if (Component* next = list[i + kAhead]; next && !isMarked(next)) __builtin_prefetch(next);
-        Component* c = list[i];
-        if (!c || isMarked(c) || !c->started_ || !c->isActiveAndEnabled()) continue;
+            if (const uintptr_t next = list[i + kAhead]; next && !isMarked(next))
+                __builtin_prefetch(entryComponent(next));
+        const uintptr_t entry = list[i];
+        if (!entry || isMarked(entry)) continue;
+        Component* c = entryComponent(entry);
+        if (!c->started_ || !c->isActiveAndEnabled()) continue;
         if constexpr (Hook == Component::kFixedHook)
             c->fixedUpdate();
         else
             c->update();
-        if (c->noHook_[Hook] && list[i] == c) {
-            list[i] = nullptr;
-            ++deadHooks_[Hook];
-            const std::type_info& kind = typeid(*c);
-            if (!isHookless(Hook, kind)) {
-                hookless_[Hook].push_back(&kind);
-                hooked_[Hook].clear();
-            }
-        }
     }
 }
 
 void World::fixedStep() {
     const auto began = std::chrono::steady_clock::now();
     time_.inFixedStep_ = true;
+    stepping_ = true;
     for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->beginFixedStep(*this);  // may grow
     runStarts();
     runHook<Component::kFixedHook>();
@@ -324,6 +344,7 @@ void World::fixedStep() {
     time_.fixedTime_ += Time::kFixedDeltaTime;
     ++time_.fixedSteps_;
     time_.inFixedStep_ = false;
+    stepping_ = false;
     flushDestroyed();
     stepMs_[stepsTimed_++ % kStepHistory] =
         std::chrono::duration<float, std::milli>(std::chrono::steady_clock::now() - began).count();
@@ -364,7 +385,9 @@ void World::advance(double realSeconds) {
     time_.time_ += scaled;
 
     runStarts();
+    stepping_ = true;
     runHook<Component::kFrameHook>();
+    stepping_ = false;
     for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->update(*this);  // may grow
     routines_.runUpdate(time_.frameCount_);
     flushDestroyed();

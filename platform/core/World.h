@@ -5,6 +5,20 @@
 //   3. start() of new components, update(), systems' update (tweens), routines
 //   4. render (by the driver, between advance() and endFrame())
 //   5. end-of-frame routines
+//
+// What must hold between phases (checked by checkCounters() where asserts are on):
+//   - hooks_[h] holds every live component whose kind has hook h, in creation order, as an
+//     integer entry: the component's address with its marks (waiting to start, dormant) in the
+//     low bits; 0 where one was removed or its kind has no such hook. deadHooks_[h] counts
+//     those zeros; compact() closes them up and renumbers slot_[h].
+//   - pendingStart_ holds the components not yet started, in creation order; its first
+//     settledStarts_ were found unable to start and wait for recheck_; startHoles_ counts its
+//     nulls; each waiting component's pendingAt_ is its place there.
+//   - doomedWaiting_ is nonzero when an unstarted component was marked for removal since the
+//     last flush (only then does a flush look among the waiting starts).
+// Who may change what: components and objects are freed only by flushDestroyed(), never while
+// a hook round or a system's step walks them (asserted); destroy() only marks. A hook round
+// walks the entries there were when it began; newcomers are appended and wait for the next.
 #pragma once
 #include <array>
 #include <functional>
@@ -79,8 +93,11 @@ public:
     // Root objects in creation order.
     const std::vector<GameObject*>& roots();
     size_t objectCount() const { return objects_.size() - deadObjects_; }
-    // Removes destroyed objects now (the World also does this at the end of each phase).
+    // Removes destroyed objects now (the World also does this at the end of each phase). Not
+    // from inside a step or a hook round: the lists being walked would shrink under them.
     void flushDestroyed();
+    // Whether the bookkeeping above agrees with the lists (a full walk: for checks and tests).
+    bool countersAgree() const;
 
     // Engine-internal hooks.
     void registerComponent(Component* c);
@@ -101,9 +118,9 @@ private:
     void startNow(Component* c);
     // Closes up the waiting starts once they are mostly holes.
     void compactStarts();
-    // Whether that kind of component is known to have only the default of that hook.
-    bool isHookless(size_t hook, const std::type_info& kind) const;
     void compact();
+    // The component's entry in that hook's round, or null when it has none there.
+    uintptr_t* hookEntry(size_t hook, const Component* c);
     void fixedStep();
     template <size_t Hook>
     void runHook();
@@ -117,15 +134,11 @@ private:
     std::unordered_map<std::type_index, System*> systemIndex_;
 
     std::vector<std::unique_ptr<GameObject>> objects_;
-    // Per hook (fixedUpdate, update): the components that may have one, in creation order; null
-    // where one was removed or turned out to have only the default; marked (World.cpp) while
-    // the component has not started, and in the fixed-step list while it is dormant.
-    std::array<std::vector<Component*>, 2> hooks_;
+    // Per hook (fixedUpdate, update): the components whose kind has one, in creation order, as
+    // entries (World.cpp): the address with marks while the component has not started, and in
+    // the fixed-step list while it is dormant; 0 where one was removed.
+    std::array<std::vector<uintptr_t>, 2> hooks_;
     std::array<size_t, 2> deadHooks_{};
-    // Per hook: the kinds of component found to have only the default (and so none at all).
-    std::array<std::vector<const std::type_info*>, 2> hookless_;
-    // Per hook: kinds found not to be among them since that list last grew.
-    mutable std::array<std::vector<const std::type_info*>, 2> hooked_;
     size_t deadObjects_ = 0;
     // In creation order; null where one started or was removed since it was found waiting.
     std::vector<Component*> pendingStart_;
@@ -140,6 +153,7 @@ private:
     bool rootsDirty_ = true;
 
     bool tearingDown_ = false;
+    bool stepping_ = false;  // inside a fixed step or a frame's hook round
 
     static constexpr size_t kStepHistory = 250;
     std::array<float, kStepHistory> stepMs_{};

@@ -86,7 +86,8 @@ private:
     std::vector<b2Fixture*> fixtures_;  // solid colliders: Box2D fixtures
     uint32_t sensor_ = 0;               // triggers: their shapes in the physics' sensor store (0: none)
     uint32_t id_ = 0;                   // creation serial: pair order that does not hang on addresses
-    size_t slot_ = 0;
+    size_t slot_ = 0;                   // place in the physics' list of colliders
+    uint32_t tableSlot_ = 0;            // slot in its per-collider tables, held while it lives
 
     bool trigger_ = false;
     Vec2 offset_{};

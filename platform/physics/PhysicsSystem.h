@@ -31,6 +31,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "platform/core/System.h"
 
@@ -44,6 +45,7 @@ class Collider2D;
 
 class PhysicsSystem : public System {
 public:
+    // Throws std::runtime_error (box2dMismatch()) when the linked Box2D is not the one written for.
     PhysicsSystem();
     ~PhysicsSystem() override;
 
@@ -66,6 +68,13 @@ public:
     // The Box2D world itself, for debug drawing and measurements. Leave bodies and
     // fixtures that belong to components alone.
     b2World& box2d();
+
+    // The physics leans on how Box2D 2.4 steps (its integration of a lone body is repeated here;
+    // a sleeping body's contacts with static bodies are not updated; the solver wakes a body it
+    // finds touching): another major.minor is refused. Empty when the linked Box2D is such a
+    // one, else the reason.
+    static constexpr int kBox2DMajor = 2, kBox2DMinor = 4;
+    static std::string box2dMismatch(int major, int minor, int revision);
 
 private:
     friend class Rigidbody2D;

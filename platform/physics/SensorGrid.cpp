@@ -90,52 +90,66 @@ void SensorGrid::emit(const Entry& p, const Entry& q, std::vector<Hit>& out) con
         out.push_back({q.id, p.id, q.collider, p.collider});
 }
 
+int SensorGrid::Field::cx(float x) const {
+    return std::clamp(static_cast<int>((x - bounds.lowerBound.x) * inv), 0, nx - 1);
+}
+int SensorGrid::Field::cy(float y) const {
+    return std::clamp(static_cast<int>((y - bounds.lowerBound.y) * inv), 0, ny - 1);
+}
+size_t SensorGrid::Field::at(int x, int y) const {
+    return static_cast<size_t>(y) * static_cast<size_t>(nx) + static_cast<size_t>(x);
+}
+int SensorGrid::Field::span(const b2AABB& box, int& x0, int& y0, int& x1, int& y1) const {
+    x0 = cx(box.lowerBound.x), y0 = cy(box.lowerBound.y);
+    x1 = cx(box.upperBound.x), y1 = cy(box.upperBound.y);
+    return (x1 - x0 + 1) * (y1 - y0 + 1);
+}
+
 void SensorGrid::overlaps(std::vector<Hit>& out) {
     const size_t kept = out.size();
     // Only entries that moved go into the cells; still ones look up the cells they cover.
     moving_.clear();
     still_.clear();
     for (uint32_t i = 0; i < entries_.size(); ++i) (entries_[i].still ? still_ : moving_).push_back(i);
-    const size_t n = moving_.size();
-    if (n == 0) {
-        finish(out, kept);
-        return;
+    if (!moving_.empty()) {
+        sortIntoCells();
+        pairInCells(out);
+        stillAgainstMoving(out);
+        movingAgainstResting(out);
+        bigAgainstAll(out);
     }
+    finish(out, kept);
+}
 
-    b2AABB bounds = entries_[moving_[0]].box;
-    for (uint32_t i : moving_) bounds.Combine(entries_[i].box);
+void SensorGrid::sortIntoCells() {
+    Field& f = field_;
+    f.bounds = entries_[moving_[0]].box;
+    for (uint32_t i : moving_) f.bounds.Combine(entries_[i].box);
     // Cells about the size of an actor; coarser when the field is wide and sparse.
     float cell = 1;
-    const float w = bounds.upperBound.x - bounds.lowerBound.x, h = bounds.upperBound.y - bounds.lowerBound.y;
-    const double budget = std::max<double>(4096, 8.0 * static_cast<double>(n));
+    const float w = f.bounds.upperBound.x - f.bounds.lowerBound.x, h = f.bounds.upperBound.y - f.bounds.lowerBound.y;
+    const double budget = std::max<double>(4096, 8.0 * static_cast<double>(moving_.size()));
     while ((std::floor(w / cell) + 1) * (std::floor(h / cell) + 1) > budget) cell *= 2;
-    const float inv = 1 / cell;
-    const int nx = static_cast<int>(std::floor(w * inv)) + 1, ny = static_cast<int>(std::floor(h * inv)) + 1;
-    auto cx = [&](float x) { return std::clamp(static_cast<int>((x - bounds.lowerBound.x) * inv), 0, nx - 1); };
-    auto cy = [&](float y) { return std::clamp(static_cast<int>((y - bounds.lowerBound.y) * inv), 0, ny - 1); };
-    auto at = [nx](int x, int y) { return static_cast<size_t>(y) * static_cast<size_t>(nx) + static_cast<size_t>(x); };
+    f.inv = 1 / cell;
+    f.nx = static_cast<int>(std::floor(w * f.inv)) + 1, f.ny = static_cast<int>(std::floor(h * f.inv)) + 1;
 
     big_.clear();
     busy_.clear();
     isBig_.assign(entries_.size(), false);
-    cellStart_.assign(static_cast<size_t>(nx) * static_cast<size_t>(ny) + 1, 0);
-    cellLayers_.assign(static_cast<size_t>(nx) * static_cast<size_t>(ny), 0);
-    auto span = [&](const Entry& e, int& x0, int& y0, int& x1, int& y1) {
-        x0 = cx(e.box.lowerBound.x), y0 = cy(e.box.lowerBound.y);
-        x1 = cx(e.box.upperBound.x), y1 = cy(e.box.upperBound.y);
-        return (x1 - x0 + 1) * (y1 - y0 + 1);
-    };
+    const size_t cells = static_cast<size_t>(f.nx) * static_cast<size_t>(f.ny);
+    cellStart_.assign(cells + 1, 0);
+    cellLayers_.assign(cells, 0);
     for (uint32_t i : moving_) {
         int x0, y0, x1, y1;
-        if (span(entries_[i], x0, y0, x1, y1) > kMaxCellsPerEntry) {
+        if (f.span(entries_[i].box, x0, y0, x1, y1) > kMaxCellsPerEntry) {
             big_.push_back(i);
             isBig_[i] = true;
             continue;
         }
         for (int y = y0; y <= y1; ++y)
             for (int x = x0; x <= x1; ++x) {
-                if (++cellStart_[at(x, y) + 1] == 2) busy_.push_back(static_cast<uint32_t>(at(x, y)));
-                cellLayers_[at(x, y)] |= entries_[i].category;
+                if (++cellStart_[f.at(x, y) + 1] == 2) busy_.push_back(static_cast<uint32_t>(f.at(x, y)));
+                cellLayers_[f.at(x, y)] |= entries_[i].category;
             }
     }
     for (size_t c = 1; c < cellStart_.size(); ++c) cellStart_[c] += cellStart_[c - 1];
@@ -144,33 +158,32 @@ void SensorGrid::overlaps(std::vector<Hit>& out) {
     for (uint32_t i : moving_) {
         if (isBig_[i]) continue;
         int x0, y0, x1, y1;
-        span(entries_[i], x0, y0, x1, y1);
+        f.span(entries_[i].box, x0, y0, x1, y1);
         for (int y = y0; y <= y1; ++y)
-            for (int x = x0; x <= x1; ++x) cellItems_[cursor_[at(x, y)]++] = i;
+            for (int x = x0; x <= x1; ++x) cellItems_[cursor_[f.at(x, y)]++] = i;
     }
-
     // Where each entry's cells begin: a pair is tested in the cell where their boxes' overlap
     // begins, the later of the two beginnings on each axis.
     // What the pairing looks at first, kept small: layers and that cell.
     brief_.resize(entries_.size());
     for (uint32_t i : moving_) {
         const Entry& e = entries_[i];
-        brief_[i] = {e.category, e.mask, cx(e.box.lowerBound.x), cy(e.box.lowerBound.y)};
+        brief_[i] = {e.category, e.mask, f.cx(e.box.lowerBound.x), f.cy(e.box.lowerBound.y)};
     }
-    // The same pair is always tested with the earlier entry first, a resting one before any
-    // of this step's.
-    auto pair = [&](uint32_t i, uint32_t j) {
-        const Entry& p = entries_[std::min(i, j)];
-        const Entry& q = entries_[std::max(i, j)];
-        if (test(p, q)) emit(p, q, out);
-    };
-    auto withResting = [&](const Entry& r, uint32_t j) {
-        if (test(r, entries_[j])) emit(r, entries_[j], out);
-    };
-    // Cells holding two or more.
+}
+
+void SensorGrid::pair(uint32_t i, uint32_t j, std::vector<Hit>& out) const {
+    // The same pair is always tested with the earlier entry first.
+    const Entry& p = entries_[std::min(i, j)];
+    const Entry& q = entries_[std::max(i, j)];
+    if (test(p, q)) emit(p, q, out);
+}
+
+void SensorGrid::pairInCells(std::vector<Hit>& out) {
+    // Cells holding two or more moving entries.
     for (const uint32_t c : busy_) {
-        const int x = static_cast<int>(c % static_cast<uint32_t>(nx)),
-                  y = static_cast<int>(c / static_cast<uint32_t>(nx));
+        const int x = static_cast<int>(c % static_cast<uint32_t>(field_.nx)),
+                  y = static_cast<int>(c / static_cast<uint32_t>(field_.nx));
         const uint32_t from = cellStart_[c], to = cellStart_[c + 1];
         // Drops lying in heaps and hit boxes in a crowd meet nothing they could touch in
         // most cells: an entry whose mask finds no category here pairs with nothing here.
@@ -187,109 +200,121 @@ void SensorGrid::overlaps(std::vector<Hit>& out) {
                 const Brief& bq = cellBrief_[j];
                 if (!(bp.category & bq.mask) || !(bq.category & bp.mask)) continue;
                 if (std::max(bp.x, bq.x) != x || std::max(bp.y, bq.y) != y) continue;
-                pair(cellItems_[from + i], cellItems_[from + j]);
+                pair(cellItems_[from + i], cellItems_[from + j], out);
             }
         }
     }
-    // Still and resting entries against the moving ones. Those of one kind (layers) can
-    // usually meet only a few moving entries, such as drops the hero: then against those
-    // directly, once inside their common box; otherwise in the cells they cover.
+}
+
+const SensorGrid::Kind& SensorGrid::kindOf(uint16_t category, uint16_t mask) {
+    for (const Kind& k : kinds_)
+        if (k.category == category && k.mask == mask) return k;
+    Kind k{category, mask, {}, {}, true};
+    for (uint32_t j : moving_) {
+        const Brief& bm = brief_[j];
+        if (isBig_[j] || !(category & bm.mask) || !(bm.category & mask)) continue;
+        if (k.few.size() == kFewMoving) {
+            k.direct = false;
+            break;
+        }
+        if (k.few.empty())
+            k.reach = entries_[j].box;
+        else
+            k.reach.Combine(entries_[j].box);
+        k.few.push_back(j);
+    }
+    kinds_.push_back(std::move(k));
+    return kinds_.back();
+}
+
+// with(j) for each moving entry j in the cells from (x0, y0) to (x1, y1) that e's layers
+// agree with, in the cell where the two boxes' overlap begins.
+template <class With>
+void SensorGrid::inCells(const Entry& e, int x0, int y0, int x1, int y1, With&& with) const {
+    for (int y = y0; y <= y1; ++y)
+        for (int x = x0; x <= x1; ++x) {
+            const size_t c = field_.at(x, y);
+            if (!(cellLayers_[c] & e.mask)) continue;
+            for (uint32_t i = cellStart_[c]; i < cellStart_[c + 1]; ++i) {
+                const Brief& bm = brief_[cellItems_[i]];
+                if (!(e.category & bm.mask) || !(bm.category & e.mask)) continue;
+                if (std::max(x0, bm.x) != x || std::max(y0, bm.y) != y) continue;
+                with(cellItems_[i]);
+            }
+        }
+}
+
+void SensorGrid::stillAgainstMoving(std::vector<Hit>& out) {
+    // Still entries against the moving ones. Those of one kind (layers) can usually meet only
+    // a few moving entries, such as drops the hero: then against those directly, once inside
+    // their common box; otherwise in the cells they cover.
     uint16_t movingLayers = 0, movingMasks = 0;
     for (uint32_t i : moving_) {
         movingLayers |= entries_[i].category;
         movingMasks |= entries_[i].mask;
     }
     kinds_.clear();
-    auto kindOf = [&](uint16_t category, uint16_t mask) -> const Kind& {
-        for (const Kind& k : kinds_)
-            if (k.category == category && k.mask == mask) return k;
-        Kind k{category, mask, {}, {}, true};
-        for (uint32_t j : moving_) {
-            const Brief& bm = brief_[j];
-            if (isBig_[j] || !(category & bm.mask) || !(bm.category & mask)) continue;
-            if (k.few.size() == kFewMoving) {
-                k.direct = false;
-                break;
-            }
-            if (k.few.empty())
-                k.reach = entries_[j].box;
-            else
-                k.reach.Combine(entries_[j].box);
-            k.few.push_back(j);
-        }
-        kinds_.push_back(std::move(k));
-        return kinds_.back();
-    };
-    // with(j) for each moving entry j in the cells from (x0, y0) to (x1, y1) that e's layers
-    // agree with, in the cell where the two boxes' overlap begins.
-    auto inCells = [&](const Entry& e, int x0, int y0, int x1, int y1, auto&& with) {
-        for (int y = y0; y <= y1; ++y)
-            for (int x = x0; x <= x1; ++x) {
-                const size_t c = at(x, y);
-                if (!(cellLayers_[c] & e.mask)) continue;
-                for (uint32_t i = cellStart_[c]; i < cellStart_[c + 1]; ++i) {
-                    const Brief& bm = brief_[cellItems_[i]];
-                    if (!(e.category & bm.mask) || !(bm.category & e.mask)) continue;
-                    if (std::max(x0, bm.x) != x || std::max(y0, bm.y) != y) continue;
-                    with(cellItems_[i]);
-                }
-            }
-    };
-    // with(j) pairs the entry with moving entry j.
-    auto againstMoving = [&](const Entry& e, auto&& with) {
-        if (!(e.mask & movingLayers) || !(e.category & movingMasks)) return;
+    for (uint32_t s : still_) {
+        const Entry& e = entries_[s];
+        if (!(e.mask & movingLayers) || !(e.category & movingMasks)) continue;
         const Kind& kind = kindOf(e.category, e.mask);
         if (kind.direct) {
-            if (kind.few.empty() || !boxesMeet(e.box, kind.reach)) return;
-            for (uint32_t j : kind.few) with(j);
-            return;
+            if (kind.few.empty() || !boxesMeet(e.box, kind.reach)) continue;
+            for (uint32_t j : kind.few) pair(s, j, out);
+            continue;
         }
         int x0, y0, x1, y1;
-        if (span(e, x0, y0, x1, y1) > kMaxCellsPerEntry) {
+        if (field_.span(e.box, x0, y0, x1, y1) > kMaxCellsPerEntry) {
             for (uint32_t j : moving_)
-                if (!isBig_[j]) with(j);
-            return;
+                if (!isBig_[j]) pair(s, j, out);
+            continue;
         }
-        inCells(e, x0, y0, x1, y1, with);
-    };
-    for (uint32_t s : still_) againstMoving(entries_[s], [&](uint32_t j) { pair(s, j); });
+        inCells(e, x0, y0, x1, y1, [&](uint32_t j) { pair(s, j, out); });
+    }
+}
+
+void SensorGrid::movingAgainstResting(std::vector<Hit>& out) {
     // Moving entries against the resting ones in the squares they cover, each pair in the
-    // square where the two boxes' overlap begins.
+    // square where the two boxes' overlap begins; a resting entry is tested first.
+    if (resting_.empty()) return;
     const uint16_t restCategories = restCategories_.any(), restMasks = restMasks_.any();
-    if (!resting_.empty())
-        for (uint32_t j : moving_) {
-            const Entry& m = entries_[j];
-            if (!(m.mask & restCategories) || !(m.category & restMasks)) continue;
-            for (uint32_t r : restBig_) withResting(resting_[r], j);
-            const int mx = squareOf(m.box.lowerBound.x), my = squareOf(m.box.lowerBound.y);
-            const bool few = forSquares(m.box, [&](int x, int y, uint64_t key) {
-                auto it = restSquares_.find(key);
-                if (it == restSquares_.end()) return;
-                for (uint32_t r : it->second) {
-                    const Entry& e = resting_[r];
-                    if (!(e.category & m.mask) || !(m.category & e.mask)) continue;
-                    if (std::max(mx, squareOf(e.box.lowerBound.x)) != x ||
-                        std::max(my, squareOf(e.box.lowerBound.y)) != y)
-                        continue;
-                    withResting(e, j);
-                }
-            });
-            if (!few)  // a moving entry over much of the field: against every resting one
-                for (const Entry& e : resting_)
-                    if (fitsSquares(e.box)) withResting(e, j);
-        }
+    auto withResting = [&](const Entry& r, uint32_t j) {
+        if (test(r, entries_[j])) emit(r, entries_[j], out);
+    };
+    for (uint32_t j : moving_) {
+        const Entry& m = entries_[j];
+        if (!(m.mask & restCategories) || !(m.category & restMasks)) continue;
+        for (uint32_t r : restBig_) withResting(resting_[r], j);
+        const int mx = squareOf(m.box.lowerBound.x), my = squareOf(m.box.lowerBound.y);
+        const bool few = forSquares(m.box, [&](int x, int y, uint64_t key) {
+            auto it = restSquares_.find(key);
+            if (it == restSquares_.end()) return;
+            for (uint32_t r : it->second) {
+                const Entry& e = resting_[r];
+                if (!(e.category & m.mask) || !(m.category & e.mask)) continue;
+                if (std::max(mx, squareOf(e.box.lowerBound.x)) != x || std::max(my, squareOf(e.box.lowerBound.y)) != y)
+                    continue;
+                withResting(e, j);
+            }
+        });
+        if (!few)  // a moving entry over much of the field: against every resting one
+            for (const Entry& e : resting_)
+                if (fitsSquares(e.box)) withResting(e, j);
+    }
+}
+
+void SensorGrid::bigAgainstAll(std::vector<Hit>& out) {
     // Moving entries too big for the cells: against the moving ones in the cells they cover
     // (each pair in the cell where the overlap begins), the still ones, and each other once.
     for (uint32_t b : big_) {
         const Entry& e = entries_[b];
         int x0, y0, x1, y1;
-        span(e, x0, y0, x1, y1);
-        inCells(e, x0, y0, x1, y1, [&](uint32_t j) { pair(b, j); });
-        for (uint32_t s : still_) pair(b, s);
+        field_.span(e.box, x0, y0, x1, y1);
+        inCells(e, x0, y0, x1, y1, [&](uint32_t j) { pair(b, j, out); });
+        for (uint32_t s : still_) pair(b, s, out);
         for (uint32_t o : big_)
-            if (o > b) pair(b, o);
+            if (o > b) pair(b, o, out);
     }
-    finish(out, kept);
 }
 
 template <class F>
@@ -335,7 +360,7 @@ uint32_t SensorGrid::rest(const Entry& e) {
     return place;
 }
 
-Collider2D* SensorGrid::unrest(uint32_t place) {
+uint32_t SensorGrid::unrest(uint32_t place) {
     restCategories_.add(resting_[place].category, -1);
     restMasks_.add(resting_[place].mask, -1);
     placeResting(place, false);
@@ -346,10 +371,10 @@ Collider2D* SensorGrid::unrest(uint32_t place) {
         resting_[place] = resting_[last];
         resting_.pop_back();
         placeResting(place, true);
-        return resting_[place].collider;
+        return resting_[place].collider.slot;
     }
     resting_.pop_back();
-    return nullptr;
+    return kNoSlot;
 }
 
 void SensorGrid::finish(std::vector<Hit>& out, size_t kept) {

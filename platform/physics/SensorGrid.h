@@ -2,6 +2,20 @@
 // step. Triggers never need the solver, and in Box2D's tree every hit box and shot would pair
 // with the crowd around it only to be filtered out; here a pair costs a bit test unless the
 // layers agree, and the exact test is Box2D's b2TestOverlap (answered directly for circles).
+//
+// What the caller keeps to: entries added since clear() belong to this step; resting ones stay
+// until unrest(), and their shapes and boxes must not change meanwhile (a change means unrest
+// and rest again). An entry marked still, and every resting one, stands exactly as at the
+// last matching: pairs of two such are not tested again, and the caller hands the ones it had
+// in `out`, sorted. The shape an entry points to must outlive its use: this step's for added
+// entries, its whole stay for resting ones.
+// What the grid keeps: restSquares_ holds each resting entry that fits under every square it
+// covers, restBig_ the rest; a square left empty is dropped, so the field follows the resting
+// entries there are. restCategories_ / restMasks_ count the resting entries' layers.
+// How it pairs (overlaps): moving entries by cells; still ones against the moving ones (directly
+// against the few of their kind, else by cells); moving against resting by squares; entries
+// too big for the cells against everything. Each pair is tested once, in the cell or square
+// where the two boxes' overlap begins.
 #pragma once
 #include <box2d/box2d.h>
 
@@ -11,7 +25,13 @@
 
 namespace xh {
 
-class Collider2D;
+// A collider as the grid, its callers and the contact events know it, from step to step: its
+// slot in the physics' per-collider tables and that slot's generation. A slot is reused once
+// its collider is gone, under the next generation, so a stale reference finds nobody.
+struct ColliderRef {
+    uint32_t slot = 0, generation = 0;
+    bool operator==(const ColliderRef&) const = default;
+};
 
 class SensorGrid {
 public:
@@ -21,8 +41,8 @@ public:
         const b2Shape* shape;
         b2Transform xf;
         const b2Body* body;
-        Collider2D* collider;
-        uint32_t id;  // the collider's serial
+        ColliderRef collider;
+        uint32_t id;  // the collider's serial: the order of pairs
         uint16_t category, mask;
         bool trigger;
         bool dynamic;
@@ -31,8 +51,7 @@ public:
     // Two colliders overlapping, the lower serial first.
     struct Hit {
         uint32_t lo, hi;
-        Collider2D* a;
-        Collider2D* b;
+        ColliderRef a, b;
     };
 
     // This step's entries.
@@ -44,9 +63,10 @@ public:
     // Entries lying still from step to step, until taken out: they meet this step's moving
     // entries like still ones, without being added again each step. rest() answers the
     // entry's place; unrest() moves the last entry into the freed place and answers the
-    // collider of the entry now there (null if none).
+    // collider slot of the entry now there (kNoSlot if none).
+    static constexpr uint32_t kNoSlot = UINT32_MAX;
     uint32_t rest(const Entry& e);
-    Collider2D* unrest(uint32_t place);
+    uint32_t unrest(uint32_t place);
     size_t restingSize() const { return resting_.size(); }
     // Categories of the resting entries, and what they touch.
     uint16_t restingCategories() const { return restCategories_.any(); }
@@ -72,6 +92,28 @@ private:
     }
     void emit(const Entry& p, const Entry& q, std::vector<Hit>& out) const;
     static void finish(std::vector<Hit>& out, size_t kept);
+    // The ways of pairing, in overlaps' order: this step's cells over the moving entries,
+    // moving with moving in them, still with moving, moving with resting, too big with all.
+    void sortIntoCells();
+    void pair(uint32_t i, uint32_t j, std::vector<Hit>& out) const;
+    void pairInCells(std::vector<Hit>& out);
+    void stillAgainstMoving(std::vector<Hit>& out);
+    void movingAgainstResting(std::vector<Hit>& out);
+    void bigAgainstAll(std::vector<Hit>& out);
+    template <class With>
+    void inCells(const Entry& e, int x0, int y0, int x1, int y1, With&& with) const;
+    // The cells of this step: over the moving entries' bounds, `inv` cells per unit.
+    struct Field {
+        b2AABB bounds{};
+        float inv = 1;
+        int nx = 1, ny = 1;
+        int cx(float x) const;
+        int cy(float y) const;
+        size_t at(int x, int y) const;
+        // The cells a box covers, and how many.
+        int span(const b2AABB& box, int& x0, int& y0, int& x1, int& y1) const;
+    };
+    Field field_;
 
     std::vector<Entry> entries_;
     // Resting entries, found by the moving ones through squares of the field that stay put
@@ -116,6 +158,7 @@ private:
         bool direct;
     };
     std::vector<Kind> kinds_;
+    const Kind& kindOf(uint16_t category, uint16_t mask);
     std::vector<bool> isBig_;
 };
 

@@ -1,6 +1,14 @@
 // What the game draws with: triangles with vertex colours and UTF-8 text, in window pixels.
 // The SDL backend draws to a real window; the null backend draws nothing (headless runs).
 // Triangles may take their shape from the backend's atlas of white pictures (round shapes).
+//
+// The atlas rule: vertices carry atlas coordinates, and the atlas may start afresh (a glyph or
+// picture finding no room), after which old coordinates point at other pictures. So anything
+// that may restart the atlas comes after every pending vertex buffer holding old coordinates
+// has been flushed to the driver; a backend that batches flushes before it clears (the SDL
+// one does so in restartAtlas()), and callers holding coordinates across draws ask for them
+// again once atlasGeneration() has changed. A restart between frames (growing the atlas, or
+// the periodic fresh start) happens before the frame's first vertex is batched.
 #pragma once
 #include <cstdint>
 #include <memory>

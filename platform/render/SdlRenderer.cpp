@@ -28,12 +28,22 @@ SDL_Color sdlColor(Color c) {
 
 }  // namespace
 
+bool SdlRenderer::Impl::check(int result, const char* call) {
+    if (result >= 0) return true;
+    if (!failureLogged) {
+        failureLogged = true;
+        SDL_LogError(SDL_LOG_CATEGORY_RENDER, "%s failed: %s (later failures are not logged)", call, SDL_GetError());
+    }
+    return false;
+}
+
 void SdlRenderer::Impl::uploadAtlas() {
     Atlas::Area d = atlas.dirty();
     if (!atlasTexture || d.w <= 0) return;
     const SDL_Rect rect{d.x, d.y, d.w, d.h};
-    SDL_UpdateTexture(atlasTexture.get(), &rect, atlas.pixels() + static_cast<ptrdiff_t>(d.y) * atlas.size() + d.x,
-                      atlas.size() * 4);
+    check(SDL_UpdateTexture(atlasTexture.get(), &rect,
+                            atlas.pixels() + static_cast<ptrdiff_t>(d.y) * atlas.size() + d.x, atlas.size() * 4),
+          "SDL_UpdateTexture");
     atlas.markClean();
 }
 
@@ -44,8 +54,8 @@ void SdlRenderer::Impl::makeAtlasTexture() {
     atlasTexture.reset(SDL_CreateTexture(renderer.get(), SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC,
                                          atlas.size(), atlas.size()));
     if (atlasTexture) {
-        SDL_SetTextureBlendMode(atlasTexture.get(), SDL_BLENDMODE_BLEND);
-        SDL_SetTextureScaleMode(atlasTexture.get(), SDL_ScaleModeNearest);
+        check(SDL_SetTextureBlendMode(atlasTexture.get(), SDL_BLENDMODE_BLEND), "SDL_SetTextureBlendMode");
+        check(SDL_SetTextureScaleMode(atlasTexture.get(), SDL_ScaleModeNearest), "SDL_SetTextureScaleMode");
     }
 }
 
@@ -59,17 +69,17 @@ void SdlRenderer::Impl::warmUp() {
     SDL_Renderer* r = renderer.get();
     const SDL_Vertex tri[3] = {
         {{0, 0}, {0, 0, 0, 0}, {0, 0}}, {{1, 0}, {0, 0, 0, 0}, {0, 0}}, {{0, 1}, {0, 0, 0, 0}, {0, 0}}};
-    SDL_RenderGeometry(r, atlasTexture.get(), tri, 3, nullptr, 0);
+    check(SDL_RenderGeometry(r, atlasTexture.get(), tri, 3, nullptr, 0), "SDL_RenderGeometry");
     sdl::TexturePtr target(SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, 4, 4));
     if (target && SDL_SetRenderTarget(r, target.get()) == 0) {
-        SDL_SetTextureBlendMode(target.get(), SDL_BLENDMODE_NONE);
-        SDL_RenderGeometry(r, atlasTexture.get(), tri, 3, nullptr, 0);
-        SDL_SetRenderTarget(r, nullptr);
+        check(SDL_SetTextureBlendMode(target.get(), SDL_BLENDMODE_NONE), "SDL_SetTextureBlendMode");
+        check(SDL_RenderGeometry(r, atlasTexture.get(), tri, 3, nullptr, 0), "SDL_RenderGeometry");
+        check(SDL_SetRenderTarget(r, nullptr), "SDL_SetRenderTarget");
         const SDL_Rect one{0, 0, 1, 1};
-        SDL_RenderCopy(r, target.get(), nullptr, &one);
+        check(SDL_RenderCopy(r, target.get(), nullptr, &one), "SDL_RenderCopy");
     }
-    SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
-    SDL_RenderClear(r);
+    check(SDL_SetRenderDrawColor(r, 0, 0, 0, 255), "SDL_SetRenderDrawColor");
+    check(SDL_RenderClear(r), "SDL_RenderClear");
     SDL_RenderPresent(r);
 }
 
@@ -98,8 +108,9 @@ void SdlRenderer::Impl::makeRoomForPictures() {
 void SdlRenderer::Impl::flush() {
     if (batchIndices.empty()) return;
     uploadAtlas();
-    SDL_RenderGeometry(renderer.get(), atlasTexture.get(), batchVertices.data(), int(batchVertices.size()),
-                       batchIndices.data(), int(batchIndices.size()));
+    check(SDL_RenderGeometry(renderer.get(), atlasTexture.get(), batchVertices.data(), int(batchVertices.size()),
+                             batchIndices.data(), int(batchIndices.size())),
+          "SDL_RenderGeometry");
     stats.drawCalls += 1;
     stats.triangles += int(batchIndices.size() / 3);
     batchVertices.clear();
@@ -139,7 +150,7 @@ SdlRenderer::SdlRenderer(SDL_Window* window, const FontFile& fontFile) : impl_(s
     if (!window) throw RenderError("no window to draw in");
     m.renderer.reset(createRenderer(window));
     if (!m.renderer) throw RenderError(std::string("cannot create a renderer: ") + SDL_GetError());
-    SDL_SetRenderDrawBlendMode(m.renderer.get(), SDL_BLENDMODE_BLEND);
+    m.check(SDL_SetRenderDrawBlendMode(m.renderer.get(), SDL_BLENDMODE_BLEND), "SDL_SetRenderDrawBlendMode");
 
     // The atlas starts small (its texture is made at once, and start-up need not pay for a large
     // one) and grows once, to the largest size below, when a crowded battle's pictures need it.
@@ -157,13 +168,13 @@ SdlRenderer::~SdlRenderer() = default;
 
 int SdlRenderer::width() const {
     int w = 0, h = 0;
-    SDL_GetRendererOutputSize(impl_->renderer.get(), &w, &h);
+    impl_->check(SDL_GetRendererOutputSize(impl_->renderer.get(), &w, &h), "SDL_GetRendererOutputSize");
     return w;
 }
 
 int SdlRenderer::height() const {
     int w = 0, h = 0;
-    SDL_GetRendererOutputSize(impl_->renderer.get(), &w, &h);
+    impl_->check(SDL_GetRendererOutputSize(impl_->renderer.get(), &w, &h), "SDL_GetRendererOutputSize");
     return h;
 }
 
@@ -173,7 +184,7 @@ void SdlRenderer::beginFrame(Color clear) {
     if (m.inFrame) {  // a frame that was never ended
         m.batchVertices.clear();
         m.batchIndices.clear();
-        SDL_SetRenderTarget(r, nullptr);
+        m.check(SDL_SetRenderTarget(r, nullptr), "SDL_SetRenderTarget");
     }
     ++m.frameNumber;
     m.makeRoomForPictures();
@@ -181,7 +192,7 @@ void SdlRenderer::beginFrame(Color clear) {
     m.atlasClearedThisFrame = false;
 
     int w = 0, h = 0;
-    SDL_GetRendererOutputSize(r, &w, &h);
+    m.check(SDL_GetRendererOutputSize(r, &w, &h), "SDL_GetRendererOutputSize");
     if (!m.keepFrames) {
         m.frame.reset();
     } else if (!m.frame || w != m.frameW || h != m.frameH) {
@@ -189,16 +200,16 @@ void SdlRenderer::beginFrame(Color clear) {
                                      : nullptr);
         m.frameW = w;
         m.frameH = h;
-        if (m.frame) SDL_SetTextureBlendMode(m.frame.get(), SDL_BLENDMODE_NONE);
+        if (m.frame) m.check(SDL_SetTextureBlendMode(m.frame.get(), SDL_BLENDMODE_NONE), "SDL_SetTextureBlendMode");
     }
     // Without the off-screen texture we still draw, straight to the window; there is just no
     // screenshot of such a frame.
     if (m.frame && SDL_SetRenderTarget(r, m.frame.get()) != 0) m.frame.reset();
     m.haveFrame = false;
 
-    SDL_RenderSetClipRect(r, nullptr);
-    SDL_SetRenderDrawColor(r, clear.r, clear.g, clear.b, clear.a);
-    SDL_RenderClear(r);
+    m.check(SDL_RenderSetClipRect(r, nullptr), "SDL_RenderSetClipRect");
+    m.check(SDL_SetRenderDrawColor(r, clear.r, clear.g, clear.b, clear.a), "SDL_SetRenderDrawColor");
+    m.check(SDL_RenderClear(r), "SDL_RenderClear");
 }
 
 void SdlRenderer::drawTriangles(const Vertex* vertices, int vertexCount, const int* indices, int indexCount) {
@@ -216,7 +227,9 @@ void SdlRenderer::drawTriangles(const Vertex* vertices, int vertexCount, const i
         out.clear();
         for (int i = 0; i < vertexCount; ++i)
             out.push_back({{vertices[i].x, vertices[i].y}, sdlColor(vertices[i].color), {0, 0}});
-        SDL_RenderGeometry(m.renderer.get(), nullptr, out.data(), vertexCount, indices, indices ? indexCount : 0);
+        m.check(
+            SDL_RenderGeometry(m.renderer.get(), nullptr, out.data(), vertexCount, indices, indices ? indexCount : 0),
+            "SDL_RenderGeometry");
         out.clear();
         m.stats.drawCalls += 1;
         m.stats.triangles += count / 3;
@@ -265,11 +278,11 @@ int SdlRenderer::atlasGeneration() const {
 void SdlRenderer::setClip(int x, int y, int w, int h) {
     impl_->flush();
     if (w < 0 || h < 0) {
-        SDL_RenderSetClipRect(impl_->renderer.get(), nullptr);
+        impl_->check(SDL_RenderSetClipRect(impl_->renderer.get(), nullptr), "SDL_RenderSetClipRect");
         return;
     }
     const SDL_Rect rect{x, y, w, h};
-    SDL_RenderSetClipRect(impl_->renderer.get(), &rect);
+    impl_->check(SDL_RenderSetClipRect(impl_->renderer.get(), &rect), "SDL_RenderSetClipRect");
 }
 
 void SdlRenderer::endFrame() {
@@ -277,8 +290,8 @@ void SdlRenderer::endFrame() {
     SDL_Renderer* r = m.renderer.get();
     m.flush();
     if (m.inFrame && m.frame) {
-        SDL_SetRenderTarget(r, nullptr);
-        SDL_RenderCopy(r, m.frame.get(), nullptr, nullptr);
+        m.check(SDL_SetRenderTarget(r, nullptr), "SDL_SetRenderTarget");
+        m.check(SDL_RenderCopy(r, m.frame.get(), nullptr, nullptr), "SDL_RenderCopy");
         m.stats.drawCalls += 1;
         m.stats.triangles += 2;
         m.haveFrame = true;
@@ -311,7 +324,7 @@ bool SdlRenderer::saveScreenshot(const std::string& path, std::string& error) {
     bool read = SDL_SetRenderTarget(r, m.frame.get()) == 0 &&
                 SDL_RenderReadPixels(r, nullptr, SDL_PIXELFORMAT_RGB24, shot->pixels, shot->pitch) == 0;
     if (!read) error = std::string("cannot read the frame: ") + SDL_GetError();
-    SDL_SetRenderTarget(r, nullptr);
+    m.check(SDL_SetRenderTarget(r, nullptr), "SDL_SetRenderTarget");
     if (!read) return false;
     if (IMG_SavePNG(shot.get(), path.c_str()) != 0) {
         error = "cannot save " + path + ": " + IMG_GetError();

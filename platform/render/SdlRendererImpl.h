@@ -112,6 +112,11 @@ struct SdlRenderer::Impl {
     std::string scratch;
     std::vector<uint32_t> glyphPixels;
     FrameStats stats, last;  // the frame being drawn, the last finished one
+    bool failureLogged = false;
+
+    // An SDL call's result (0 or more: done). The first failure is logged with SDL's reason;
+    // drawing goes on (a lost frame is better than a stopped game), later ones stay quiet.
+    bool check(int result, const char* call);
 
     TTF_Font* font(int pixelSize);
     const std::string& textKey(std::string_view utf8, int pixelSize);

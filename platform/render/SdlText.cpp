@@ -70,7 +70,8 @@ sdl::CachedText* SdlRenderer::Impl::text(std::string_view utf8, int pixelSize) {
                 entry.texture.reset(SDL_CreateTextureFromSurface(renderer.get(), surface.get()));
                 entry.w = surface->w;
                 entry.h = surface->h;
-                if (entry.texture) SDL_SetTextureBlendMode(entry.texture.get(), SDL_BLENDMODE_BLEND);
+                if (entry.texture)
+                    check(SDL_SetTextureBlendMode(entry.texture.get(), SDL_BLENDMODE_BLEND), "SDL_SetTextureBlendMode");
             }
         }
         it = texts.emplace(key, std::move(entry)).first;
@@ -218,7 +219,7 @@ void SdlRenderer::drawTextGradient(std::string_view utf8, float x, float y, int 
     const SDL_Vertex v[4] = {
         {{x0, y0}, a, {0, 0}}, {{x1, y0}, a, {1, 0}}, {{x1, y1}, b, {1, 1}}, {{x0, y1}, b, {0, 1}}};
     const int idx[6] = {0, 1, 2, 0, 2, 3};
-    SDL_RenderGeometry(m.renderer.get(), t->texture.get(), v, 4, idx, 6);
+    m.check(SDL_RenderGeometry(m.renderer.get(), t->texture.get(), v, 4, idx, 6), "SDL_RenderGeometry");
     m.stats.drawCalls += 1;
     m.stats.triangles += 2;
 }

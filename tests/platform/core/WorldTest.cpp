@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/Assert.h"
 #include "platform/core/World.h"
 
 using namespace xh;
@@ -212,6 +213,7 @@ TEST_F(WorldTest, ComponentsWithOnlySomeHooksKeepCreationOrderThroughRemovals) {
     want.emplace_back("late.update");
     want.emplace_back("late2.update");
     EXPECT_EQ(trace, want);
+    EXPECT_TRUE(world.countersAgree());
 }
 
 TEST(TransformTest, ParentingKeepsWorldOrLocalPlacement) {
@@ -544,3 +546,47 @@ TEST_F(WorldTest, AStartThatWakesOtherWaitingOnesStartsThoseFurtherOnInTheSamePa
     world.frame(0.02);
     EXPECT_EQ(trace, (std::vector<std::string>{"s.start", "b.start", "b.fixed", "a.start", "a.update", "b.update"}));
 }
+
+TEST_F(WorldTest, AnOverrideThatCallsTheDefaultFirstStillRunsForEveryInstance) {
+    // The common habit of calling the base first must not count as having no hook, for the
+    // instance that did it nor for those of its kind made before or after.
+    struct Polite : Component {
+        std::string id;
+        explicit Polite(std::string i) : id(std::move(i)) {}
+        void fixedUpdate() override {
+            Component::fixedUpdate();
+            gTrace->push_back(id + ".fixed");
+        }
+        void update() override {
+            Component::update();
+            gTrace->push_back(id + ".update");
+        }
+    };
+    // A kind that inherits its hook from a base that has one.
+    struct Inherits : Polite {
+        using Polite::Polite;
+    };
+    world.createObject("a")->addComponent<Polite>("a");
+    world.createObject("b")->addComponent<Inherits>("b");
+    world.frame(0.02);
+    world.createObject("c")->addComponent<Polite>("c");
+    trace.clear();
+    world.frame(0.02);
+    EXPECT_EQ(trace, (std::vector<std::string>{"a.fixed", "b.fixed", "c.fixed", "a.update", "b.update", "c.update"}));
+}
+
+#if XH_ASSERTS
+TEST(WorldDeathTest, FlushingInsideAStepIsRefused) {
+    // The step walks the hook list that a flush would shrink under it.
+    struct Flusher : Component {
+        void fixedUpdate() override { world().flushDestroyed(); }
+    };
+    EXPECT_DEATH(
+        {
+            World world;
+            world.createObject("f")->addComponent<Flusher>();
+            world.frame(0.02);
+        },
+        "rule broken: !stepping_");
+}
+#endif

@@ -1,6 +1,8 @@
 // Physics adapter: contact callbacks, filtering, code moves, forces, activity and shapes.
 #include <gtest/gtest.h>
+#include <malloc.h>
 
+#include <cmath>
 #include <functional>
 #include <map>
 #include <string>
@@ -734,6 +736,61 @@ TEST(PhysicsTest, PolygonWorldPointsFollowTheTransform) {
         EXPECT_NEAR(got[i].x, want[i].x, 1e-5f);
         EXPECT_NEAR(got[i].y, want[i].y, 1e-5f);
     }
+}
+
+}  // namespace
+}  // namespace xh
+
+namespace xh {
+namespace {
+
+// Bytes allocated, large blocks (mapped on their own) included.
+size_t heapInUse() {
+    const struct mallinfo2 m = mallinfo2();
+    return m.uordblks + m.hblkhd;
+}
+
+TEST(PhysicsTest, MemoryFollowsTheLiveCollidersNotThoseEverMade) {
+    // Hundreds of thousands of colliders made and destroyed, a few hundred alive at a time: each
+    // lives long enough to stand still and, as a trigger with no body, to lie in the grid, while
+    // a moving trigger and a moving solid sweep through them.
+    World w;
+    GameObject* sweeper = spawn(w, "sweeper", {0, 0});
+    bodyOn(sweeper);
+    circleOn(sweeper, 2, /*trigger=*/true);
+    GameObject* pusher = spawn(w, "pusher", {0, 0});
+    bodyOn(pusher);
+    circleOn(pusher, 1);
+    constexpr int kLive = 200, kLifetime = 4;
+    std::vector<GameObject*> live(kLive, nullptr);
+    size_t made = 0, warm = 0;
+    for (int step = 0; made < 400000; ++step) {
+        for (int k = step % kLifetime; k < kLive; k += kLifetime) {
+            if (live[static_cast<size_t>(k)]) w.destroy(live[static_cast<size_t>(k)]);
+            const Vec2 at{static_cast<float>(k % 20) - 10, static_cast<float>(k) / 20 - 5};
+            GameObject* go = spawn(w, "drop", at);
+            switch (k % 3) {
+                case 0:  // a trigger lying still
+                    circleOn(go, 0.3f, /*trigger=*/true);
+                    break;
+                case 1:  // a body at rest with a trigger
+                    bodyOn(go);
+                    circleOn(go, 0.3f, /*trigger=*/true);
+                    break;
+                default:  // something solid in the way
+                    go->addComponent<BoxCollider2D>(Vec2{0.5f, 0.5f});
+            }
+            live[static_cast<size_t>(k)] = go;
+            ++made;
+        }
+        const float a = static_cast<float>(step) * 0.05f;
+        sweeper->transform().setPosition(Vec2{10 * std::cos(a), 5 * std::sin(a)});
+        pusher->transform().setPosition(Vec2{-10 * std::cos(a), 5 * std::sin(a)});
+        w.fixedStepOnce();
+        if (step == 2000) warm = heapInUse();
+    }
+    const size_t grown = heapInUse() - std::min(heapInUse(), warm);
+    EXPECT_LT(grown, size_t{256} << 10) << "the heap grew by " << grown << " bytes";
 }
 
 }  // namespace
