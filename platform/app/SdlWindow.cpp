@@ -240,6 +240,10 @@ void SdlWindow::toggleFullscreen() {
     SDL_SetWindowFullscreen(impl_->window.get(), isFullscreen() ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
 }
 
+void SdlWindow::setSize(int width, int height) {
+    SDL_SetWindowSize(impl_->window.get(), width, height);
+}
+
 bool SdlWindow::isFullscreen() const {
     return (SDL_GetWindowFlags(impl_->window.get()) & SDL_WINDOW_FULLSCREEN) != 0;
 }

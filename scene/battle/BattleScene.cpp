@@ -19,6 +19,7 @@
 #include "platform/physics/PhysicsSystem.h"
 #include "platform/physics/Rigidbody2D.h"
 #include "platform/ui/Canvas.h"
+#include "platform/ui/UiSystem.h"
 #include "scene/battle/BattleRigs.h"
 #include "scene/battle/BattleSceneParts.h"
 #include "scene/battle/CombatArt.h"
@@ -298,6 +299,16 @@ UI_Game* buildBattleScene(World& w, GameObject* canvas, Handlers& h) {
     GameObject* stickObj = w.createObject("joysk", root);
     auto* stick = stickObj->addComponent<VirtualJoystick>();
     buildStickArt(w, screen, stick);
+    // Whatever opens over the battle screen (the revival offer, the pause screen, a result)
+    // takes the pointer from the stick.
+    World* world = &w;
+    Ref<GameObject> battleScreen = screen;
+    stick->covered = [world, battleScreen](Vec2 p) {
+        GameObject* hit = UiSystem::of(*world).raycast(p.x, p.y);
+        for (GameObject* g = hit; g; g = g->parent())
+            if (g == battleScreen.get()) return false;
+        return hit != nullptr;
+    };
     SpRole* hero = buildHero(w, root, *game, stick);
 
     GameObject* camObj = w.createObject("main_camera", root);

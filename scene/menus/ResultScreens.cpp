@@ -54,7 +54,10 @@ UI_End* buildEnd(World& w, GameObject* canvas, Handlers& h) {
     end->btn_video =
         &videoButton(w, f, "btn_video", "五倍领取", h, "UI_End.btnVideo", -1, Anchor::Bottom, {-150, 70}, {250, 70})
              ->gameObject();
-    button(w, f, "btn_ok", "确定", h, "UI_End.btnOK", -1, Anchor::Bottom, {150, 70}, {250, 70});
+    Button* ok = button(w, f, "btn_ok", "确定", h, "UI_End.btnOK", -1, Anchor::Bottom, {150, 70}, {250, 70});
+    auto* row = f->addComponent<CentredRow>();
+    row->items = {end->btn_video, &ok->gameObject()};
+    row->pitch = 300;
     handler(h, "UI_End.btnVideo", end, &UI_End::btnVideo);
     handler(h, "UI_End.btnOK", end, &UI_End::btnOK);
     return end;
