@@ -8,6 +8,7 @@
 
 #include "Scripts/App.h"
 #include "Scripts/EnemyArrows.h"
+#include "Scripts/EnemyGame.h"
 #include "Scripts/RoleFeedback.h"
 #include "Scripts/SpRole.h"
 #include "Scripts/UI_Game.h"
@@ -31,6 +32,39 @@ namespace xh {
 namespace {
 
 using namespace ui;
+
+// Keeps the boss's bar off the boss: under the timer's place while the boss stands lower in
+// the view, at the bottom centre (between the stick and the attack button) while its figure
+// reaches up to where the bar would be.
+class BossBarPlace : public Component {
+public:
+    Ref<UI_Game> game;
+    void update() override {
+        UI_Game* g = game.get();
+        auto* rect = getComponent<UiRect>();
+        if (!g || !rect || !gameObject().activeSelf()) return;
+        const Camera* cam = g->main_camera.get();
+        const GameObject* layer = g->sp_layer.get();
+        if (!cam || !layer) return;
+        bool inTheWay = false;
+        for (const Transform* t : layer->transform().children()) {
+            const auto* e = t->gameObject().getComponent<EnemyGame>();
+            if (!e || e->enemy_index != EnemyType::Boss || !t->gameObject().activeInHierarchy()) continue;
+            // The figure, generously: its feet and the size of the largest boss's art (canvas
+            // units, y up from the middle; the view is the 1280 x 720 canvas).
+            const Vec3 feet = cam->worldToViewport(t->position());
+            const float x = (feet.x - 0.5f) * 1280, y = (feet.y - 0.5f) * 720;
+            const float unit = 360 / std::max(cam->orthographicSize, 0.01f);  // canvas units per world unit
+            const float halfWidth = 2.2f * unit, height = 4.8f * unit;
+            inTheWay = inTheWay || (y + height > kTopY - kHalfHeight && y < kTopY + kHalfHeight &&
+                                    x + halfWidth > -kHalfWidth && x - halfWidth < kHalfWidth);
+        }
+        rect->set(inTheWay ? Anchor::Bottom : Anchor::Top, inTheWay ? Vec2{0, 56} : Vec2{0, -104}, {560, 30});
+    }
+
+private:
+    static constexpr float kTopY = 360 - 104, kHalfHeight = 15, kHalfWidth = 320;  // the bar, its tag included
+};
 
 // A bar on the display: dark track, the fill image, and its value written over it.
 Image* bar(World& w, GameObject* parent, const std::string& name, Anchor a, Vec2 pos, Vec2 size, Color fill,
@@ -109,6 +143,7 @@ void buildDisplay(World& w, GameObject* screen, UI_Game& game, const Handlers& h
     bossFill->raycastTarget = false;
     game.game_boss_hp = bossFill;
     game.img_boss_hp = boss;
+    boss->addComponent<BossBarPlace>()->game = &game;
     boss->setActive(false);
 
     // Coins picked up, top right, beside the pause control.

@@ -14,6 +14,7 @@
 #include "platform/input/Input.h"
 #include "platform/input/VirtualJoystick.h"
 #include "platform/ui/Text.h"
+#include "platform/ui/UiRect.h"
 #include "tests/Scripts/battle/BattleFixture.h"
 
 using namespace xh;
@@ -182,6 +183,24 @@ TEST_F(BattleFlowTest, TheStickLetsGoUnderTheRevivalOffer) {
     EXPECT_FALSE(stick.touchActive());
     EXPECT_EQ(stick.axes(), Vec2{});
     drag(InputEvent::Type::PointerUp, 330, 520);
+}
+
+// The boss's bar sits under the timer's place unless the boss's figure reaches up there; then
+// it waits at the bottom of the view.
+TEST_F(BattleFlowTest, TheBossBarMovesOutOfTheBossesWay) {
+    startBattle(0);
+    EnemyGame* boss = place(50, {0, -3});
+    ASSERT_NE(boss, nullptr);
+    battle().dealBossHp(*boss);
+    const UiRect& bar = *battle().img_boss_hp->getComponent<UiRect>();
+    step(2);
+    EXPECT_EQ(bar.anchor, Anchor::Top) << "the boss below the middle of the view";
+    boss->transform().setPosition({1, 4.5f, 0});
+    step(2);
+    EXPECT_EQ(bar.anchor, Anchor::Bottom) << "the boss at the top of the view";
+    boss->transform().setPosition({-9, 4.5f, 0});
+    step(2);
+    EXPECT_EQ(bar.anchor, Anchor::Top) << "the boss at the top, far to the side of the bar";
 }
 
 TEST_F(BattleFlowTest, DecliningTheRevivalHandsOverTheLossAtOnce) {
