@@ -51,6 +51,7 @@ public:
     Handlers& handlers() { return handlers_; }
     NativeHost& host() { return host_; }
     const GameOptions& options() const { return options_; }
+    SdlWindow* window() const { return window_; }  // null headless
 
     // The program driver: frames come from the runner; without one (tests) a frame is 1/60 s.
     void attach(Runner& runner, SdlWindow* window);

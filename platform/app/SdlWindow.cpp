@@ -80,6 +80,7 @@ struct SdlWindow::Impl {
     };
     SdlInit init;  // first in, last out
     std::unique_ptr<SDL_Window, WindowDeleter> window;
+    SDL_Rect windowed{};  // place and size before going fullscreen, restored on the way back
     std::map<SDL_JoystickID, std::unique_ptr<SDL_GameController, ControllerDeleter>> controllers;
 
     void pixelSize(int& w, int& h) const {
@@ -237,7 +238,30 @@ bool SdlWindow::pollEvents(std::vector<InputEvent>& out) {
 }
 
 void SdlWindow::toggleFullscreen() {
-    SDL_SetWindowFullscreen(impl_->window.get(), isFullscreen() ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    SDL_Window* w = impl_->window.get();
+    Impl& m = *impl_;
+    if (isFullscreen()) {
+        SDL_SetWindowFullscreen(w, 0);
+        SDL_SetWindowSize(w, m.windowed.w, m.windowed.h);
+        SDL_SetWindowPosition(w, m.windowed.x, m.windowed.y);
+        return;
+    }
+    SDL_GetWindowPosition(w, &m.windowed.x, &m.windowed.y);
+    SDL_GetWindowSize(w, &m.windowed.w, &m.windowed.h);
+    // SDL takes the screen's size for the window as soon as it asks for fullscreen, but only a
+    // window manager makes the window that big; without one (a bare X server) it would keep
+    // its size and show part of a frame drawn for the screen. Covering the screen first makes
+    // both agree either way.
+    SDL_Rect screen;
+    if (SDL_GetDisplayBounds(SDL_GetWindowDisplayIndex(w), &screen) == 0) {
+        SDL_SetWindowPosition(w, screen.x, screen.y);
+        SDL_SetWindowSize(w, screen.w, screen.h);
+    }
+    SDL_SetWindowFullscreen(w, SDL_WINDOW_FULLSCREEN_DESKTOP);
+}
+
+void SdlWindow::setSize(int width, int height) {
+    SDL_SetWindowSize(impl_->window.get(), width, height);
 }
 
 bool SdlWindow::isFullscreen() const {

@@ -49,6 +49,8 @@ public:
     bool pollEvents(std::vector<InputEvent>& out);
 
     void toggleFullscreen();
+    // Sets the windowed size (before high-DPI scaling); a fullscreen window keeps it for later.
+    void setSize(int width, int height);
     bool isFullscreen() const;
     void setTitle(const std::string& utf8);
     // Shows the picture in the PNG file as the window's icon. Returns false, with the window

@@ -60,7 +60,7 @@ void VirtualJoystick::refresh() const {
     // starts over like any new press.
     if (dragPointer_) {
         const Input::Pointer* p = in.pointer(*dragPointer_);
-        if (!p || !p->down || p->justPressed) dragPointer_.reset();
+        if (!p || !p->down || p->justPressed || (covered && covered(p->position))) dragPointer_.reset();
     }
     if (!dragPointer_) {
         float w = static_cast<float>(windowW_ > 0 ? windowW_ : in.windowWidth());
@@ -68,7 +68,7 @@ void VirtualJoystick::refresh() const {
         for (const Input::Pointer& p : in.pointers()) {
             const bool across = fromRight ? p.pressPosition.x >= w * (1 - region.x) : p.pressPosition.x <= w * region.x;
             const bool inside = across && p.pressPosition.y >= h * (1 - region.y);
-            if (p.justPressed && p.down && inside) {
+            if (p.justPressed && p.down && inside && !(covered && covered(p.pressPosition))) {
                 dragPointer_ = p.id;
                 base_ = p.pressPosition;
                 if (fixedBase) base_ = {w * (fromRight ? 1 - fixedBase->x : fixedBase->x), h * (1 - fixedBase->y)};

@@ -11,6 +11,7 @@
 // moves the stick. They are brought up to date with the frame's input on the first query of
 // each frame, so a fixedUpdate reading the stick sees this frame's touches.
 #pragma once
+#include <functional>
 #include <optional>
 
 #include "platform/core/Component.h"
@@ -30,6 +31,11 @@ public:
     // Set: the base stays at this point (fractions of the window from the region's corner)
     // and a press anywhere in the region deflects from there; unset, the base floats.
     std::optional<Vec2> fixedBase;
+
+    // Whether something drawn over the stick's field takes the pointer at a window point (a
+    // dialog over the battle, say). A drag over such a layer is not the stick's: one under way
+    // lets go as its pointer gets there, and a press there starts none. Unset, nothing does.
+    std::function<bool(Vec2)> covered;
 
     // The window size for the region; unset, the Input system's size is used.
     void setWindowSize(int w, int h);

@@ -2,6 +2,7 @@
 // The scene renderer draws every active Graphic ordered by sorting layer, then by y
 // (higher y first, so what stands lower on screen is drawn in front).
 #pragma once
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -88,6 +89,7 @@ public:
 private:
     friend class SceneRenderer;
     size_t rendererSlot_ = static_cast<size_t>(-1);
+    uint64_t rendererSerial_ = 0;  // order of joining the renderer: breaks ties of layer and y
 };
 
 }  // namespace xh

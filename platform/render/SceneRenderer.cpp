@@ -57,15 +57,14 @@ void SceneRenderer::draw(World& world, Camera& camera, Renderer& renderer, int x
     float alpha = std::clamp(world.time().interpolation(), 0.0f, 1.0f);
 
     items_.clear();
-    for (size_t i = 0; i < graphics_.size(); ++i) {
-        Graphic* g = graphics_[i];
+    for (Graphic* g : graphics_) {
         if (!g->isActiveAndEnabled()) continue;
-        items_.push_back({g, g->sortingLayer, g->transform().position().y + g->sortOffsetY, i});
+        items_.push_back({g, g->sortingLayer, g->transform().position().y + g->sortOffsetY, g->rendererSerial_});
     }
     std::sort(items_.begin(), items_.end(), [](const Item& a, const Item& b) {
         if (a.layer != b.layer) return a.layer < b.layer;
         if (a.y != b.y) return a.y > b.y;
-        return a.g->lifeline().get() < b.g->lifeline().get();
+        return a.serial < b.serial;
     });
 
     Affine toScreen = camera.worldToScreenMatrix();

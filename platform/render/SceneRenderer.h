@@ -1,6 +1,8 @@
-// Draws the world as a camera sees it: every active Graphic, ordered by sorting layer and
-// then by y, at its pose interpolated between the last two fixed steps.
+// Draws the world as a camera sees it: every active Graphic, ordered by sorting layer, then
+// by y, then by the order the graphics were added (so equal ties draw the same way in every
+// run), at its pose interpolated between the last two fixed steps.
 #pragma once
+#include <cstdint>
 #include <vector>
 
 #include "platform/core/System.h"
@@ -19,6 +21,7 @@ public:
 
     void add(Graphic* g) {
         g->rendererSlot_ = graphics_.size();
+        g->rendererSerial_ = nextSerial_++;
         graphics_.push_back(g);
     }
     void remove(Graphic* g);
@@ -43,11 +46,12 @@ public:
 
 private:
     std::vector<Graphic*> graphics_;
+    uint64_t nextSerial_ = 0;
     struct Item {
         Graphic* g;
         int layer;
         float y;
-        size_t order;
+        uint64_t serial;
     };
     std::vector<Item> items_;
     DrawList list_;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/app/Runner.h"
+#include "platform/app/SdlWindow.h"
 #include "platform/input/InputEvent.h"
 #include "platform/render/NullRenderer.h"
 #include "platform/ui/UiSystem.h"
@@ -134,7 +135,11 @@ void addInputAutomation(Game& game, Automation& automation) {
     automation.addCommand("window", [g](const Args& a, std::ostream&, std::string& error) {
         int w = 0, h = 0;
         if (!size(a, w, h, "window", error)) return false;
-        useSurface(*g, w, h);
+        // In the window the window itself takes the size; headless, the surface drawn on.
+        if (SdlWindow* win = g->window())
+            win->setSize(w, h);
+        else
+            useSurface(*g, w, h);
         return true;
     });
 }

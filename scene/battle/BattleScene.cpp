@@ -8,6 +8,7 @@
 
 #include "Scripts/App.h"
 #include "Scripts/EnemyArrows.h"
+#include "Scripts/EnemyGame.h"
 #include "Scripts/RoleFeedback.h"
 #include "Scripts/SpRole.h"
 #include "Scripts/UI_Game.h"
@@ -19,6 +20,7 @@
 #include "platform/physics/PhysicsSystem.h"
 #include "platform/physics/Rigidbody2D.h"
 #include "platform/ui/Canvas.h"
+#include "platform/ui/UiSystem.h"
 #include "scene/battle/BattleRigs.h"
 #include "scene/battle/BattleSceneParts.h"
 #include "scene/battle/CombatArt.h"
@@ -30,6 +32,39 @@ namespace xh {
 namespace {
 
 using namespace ui;
+
+// Keeps the boss's bar off the boss: under the timer's place while the boss stands lower in
+// the view, at the bottom centre (between the stick and the attack button) while its figure
+// reaches up to where the bar would be.
+class BossBarPlace : public Component {
+public:
+    Ref<UI_Game> game;
+    void update() override {
+        UI_Game* g = game.get();
+        auto* rect = getComponent<UiRect>();
+        if (!g || !rect || !gameObject().activeSelf()) return;
+        const Camera* cam = g->main_camera.get();
+        const GameObject* layer = g->sp_layer.get();
+        if (!cam || !layer) return;
+        bool inTheWay = false;
+        for (const Transform* t : layer->transform().children()) {
+            const auto* e = t->gameObject().getComponent<EnemyGame>();
+            if (!e || e->enemy_index != EnemyType::Boss || !t->gameObject().activeInHierarchy()) continue;
+            // The figure, generously: its feet and the size of the largest boss's art (canvas
+            // units, y up from the middle; the view is the 1280 x 720 canvas).
+            const Vec3 feet = cam->worldToViewport(t->position());
+            const float x = (feet.x - 0.5f) * 1280, y = (feet.y - 0.5f) * 720;
+            const float unit = 360 / std::max(cam->orthographicSize, 0.01f);  // canvas units per world unit
+            const float halfWidth = 2.2f * unit, height = 4.8f * unit;
+            inTheWay = inTheWay || (y + height > kTopY - kHalfHeight && y < kTopY + kHalfHeight &&
+                                    x + halfWidth > -kHalfWidth && x - halfWidth < kHalfWidth);
+        }
+        rect->set(inTheWay ? Anchor::Bottom : Anchor::Top, inTheWay ? Vec2{0, 56} : Vec2{0, -104}, {560, 30});
+    }
+
+private:
+    static constexpr float kTopY = 360 - 104, kHalfHeight = 15, kHalfWidth = 320;  // the bar, its tag included
+};
 
 // A bar on the display: dark track, the fill image, and its value written over it.
 Image* bar(World& w, GameObject* parent, const std::string& name, Anchor a, Vec2 pos, Vec2 size, Color fill,
@@ -108,6 +143,7 @@ void buildDisplay(World& w, GameObject* screen, UI_Game& game, const Handlers& h
     bossFill->raycastTarget = false;
     game.game_boss_hp = bossFill;
     game.img_boss_hp = boss;
+    boss->addComponent<BossBarPlace>()->game = &game;
     boss->setActive(false);
 
     // Coins picked up, top right, beside the pause control.
@@ -298,6 +334,16 @@ UI_Game* buildBattleScene(World& w, GameObject* canvas, Handlers& h) {
     GameObject* stickObj = w.createObject("joysk", root);
     auto* stick = stickObj->addComponent<VirtualJoystick>();
     buildStickArt(w, screen, stick);
+    // Whatever opens over the battle screen (the revival offer, the pause screen, a result)
+    // takes the pointer from the stick.
+    World* world = &w;
+    Ref<GameObject> battleScreen = screen;
+    stick->covered = [world, battleScreen](Vec2 p) {
+        GameObject* hit = UiSystem::of(*world).raycast(p.x, p.y);
+        for (GameObject* g = hit; g; g = g->parent())
+            if (g == battleScreen.get()) return false;
+        return hit != nullptr;
+    };
     SpRole* hero = buildHero(w, root, *game, stick);
 
     GameObject* camObj = w.createObject("main_camera", root);

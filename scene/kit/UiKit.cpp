@@ -54,4 +54,15 @@ Button* button(World& w, GameObject* parent, const std::string& name, const std:
     return b;
 }
 
+void CentredRow::update() {
+    int shown = 0;
+    for (const Ref<GameObject>& go : items) shown += go && go->activeSelf();
+    float x = -0.5f * pitch * static_cast<float>(shown - 1);
+    for (const Ref<GameObject>& go : items) {
+        if (!go || !go->activeSelf()) continue;
+        if (auto* r = go->getComponent<UiRect>()) r->setPosition({x, r->position().y});
+        x += pitch;
+    }
+}
+
 }  // namespace xh::ui

@@ -1,6 +1,7 @@
 // Small builders for interface objects, so screen layouts read as a list of widgets.
 #pragma once
 #include <string>
+#include <vector>
 
 #include "platform/core/World.h"
 #include "platform/ui/Button.h"
@@ -34,6 +35,15 @@ Text* label(World& w, GameObject* parent, const std::string& name, const std::st
 Button* button(World& w, GameObject* parent, const std::string& name, const std::string& caption,
                const Handlers& handlers, const std::string& handler, int index, Anchor a, Vec2 pos,
                Vec2 size = {200, 64}, Color c = kCinnabar);
+
+// Keeps the shown ones of a few sibling controls in a row centred on their parent, `pitch`
+// apart in their order: when one hides (a video control after its use), the rest close up.
+class CentredRow : public Component {
+public:
+    std::vector<Ref<GameObject>> items;
+    float pitch = 260;
+    void update() override;
+};
 
 }  // namespace ui
 }  // namespace xh

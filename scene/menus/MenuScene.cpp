@@ -47,7 +47,8 @@ UI_Cover* buildCover(World& w, GameObject* canvas, const Handlers& h) {
     sky->color2 = Color::hex(0xC9774BFF);
     // Distant peaks.
     for (int i = 0; i < 5; ++i) {
-        Image* peak = panel(w, s, "peak", Anchor::Bottom, {-520.0f + 260.0f * static_cast<float>(i), 140}, {420, 300},
+        // Their tops stay behind the start button (its upper edge is 285 above the bottom).
+        Image* peak = panel(w, s, "peak", Anchor::Bottom, {-520.0f + 260.0f * static_cast<float>(i), 120}, {420, 300},
                             Color::hex(0x1E2236E0), ImageShape::Custom);
         peak->custom = [](UiDrawList& out, Rect r) {
             out.triangle({r.x, r.y}, {r.x + r.w, r.y}, {r.x + r.w * 0.5f, r.y + r.h}, Color::hex(0x1E2236E0));
@@ -72,12 +73,13 @@ UI_Cover* buildCover(World& w, GameObject* canvas, const Handlers& h) {
 
 Logo* buildLogo(World& w, GameObject* canvas, const Handlers& h) {
     GameObject* s = screen(w, canvas, "ui_logo", kShade);
-    GameObject* frame = sheet(w, s, "用户协议与隐私政策", h, "", {960, 600});
+    // Low enough to leave the title's music control (top right) in sight and in reach.
+    GameObject* frame = sheet(w, s, "用户协议与隐私政策", h, "", {960, 520});
     Text* body = label(w, frame, "body",
                        "欢迎来到玄衡学院！\n本游戏为单机游戏，进度只保存在本机。游戏内的激励视频广告由设备上的"
                        "广告服务提供，观看与否完全由您决定。我们不收集、不上传您的任何个人信息。\n"
                        "点击“同意”即表示您已阅读并同意上述条款。",
-                       28, kInk, Anchor::Center, {0, 20}, {820, 320}, TextAlign::Left);
+                       28, kInk, Anchor::Center, {0, 30}, {820, 260}, TextAlign::Left);
     body->verticalAlign = VerticalAlign::Top;
     button(w, frame, "btn_agree", "同意", h, "Logo.btnPress", 1, Anchor::Bottom, {160, 70}, {220, 70});
     button(w, frame, "btn_refuse", "拒绝", h, "Logo.btnPress", 0, Anchor::Bottom, {-160, 70}, {220, 70}, kInk);

@@ -54,7 +54,10 @@ UI_End* buildEnd(World& w, GameObject* canvas, Handlers& h) {
     end->btn_video =
         &videoButton(w, f, "btn_video", "五倍领取", h, "UI_End.btnVideo", -1, Anchor::Bottom, {-150, 70}, {250, 70})
              ->gameObject();
-    button(w, f, "btn_ok", "确定", h, "UI_End.btnOK", -1, Anchor::Bottom, {150, 70}, {250, 70});
+    Button* ok = button(w, f, "btn_ok", "确定", h, "UI_End.btnOK", -1, Anchor::Bottom, {150, 70}, {250, 70});
+    auto* row = f->addComponent<CentredRow>();
+    row->items = {end->btn_video, &ok->gameObject()};
+    row->pitch = 300;
     // The battle's figures on a strip of their own under the sheet.
     panel(w, s, "tally_frame", Anchor::Center, {0, -292}, {732, 116}, kInk)->cornerRadius = 20;
     Image* strip = panel(w, s, "tally", Anchor::Center, {0, -292}, {720, 104}, kPaper);

@@ -191,7 +191,8 @@ UI_DaDian* buildDaDian(World& w, GameObject* canvas, Handlers& h) {
         label(w, c, "name", names[i], 28, kPaper, Anchor::Bottom, {0, 50}, {230, 44});
         auto* gk = c->addComponent<ImgGK>();
         gk->gk_index = i;
-        Image* stamp = art(w, c, "img_complete", Anchor::TopRight, {-40, -60}, {110, 54}, [](UiDrawList& out, Rect r) {
+        // The stamp lies across the seal's lower corner, clear of the level's number and name.
+        Image* stamp = art(w, c, "img_complete", Anchor::Center, {55, -50}, {110, 54}, [](UiDrawList& out, Rect r) {
             out.roundedRect(r, 8, kJade);
             out.roundedRect({r.x + 4, r.y + 4, r.w - 8, r.h - 8}, 6, Color::hex(0x2E6E58FF));
         });
@@ -235,9 +236,11 @@ UI_Lian* buildLian(World& w, GameObject* canvas, Handlers& h) {
         GameObject* c = &card->gameObject();
         label(w, c, "title", cards[i].title, 34, kCinnabar, Anchor::Top, {0, -36}, {360, 50});
         Color body = cards[i].body;
-        art(w, c, "dummy", Anchor::Center, {-110, 10}, {110, 150},
+        // The text is wide enough for its longest line (12 characters), so no line breaks
+        // inside a word.
+        art(w, c, "dummy", Anchor::Center, {-132, 10}, {90, 150},
             [body](UiDrawList& out, Rect r) { drawDummy(out, r, body, kCinnabar); });
-        label(w, c, "text", cards[i].text, 24, kInk, Anchor::Center, {60, 10}, {230, 140}, TextAlign::Left);
+        label(w, c, "text", cards[i].text, 22, kInk, Anchor::Center, {52, 10}, {272, 140}, TextAlign::Left);
         if (i == 0)
             button(w, c, "btn_enter", "进入", h, "UI_Lian.btnPress", 0, Anchor::Bottom, {0, 50}, {220, 64});
         else

@@ -343,7 +343,11 @@ UI_ValueUp* buildValueUp(World& w, GameObject* canvas, Handlers& h) {
     vu->btn_end_video =
         &videoButton(w, ef, "btn_end_video", "翻倍", h, "UI_ValueUp.btnEnd", 1, Anchor::Bottom, {-130, 60}, {220, 66})
              ->gameObject();
-    button(w, ef, "btn_collect", "领取", h, "UI_ValueUp.btnEnd", 0, Anchor::Bottom, {130, 60}, {220, 66});
+    Button* collect =
+        button(w, ef, "btn_collect", "领取", h, "UI_ValueUp.btnEnd", 0, Anchor::Bottom, {130, 60}, {220, 66});
+    auto* row = ef->addComponent<CentredRow>();
+    row->items = {vu->btn_end_video, &collect->gameObject()};
+    row->pitch = 260;
     vu->end_layer = end;
 
     GameObject* ts = screen(w, s, "ts_layer", kShade);

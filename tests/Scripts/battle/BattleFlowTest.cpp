@@ -12,7 +12,9 @@
 #include "Scripts/UI_Relive.h"
 #include "platform/camera/FollowCamera.h"
 #include "platform/input/Input.h"
+#include "platform/input/VirtualJoystick.h"
 #include "platform/ui/Text.h"
+#include "platform/ui/UiRect.h"
 #include "tests/Scripts/battle/BattleFixture.h"
 
 using namespace xh;
@@ -152,6 +154,53 @@ TEST_F(BattleFlowTest, OneRevivalPerBattleAndItKeepsTheBattleAsItWas) {
     EXPECT_FALSE(shown(app().ui_relive.get())) << "a second fall gets no offer";
     EXPECT_TRUE(shown(app().ui_end.get()));
     EXPECT_EQ(App::game_result, App::Result_type::Lose);
+}
+
+// A drag held on the stick as the revival offer opens does not steer under the offer: the
+// knob goes back to rest and moving the pointer over the dialog changes nothing.
+TEST_F(BattleFlowTest, TheStickLetsGoUnderTheRevivalOffer) {
+    startBattle(0);
+    auto drag = [&](InputEvent::Type type, float x, float y) {
+        InputEvent e;
+        e.type = type;
+        e.x = x;
+        e.y = y;
+        e.key = type == InputEvent::Type::PointerMove ? "" : "left";
+        e.pressed = type != InputEvent::Type::PointerUp;
+        game->handleEvent(e);
+        world.frame(1.0 / 60);
+    };
+    VirtualJoystick& stick = *hero().joysk;
+    drag(InputEvent::Type::PointerDown, 200, 560);
+    drag(InputEvent::Type::PointerMove, 260, 560);
+    ASSERT_TRUE(stick.touchActive());
+    EXPECT_GT(stick.horizontal(), 0.5f);
+
+    fell();
+    step(stepsFor(1));
+    ASSERT_TRUE(shown(app().ui_relive.get()));
+    drag(InputEvent::Type::PointerMove, 330, 520);
+    EXPECT_FALSE(stick.touchActive());
+    EXPECT_EQ(stick.axes(), Vec2{});
+    drag(InputEvent::Type::PointerUp, 330, 520);
+}
+
+// The boss's bar sits under the timer's place unless the boss's figure reaches up there; then
+// it waits at the bottom of the view.
+TEST_F(BattleFlowTest, TheBossBarMovesOutOfTheBossesWay) {
+    startBattle(0);
+    EnemyGame* boss = place(50, {0, -3});
+    ASSERT_NE(boss, nullptr);
+    battle().dealBossHp(*boss);
+    const UiRect& bar = *battle().img_boss_hp->getComponent<UiRect>();
+    step(2);
+    EXPECT_EQ(bar.anchor, Anchor::Top) << "the boss below the middle of the view";
+    boss->transform().setPosition({1, 4.5f, 0});
+    step(2);
+    EXPECT_EQ(bar.anchor, Anchor::Bottom) << "the boss at the top of the view";
+    boss->transform().setPosition({-9, 4.5f, 0});
+    step(2);
+    EXPECT_EQ(bar.anchor, Anchor::Top) << "the boss at the top, far to the side of the bar";
 }
 
 TEST_F(BattleFlowTest, DecliningTheRevivalHandsOverTheLossAtOnce) {

@@ -10,6 +10,7 @@
 #include "Scripts/UI_Relive.h"
 #include "Scripts/UI_Video.h"
 #include "platform/audio/AudioSource.h"
+#include "platform/ui/UiRect.h"
 #include "tests/Scripts/screens/ScreenFixture.h"
 
 using namespace xh;
@@ -26,6 +27,12 @@ protected:
         App::game_result = App::Result_type::Count;
     }
     UI_End& end() { return *app().ui_end; }
+    // Where the OK control stands across the sheet once a frame has laid it out.
+    float okX() {
+        run("frames 1\n");
+        GameObject* ok = end().gameObject().findChild("sheet")->findChild("btn_ok");
+        return ok->getComponent<UiRect>()->position().x;
+    }
 };
 
 }  // namespace
@@ -40,6 +47,7 @@ TEST_F(ResultScreensTest, ALossWithNothingCollectedOffersNoVideoAndShowsTheInter
     EXPECT_FALSE(end().img_win->activeSelf());
     EXPECT_EQ(text(end().txt_money), "+ 0");
     EXPECT_FALSE(end().btn_video->activeSelf());
+    EXPECT_EQ(okX(), 0) << "alone, OK stands in the middle";
     EXPECT_EQ(hostCalls("ShowInterstitialAD"), 1);
 }
 
@@ -49,12 +57,14 @@ TEST_F(ResultScreensTest, TheVideoMultipliesByFiveOnceAndOkGrantsItAtFullCover) 
     app().resultGame(App::Result_type::Win);
     EXPECT_EQ(text(end().txt_money), "+ 7");
     EXPECT_EQ(hostCalls("ShowInterstitialAD"), 0);
+    EXPECT_EQ(okX(), 150) << "beside the video control";
     run("click UI_End.btnVideo\n");
     EXPECT_EQ(host.lastVideoIndex(), 10);
     EXPECT_FALSE(shown(app().ui_video.get()));
     finishVideo(true);
     EXPECT_EQ(text(end().txt_money), "+ 35");
     EXPECT_FALSE(end().btn_video->activeSelf());
+    EXPECT_EQ(okX(), 0) << "the video control used, OK moves to the middle";
     // The host reporting the same success again does not multiply again.
     AdsManager::Instance()->videoSuccess();
     EXPECT_EQ(end().endGetBs(), 5);

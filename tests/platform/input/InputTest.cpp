@@ -273,6 +273,29 @@ TEST(VirtualJoystickTest, DragFromALowerLeftPressFloatsTheBase) {
     }
 }
 
+// A layer over the field (a dialog over the battle) takes the pointer from the stick: a drag
+// that reaches it lets go and does not come back when it leaves; a press on it starts none.
+TEST(VirtualJoystickTest, ADragOverACoveringLayerLetsTheStickGo) {
+    Stick s;
+    bool dialog = false;
+    s.joy->covered = [&](Vec2 p) { return dialog && p.x > 240; };
+    frame(s.w, {pointer(T::PointerDown, 200, 500, 3)});
+    frame(s.w, {pointer(T::PointerMove, 250, 500, 3)});
+    s.expect(true, {0.4565f, 0});  // nothing covers the field yet
+
+    dialog = true;
+    frame(s.w, {pointer(T::PointerMove, 260, 500, 3)});
+    s.expect(false, {0, 0});
+    EXPECT_FALSE(s.joy->touchActive());
+    frame(s.w, {pointer(T::PointerMove, 150, 500, 3)});
+    s.expect(false, {0, 0});
+    frame(s.w, {pointer(T::PointerUp, 150, 500, 3)});
+
+    frame(s.w, {pointer(T::PointerDown, 300, 500, 4)});
+    frame(s.w, {pointer(T::PointerMove, 350, 500, 4)});
+    s.expect(false, {0, 0});
+}
+
 TEST(VirtualJoystickTest, DragRegionFollowsTheWindowSizeAndIsSeenInTheSameFixedStep) {
     struct Probe : Component {
         Ref<VirtualJoystick> joy;

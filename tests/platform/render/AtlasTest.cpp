@@ -131,5 +131,37 @@ TEST(SceneRendererTest, RoundShapesBecomeQuadsAndWhatIsOutOfViewIsNotSent) {
     EXPECT_GT(plain.triangles(), 2 * 8);
 }
 
+struct Label : Graphic {
+    std::string name;
+    void draw(DrawList& out) override { out.text(name, {0, 0}, 0.5f, Color::hex(0xFFFFFFFF)); }
+};
+
+// Graphics on the same layer and height draw in the order they were made, wherever memory put
+// them: later ones are made in the places freed by earlier ones (lower addresses than the ones
+// still alive), and still draw last.
+TEST(SceneRendererTest, TiesOfLayerAndHeightDrawInCreationOrder) {
+    World world;
+    auto* cam = world.createObject("camera")->addComponent<Camera>();
+    cam->orthographicSize = 5;
+    auto label = [&](const std::string& name) {
+        GameObject* go = world.createObject(name);
+        go->addComponent<Label>()->name = name;
+        return go;
+    };
+    std::vector<GameObject*> gone;
+    for (int i = 0; i < 8; ++i) gone.push_back(label("gone"));
+    label("a");
+    label("b");
+    for (GameObject* go : gone) world.destroy(go);
+    world.flushDestroyed();
+    label("c");
+    label("d");
+
+    NullRenderer r;
+    r.beginFrame(Color::hex(0x000000FF));
+    SceneRenderer::of(world).draw(world, *cam, r, 0, 0, 1280, 720);
+    EXPECT_EQ(r.frameTexts(), (std::vector<std::string>{"a", "b", "c", "d"}));
+}
+
 }  // namespace
 }  // namespace xh

@@ -3,11 +3,13 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/app/SdlWindow.h"
 #include "platform/render/SdlRenderer.h"
 #include "tests/platform/render/HeadlessVideo.h"
+#include "tests/platform/render/XWindowSize.h"
 
 namespace xh {
 namespace {
@@ -227,6 +229,31 @@ TEST_F(SdlWindowTest, TogglesFullscreenAndBack) {
     EXPECT_FALSE(window_->isFullscreen());
     window_->setTitle("玄衡学院 - 测试");
     EXPECT_STREQ(SDL_GetWindowTitle(window_->handle()), "玄衡学院 - 测试");
+}
+
+// On a bare X server (Xvfb, no window manager) nobody but the game resizes its window: going
+// fullscreen from a small window must make the window itself as big as the screen, since SDL
+// draws for the screen's size from then on, and coming back gives the small window again.
+TEST_F(SdlWindowTest, FullscreenFromASmallWindowCoversTheScreenOnABareXServer) {
+    auto shown = [&] {
+        std::vector<InputEvent> ignored;
+        for (int i = 0; i < 10; ++i) {
+            window_->pollEvents(ignored);
+            SDL_Delay(10);
+        }
+        std::pair<int, int> size{-1, -1};
+        test::xWindowSize(window_->handle(), size.first, size.second);
+        return size;
+    };
+    if (shown().first < 0) GTEST_SKIP() << "not on an X server (run under xvfb-run to see it)";
+    SDL_Rect screen;
+    ASSERT_EQ(SDL_GetDisplayBounds(SDL_GetWindowDisplayIndex(window_->handle()), &screen), 0);
+    ASSERT_EQ(shown(), std::pair(640, 480));
+    window_->toggleFullscreen();
+    EXPECT_EQ(shown(), std::pair(screen.w, screen.h));
+    EXPECT_EQ(window_->pixelWidth(), screen.w);
+    window_->toggleFullscreen();
+    EXPECT_EQ(shown(), std::pair(640, 480));
 }
 
 }  // namespace
