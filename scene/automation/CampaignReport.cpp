@@ -181,14 +181,19 @@ int runCampaign(const CampaignOptions& o, bool asJson, const std::string& chartP
             err << "xuanheng campaign: cannot write the trail " << path.string() << "\n";
         }
     }
+    // A chart asked for and not written is an error (2), after the report is out.
+    bool chartFailed = false;
     if (!chartPath.empty()) {
         std::ofstream f(chartPath);
         f << campaignChart(o, runs);
-        if (!f) err << "xuanheng campaign: cannot write the chart " << chartPath << "\n";
+        f.close();
+        chartFailed = !f;
+        if (chartFailed) err << "xuanheng campaign: cannot write the chart " << chartPath << "\n";
     }
 
     int failures = 0;
     for (const CampaignRun& r : runs) failures += r.outcome == "failure";
+    const auto exitCode = [&] { return chartFailed ? 2 : failures ? 1 : 0; };
     std::vector<Row> rows = summaryRows();
 
     if (asJson) {
@@ -216,7 +221,7 @@ int runCampaign(const CampaignOptions& o, bool asJson, const std::string& chartP
         j["summary"] = summary;
         j["failures"] = failures;
         out << j.dump(2) << "\n";
-        return failures ? 1 : 0;
+        return exitCode();
     }
 
     out << "campaign: " << o.runs << " runs from seed " << o.seed << ", videos " << videoLabel(o.videoChance)
@@ -253,8 +258,8 @@ int runCampaign(const CampaignOptions& o, bool asJson, const std::string& chartP
             if (!trailFiles[i].empty()) out << "    trail: " << trailFiles[i] << "\n";
         }
     }
-    if (!chartPath.empty()) out << "chart: " << chartPath << "\n";
-    return failures ? 1 : 0;
+    if (!chartPath.empty() && !chartFailed) out << "chart: " << chartPath << "\n";
+    return exitCode();
 }
 
 std::string campaignChart(const CampaignOptions& o, const std::vector<CampaignRun>& runs) {
