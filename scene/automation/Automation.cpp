@@ -191,9 +191,9 @@ bool Automation::execute(const std::string& line, std::ostream& out, std::string
             if (!v || *v < INT32_MIN || *v > INT32_MAX) return error = "call: bad integer '" + w[2] + "'", false;
             index = static_cast<int>(*v);
         }
-        if (game_.handlers().has(w[1]))
-            if (std::optional<std::string> screen = deadScreenOf(game_, w[1]))
-                return error = "call: " + w[1] + " is on " + *screen + ", which is not open", false;
+        if (!game_.handlers().accepts(w[1], index, error)) return false;
+        if (std::optional<std::string> screen = deadScreenOf(game_, w[1]))
+            return error = "call: " + w[1] + " is on " + *screen + ", which is not open", false;
         return game_.handlers().call(w[1], index, error);
     }
     if (cmd == "set") {
