@@ -258,8 +258,9 @@ TEST(CommandLineTest, UnusableFilesAndNumbersAreRefusedWithAMessage) {
         {"campaign --runs 1 --jobs 1 --budget 0.001 --chart " + folder + "/no/c.svg", 2, "cannot write the chart"},
     };
     for (const Case& c : cases) {
-        // The timeout turns a hang into a failure instead of a stuck suite.
-        Result r = run("timeout 60 " + binary() + " " + c.args + " 2>&1 </dev/null");
+        // The timeout turns a hang into a failure instead of a stuck suite (a kill: a termination
+        // signal waits for a blocked open to return).
+        Result r = run("timeout -s KILL 60 " + binary() + " " + c.args + " 2>&1 </dev/null");
         EXPECT_EQ(r.code, c.code) << c.args << "\n" << r.out;
         EXPECT_NE(r.out.find(c.message), std::string::npos) << c.args << "\n" << r.out;
     }
