@@ -59,7 +59,7 @@ bench: build
 # Each fuzz program for FUZZ_SECONDS, starting from its seeds in fuzz/corpus/NAME (new inputs go to
 # build-fuzz/corpus/NAME, crashing ones to build-fuzz/crashes/). Needs clang-14.
 FUZZ_SECONDS ?= 60
-FUZZ_NAMES   := csv_table rig script
+FUZZ_NAMES   := csv_table rig script game_script game_tables
 fuzz:
 	@tools/install-deps fuzz
 	@cmake --preset fuzz >/dev/null

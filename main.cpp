@@ -2,9 +2,11 @@
 #include <CLI/CLI.hpp>
 #include <chrono>
 #include <climits>
+#include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <memory>
@@ -52,6 +54,49 @@ std::string gameFiles() {
     return xh::shareFolder(xh::executableFolder(), "xuanheng", XH_BUILD_DIR, XH_SOURCE_DIR);
 }
 
+// Refuses what is not a finite number: a range lets NaN through (every comparison with it is
+// false), and no option means anything by an infinity.
+const CLI::Validator kFinite(
+    [](std::string& text) -> std::string {
+        try {
+            size_t used = 0;
+            const double v = std::stod(text, &used);
+            if (used == text.size() && std::isfinite(v)) return {};
+        } catch (const std::exception&) {
+        }
+        return "not a finite number: " + text;
+    },
+    "FINITE");
+
+// Why PATH cannot be the profile, or "" when it can: an empty path (which would quietly mean the
+// player's own profile), and anything there but a plain file, on which the store would hang (a
+// FIFO), read without end (a device) or fail obscurely (a folder).
+std::string profileProblem(const std::string& path) {
+    if (path.empty()) return "--profile needs a file name, not an empty one";
+    std::error_code ec;
+    const auto type = std::filesystem::status(path, ec).type();
+    using std::filesystem::file_type;
+    if (type == file_type::not_found || type == file_type::regular || path == ":memory:") return {};
+    const char* what = type == file_type::directory                               ? "a folder"
+                       : type == file_type::fifo                                  ? "a FIFO"
+                       : type == file_type::character || type == file_type::block ? "a device"
+                                                                                  : "not a plain file";
+    return "the profile " + path + " is " + what + ", not a profile file";
+}
+
+const char* signalName(int sig) {
+    switch (sig) {
+        case SIGINT:
+            return "SIGINT";
+        case SIGHUP:
+            return "SIGHUP";
+        case SIGQUIT:
+            return "SIGQUIT";
+        default:
+            return "SIGTERM";
+    }
+}
+
 double steadySeconds() {
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
@@ -64,8 +109,6 @@ int play(const Options& opt) {
     xh::World world(seed);
     world.log().setSink([](const std::string& line) { std::cerr << line << "\n"; });
 
-    // SIGTERM and SIGINT end the run after the current frame, with the store closed as usual.
-    xh::Runner::stopOnTerminationSignals();
     std::unique_ptr<xh::SdlWindow> window;
     std::unique_ptr<xh::Renderer> renderer;
     std::unique_ptr<xh::NativeHost> host;
@@ -140,6 +183,12 @@ int play(const Options& opt) {
         if (opt.script == "-") {
             code = automation.run(std::cin, std::cout, std::cerr);
         } else {
+            // A folder opens as a stream that reads nothing; a pipe or /dev/stdin reads as usual.
+            std::error_code ec;
+            if (std::filesystem::is_directory(opt.script, ec)) {
+                std::cerr << "xuanheng: the script " << opt.script << " is a folder\n";
+                return 2;
+            }
             std::ifstream in(opt.script);
             if (!in) {
                 std::cerr << "xuanheng: cannot read script " << opt.script << "\n";
@@ -168,8 +217,7 @@ int play(const Options& opt) {
             return code ? code : 1;
         }
     }
-    if (int sig = xh::Runner::terminationSignal())
-        std::cerr << "xuanheng: stopped by " << (sig == SIGINT ? "SIGINT" : "SIGTERM") << "\n";
+    if (int sig = xh::Runner::terminationSignal()) std::cerr << "xuanheng: stopped by " << signalName(sig) << "\n";
     return code;
 }
 
@@ -189,7 +237,8 @@ static int run(int argc, char** argv) {
     cli.add_flag("--verbose", opt.verbose, "Also log start-up notes, such as optional scene parts left out");
     cli.add_option("--frames", opt.frames, "Run this many frames, then exit")->check(CLI::Range(0, INT_MAX));
     cli.add_option("--screenshot", opt.screenshot, "Save the last frame as PNG when exiting (windowed)");
-    cli.add_option("--profile", opt.profile, "Profile file (default: $XDG_DATA_HOME/xuanheng/profile.db)");
+    auto* profile =
+        cli.add_option("--profile", opt.profile, "Profile file (default: $XDG_DATA_HOME/xuanheng/profile.db)");
     auto* seed = cli.add_option("--seed", opt.seed, "Seed of the random numbers, for reproducible runs");
     cli.add_option("--data", opt.data, "Folder of the game tables")->check(CLI::ExistingDirectory);
     cli.add_option("--assets", opt.assets, "Folder of the rigs and other assets")->check(CLI::ExistingDirectory);
@@ -205,10 +254,12 @@ static int run(int argc, char** argv) {
     simCmd->add_option("--seed", sim.seed, "Seed of the first run (each run adds 1)");
     double simMinutes = 20;
     simCmd->add_option("--minutes", simMinutes, "Give up on a practice battle after this many minutes of game time")
+        ->check(kFinite)
         ->check(CLI::Range(0.1, 600.0));
     simCmd
         ->add_option("--grace", sim.graceSeconds,
                      "Seconds a story battle may run past its timer before it counts as unfinished")
+        ->check(kFinite)
         ->check(CLI::Range(0.0, 36000.0));
     simCmd->add_flag("!--no-revive", sim.revive, "Decline the revival offer");
     simCmd->add_option("--jobs", sim.jobs, "Battles played at once, each in a process of its own (default: every core)")
@@ -231,10 +282,12 @@ static int run(int argc, char** argv) {
     campCmd->add_option("--seed", camp.seed, "Seed of the first run (each run adds 1)");
     campCmd->add_option("--videos", campVideos, "Rewarded-video offers: never, always, or a chance P from 0 to 1");
     campCmd->add_option("--budget", camp.budgetHours, "Hours of player time a run may take")
+        ->check(kFinite)
         ->check(CLI::Range(0.001, 1000.0));
     campCmd
         ->add_option("--battle-limit", camp.battleLimitMinutes,
                      "Minutes of player time after which a story battle counts as unfinished (practice: twice)")
+        ->check(kFinite)
         ->check(CLI::Range(0.1, 600.0));
     campCmd->add_flag("--json", campJson, "The report as one JSON object");
     campCmd->add_option("--chart", campChart, "Write the progression chart to FILE.svg");
@@ -252,6 +305,11 @@ static int run(int argc, char** argv) {
         return cli.exit(e) == 0 ? 0 : 2;
     }
     opt.seeded = seed->count() > 0;
+    // sim and campaign keep no store open: a termination signal ends them as it always did.
+    if (*simCmd || *campCmd) {
+        for (int sig : {SIGTERM, SIGINT, SIGHUP, SIGQUIT}) std::signal(sig, SIG_DFL);
+        if (const int sig = xh::Runner::terminationSignal()) std::raise(sig);
+    }
     if (*campCmd) {
         if (campVideos == "never") {
             camp.videoChance = 0;
@@ -339,6 +397,11 @@ static int run(int argc, char** argv) {
         }
     }
 
+    if (profile->count() > 0)
+        if (const std::string problem = profileProblem(opt.profile); !problem.empty()) {
+            std::cerr << "xuanheng: " << problem << "\n";
+            return 1;  // as any other profile refused
+        }
     try {
         return play(opt);
     } catch (const xh::PrefsError& e) {
@@ -361,6 +424,8 @@ static int run(int argc, char** argv) {
 
 // Anything that escapes (a failed allocation while setting up, say) still ends with a message.
 int main(int argc, char** argv) {
+    // Termination signals end a run after its frame with the store closed, from the very start.
+    xh::Runner::stopOnTerminationSignals();
     try {
         return run(argc, argv);
     } catch (const std::exception& e) {

@@ -110,6 +110,11 @@ void CsvManager::ReadData() {
     for (size_t i = 0; i < enemy_csv.size(); ++i) loadTableText(enemy_data[i], enemy_csv[i].text, enemy_csv[i].name);
     loadTableText(equip_data, equip_csv.text, equip_csv.name);
     loadTableText(value_data, value_csv.text, value_csv.name);
+    // Extra cells are dropped as the format says, but a designer should hear of them (before a
+    // shifted cell stops start-up, too).
+    for (const CsvTable* t : {&skill_atk_data, &battle_data[0], &battle_data[1], &battle_data[2], &enemy_data[0],
+                              &enemy_data[1], &enemy_data[2], &equip_data, &value_data})
+        for (const std::string& line : t->dropped) world().log().info(line);
     validate();
     if (App* app = App::Instance()) app->init();
 }

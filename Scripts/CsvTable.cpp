@@ -89,6 +89,13 @@ void loadCsv(CsvTable& target, std::string_view text, const std::string& fileNam
                 throw DataError(where(fileName, static_cast<int>(i) + 1, static_cast<int>(cells.size()) + 1) +
                                 "line has " + cellCount(cells.size()) + ", the header has " + std::to_string(n));
             for (size_t c = 0; c < n; ++c) fresh.columns[c].emplace_back(cells[c]);
+            if (cells.size() > n) {
+                std::string note = fileName + ":" + std::to_string(i + 1) + ": " + cellCount(cells.size() - n) +
+                                   " beyond the header's " + std::to_string(n) + " dropped: ";
+                for (size_t c = n; c < cells.size(); ++c)
+                    note.append(c > n ? ",\"" : "\"").append(cells[c]).append("\"");
+                fresh.dropped.push_back(std::move(note));
+            }
         }
     }
     target = std::move(fresh);

@@ -5,7 +5,8 @@
 // fixes the column count n by its number of cells, line 1 is free for captions, and every
 // later line is one data row: row r is 0-based text line r + 2. Cells are kept verbatim (no
 // trimming, no quoting). A data line with fewer than n cells is a broken data set and throws
-// DataError; cells beyond the n-th are dropped.
+// DataError; cells beyond the n-th are dropped, each such line noted in `dropped` (a decimal
+// comma, "1,5", shifts every later cell of its line and must not pass unseen).
 //
 // Error locations read "file:line:column: ..." with 1-based line and cell numbers, so they
 // point straight into the file in an editor.
@@ -27,6 +28,9 @@ struct DataError : std::runtime_error {
 struct CsvTable {
     std::vector<std::vector<std::string>> columns;  // columns[c][r]
     std::string file;                               // name used in error messages
+    // One line per data line longer than the header: "file:line: N cells beyond the header's n
+    // dropped: "x","y"", in file order, for start-up to log.
+    std::vector<std::string> dropped;
 
     // Number of data rows: the length of column 0, 0 for a table without columns.
     int rows() const { return columns.empty() ? 0 : static_cast<int>(columns[0].size()); }

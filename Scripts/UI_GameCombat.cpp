@@ -247,7 +247,9 @@ void UI_Game::dealUI() {
 
 void UI_Game::dealUI_map() {
     txt_role_mp->text = std::to_string(App::base_use_mp) + "/ " + std::to_string(App::base_mp);
-    img_mp->fillAmount = static_cast<float>(App::base_use_mp) / static_cast<float>(App::base_mp);
+    // A hero without soul power (a value in range) has an empty bar, not 0 / 0.
+    img_mp->fillAmount =
+        App::base_mp > 0 ? static_cast<float>(App::base_use_mp) / static_cast<float>(App::base_mp) : 0.0f;
 }
 
 void UI_Game::dealBossHp(EnemyGame& boss) {

@@ -2,10 +2,13 @@
 # and a seed corpus in fuzz/corpus/NAME/. With XH_FUZZ they become libFuzzer programs
 # (fuzz_NAME, clang only); otherwise the test suite replays each corpus through the same
 # entry with a plain driver (fuzz_replay_NAME), so any compiler will do.
-set(XH_FUZZ_NAMES csv_table rig script)
+# game_script and game_tables run the whole game (library xh_game).
+set(XH_FUZZ_NAMES csv_table rig script game_script game_tables)
 set(XH_FUZZ_SOURCES_csv_table Scripts/CsvTable.cpp)
 set(XH_FUZZ_SOURCES_rig platform/anim/Rig.cpp)
 set(XH_FUZZ_SOURCES_script scene/automation/ScriptParse.cpp)
+set(XH_FUZZ_LIBS_game_script xh_game)
+set(XH_FUZZ_LIBS_game_tables xh_game)
 
 foreach(name ${XH_FUZZ_NAMES})
   set(sources ${CMAKE_SOURCE_DIR}/fuzz/${name}.cpp)
@@ -26,5 +29,5 @@ foreach(name ${XH_FUZZ_NAMES})
     endif()
   endif()
   target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR})
-  target_link_libraries(${target} PRIVATE nlohmann_json::nlohmann_json)
+  target_link_libraries(${target} PRIVATE nlohmann_json::nlohmann_json ${XH_FUZZ_LIBS_${name}})
 endforeach()

@@ -3,6 +3,12 @@
 namespace xh {
 
 bool Handlers::call(const std::string& name, std::optional<int> index, std::string& error) const {
+    if (!accepts(name, index, error)) return false;
+    table_.at(name).fn(index.value_or(0));
+    return true;
+}
+
+bool Handlers::accepts(const std::string& name, std::optional<int> index, std::string& error) const {
     auto it = table_.find(name);
     if (it == table_.end()) {
         error = "unknown handler " + name;
@@ -22,7 +28,6 @@ bool Handlers::call(const std::string& name, std::optional<int> index, std::stri
         error += ", not " + std::to_string(*index);
         return false;
     }
-    it->second.fn(index.value_or(0));
     return true;
 }
 

@@ -22,6 +22,8 @@ public:
     // Calls a handler; returns false with a reason when the name or argument does not fit. A
     // handler that controls are bound to accepts only the indexes those controls pass.
     bool call(const std::string& name, std::optional<int> index, std::string& error) const;
+    // Whether call would take these: false with the reason it gives.
+    bool accepts(const std::string& name, std::optional<int> index, std::string& error) const;
     // A button's click: the handler with the button's own index (which the handler then accepts).
     std::function<void()> bind(const std::string& name, int index) const;
 

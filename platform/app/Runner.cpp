@@ -45,8 +45,7 @@ void Runner::stopOnTerminationSignals() {
     sigemptyset(&sa.sa_mask);
     // Restarted system calls: a write to the store or to a pipe is never cut short by the signal.
     sa.sa_flags = SA_RESTART;
-    sigaction(SIGTERM, &sa, nullptr);
-    sigaction(SIGINT, &sa, nullptr);
+    for (int sig : {SIGTERM, SIGINT, SIGHUP, SIGQUIT}) sigaction(sig, &sa, nullptr);
 }
 
 int Runner::terminationSignal() {

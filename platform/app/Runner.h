@@ -36,12 +36,14 @@ public:
     // Runs until quit, or for `frames` frames when it is 0 or more.
     void run(long long frames = -1);
     void quit() { quit_ = true; }
-    // Also true once SIGTERM or SIGINT arrived (see stopOnTerminationSignals).
+    // Also true once a termination signal arrived (see stopOnTerminationSignals).
     bool quitting() const;
 
-    // Makes SIGTERM and SIGINT end the run cleanly: the frame under way finishes, no other
-    // starts, and the program leaves its loop as if the window were closed. Process-wide;
-    // main calls it once, before the window exists (SDL then keeps its own handlers out).
+    // Makes SIGTERM, SIGINT, SIGHUP (a closed terminal) and SIGQUIT end the run cleanly: the
+    // frame under way finishes, no other starts, and the program leaves its loop as if the
+    // window were closed. Process-wide; main calls it first of all, so that a signal during
+    // start-up is kept for the first frame too, and before the window exists (SDL then keeps
+    // its own handlers out).
     static void stopOnTerminationSignals();
     // The signal that asked us to stop, or 0.
     static int terminationSignal();

@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <ostream>
+#include <string_view>
 
 #include "Scripts/App.h"
 #include "Scripts/UI_TS.h"
@@ -20,19 +21,95 @@
 
 namespace xh {
 
+namespace {
+
+// The next line of the script into `line`, without its end; false at the end of the text, or
+// when the line runs past kMaxScriptLine (`tooLong` then set), so that a text without line ends
+// (/dev/zero, a stray binary) is refused instead of read into memory without end.
+bool readScriptLine(std::istream& in, std::string& line, bool& tooLong) {
+    line.clear();
+    tooLong = false;
+    std::streambuf* buf = in.rdbuf();
+    for (;;) {
+        const int c = buf->sbumpc();
+        if (c == std::char_traits<char>::eof()) {
+            in.setstate(std::ios::eofbit);
+            return !line.empty();
+        }
+        if (c == '\n') return true;
+        if (line.size() == kMaxScriptLine) {
+            tooLong = true;
+            return false;
+        }
+        line.push_back(static_cast<char>(c));
+    }
+}
+
+// The screen that every control bound to `handler` lies on, when none of those screens is live
+// (a control outside the screens counts as on its root object). Nothing when one is live or no
+// control is bound to the handler: its name and index alone say nothing of where it may run.
+std::optional<std::string> deadScreenOf(Game& game, const std::string& handler) {
+    std::vector<std::pair<std::string, Ref<GameObject>>> screens = game.screenObjects();
+    const auto screenName = [&screens](const GameObject* go) -> const std::string* {
+        for (const auto& [name, obj] : screens)
+            if (obj.get() == go) return &name;
+        return nullptr;
+    };
+    std::optional<std::string> dead;
+    bool live = false;
+    const auto walk = [&](auto&& self, const GameObject& go, const GameObject& holder,
+                          const std::string& name) -> void {
+        const std::string* own = screenName(&go);
+        const GameObject& at = own ? go : holder;
+        const std::string& atName = own ? *own : name;
+        for (const auto& c : go.components())
+            if (const auto* b = dynamic_cast<const Button*>(c.get()); b && b->handler == handler) {
+                if (at.activeInHierarchy()) live = true;
+                if (!dead) dead = atName;
+            }
+        for (const Transform* ch : go.transform().children()) self(self, ch->gameObject(), at, atName);
+    };
+    for (GameObject* root : game.world().roots()) walk(walk, *root, *root, root->name());
+    if (live) return std::nullopt;
+    return dead;
+}
+
+}  // namespace
+
+std::string escapeControls(std::string_view text) {
+    std::string out;
+    for (const char ch : text) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (c >= 0x20 && c != 0x7f) {
+            out.push_back(ch);
+        } else {
+            char hex[8];
+            std::snprintf(hex, sizeof hex, "\\x%02x", c);
+            out += hex;
+        }
+    }
+    return out;
+}
+
 int Automation::run(std::istream& script, std::ostream& out, std::ostream& err) {
     std::string line;
     int number = 0;
-    while (std::getline(script, line)) {
+    bool tooLong = false;
+    while (readScriptLine(script, line, tooLong)) {
         ++number;
         if (!line.empty() && line.back() == '\r') line.pop_back();
         std::string error;
         if (!execute(line, out, error)) {
-            err << "line " << number << ": " << error << std::endl;
+            // The message quotes the line: its control bytes are shown, not sent to the terminal.
+            err << "line " << number << ": " << escapeControls(error) << std::endl;
             return 2;
         }
         out.flush();
         if (game_.quitRequested()) break;
+    }
+    if (tooLong) {
+        err << "line " << number + 1 << ": longer than " << kMaxScriptLine << " bytes" << std::endl;
+        return 2;
     }
     if (launchPending_) {
         launchPending_ = false;
@@ -115,6 +192,9 @@ bool Automation::execute(const std::string& line, std::ostream& out, std::string
             if (!v || *v < INT32_MIN || *v > INT32_MAX) return error = "call: bad integer '" + w[2] + "'", false;
             index = static_cast<int>(*v);
         }
+        if (!game_.handlers().accepts(w[1], index, error)) return false;
+        if (std::optional<std::string> screen = deadScreenOf(game_, w[1]))
+            return error = "call: " + w[1] + " is on " + *screen + ", which is not open", false;
         return game_.handlers().call(w[1], index, error);
     }
     if (cmd == "set") {

@@ -4,17 +4,27 @@
 //   @FRAME COMMAND    the command once FRAME frames have run since the script began
 // The screen and battle layers add click, stick, key, battle, debug and bot; the input layer
 // adds the raw events a window reports (pointer, pad, focus, resize, window).
-// A bad line stops the script with "line N: ..." and exit code 2.
+// A bad line stops the script with "line N: ..." and exit code 2; so does a line longer than
+// kMaxScriptLine bytes.
 #pragma once
+#include <cstddef>
 #include <functional>
 #include <iosfwd>
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace xh {
 
 class Game;
+
+// Longer than any line a script needs (a recording's closing `state` comment of a crowded battle
+// included).
+inline constexpr size_t kMaxScriptLine = size_t{1} << 22;
+
+// The text with each control byte (below 0x20, and 0x7f) written as \xNN, for echoing a line.
+std::string escapeControls(std::string_view text);
 
 class Automation {
 public:

@@ -83,7 +83,8 @@ CampaignRun playCampaignRun(const CampaignOptions& options, int index);
 
 // Plays every run, each in a child process, and reports them with the median and range over the
 // runs (as text, or as JSON); failures' trails go to files in trailDir. `chartPath` non-empty
-// writes the progression chart there. Returns the exit code: 0, or 1 when a run failed.
+// writes the progression chart there. Returns the exit code: 0, 1 when a run failed, 2 when the
+// chart could not be written.
 int runCampaign(const CampaignOptions& options, bool json, const std::string& chartPath, std::ostream& out,
                 std::ostream& err);
 

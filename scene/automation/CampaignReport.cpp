@@ -251,14 +251,19 @@ int campaignFor(const CampaignOptions& o, bool asJson, const std::string& chartP
             err << "xuanheng campaign: cannot write the trail " << path.string() << "\n";
         }
     }
+    // A chart asked for and not written is an error (2), after the report is out.
+    bool chartFailed = false;
     if (!chartPath.empty()) {
         std::ofstream f(chartPath);
         f << campaignChart(o, runs);
-        if (!f) err << "xuanheng campaign: cannot write the chart " << chartPath << "\n";
+        f.close();
+        chartFailed = !f;
+        if (chartFailed) err << "xuanheng campaign: cannot write the chart " << chartPath << "\n";
     }
 
     int failures = 0;
     for (const CampaignRun& r : runs) failures += r.outcome == "failure";
+    const auto exitCode = [&] { return chartFailed ? 2 : failures ? 1 : 0; };
     std::vector<Row> rows = summaryRows();
 
     if (asJson) {
@@ -288,7 +293,7 @@ int campaignFor(const CampaignOptions& o, bool asJson, const std::string& chartP
         j["player"] = bandName(o.player);
         if (o.autoAttack) j["auto_attack"] = true;
         j["economy"] = economyJson(runs);
-        return failures ? 1 : 0;
+        return exitCode();
     }
     if (o.playersNamed) out << "player " << bandName(o.player) << "\n";
     if (o.autoAttack) out << "auto-attack on\n";
@@ -327,9 +332,9 @@ int campaignFor(const CampaignOptions& o, bool asJson, const std::string& chartP
             if (!trailFiles[i].empty()) out << "    trail: " << trailFiles[i] << "\n";
         }
     }
-    if (!chartPath.empty()) out << "chart: " << chartPath << "\n";
+    if (!chartPath.empty() && !chartFailed) out << "chart: " << chartPath << "\n";
     economyText(runs, out);
-    return failures ? 1 : 0;
+    return exitCode();
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
 #include <filesystem>
@@ -681,4 +682,28 @@ TEST(AppStartTest, EveryRangedColumnRefusesAValueJustPastEitherEnd) {
             EXPECT_EQ(startUpError(brokenData(c.file, text)), expected) << c.file << " " << c.name << " = " << value;
         }
     }
+}
+
+// A decimal comma is a longer line: the table still loads (the extra cells dropped), and
+// start-up says where, so the shift of every later cell does not pass unseen.
+TEST(AppStartTest, CellsBeyondTheHeaderAreDroppedWithALogLineNamingThem) {
+    std::string text = shipped("enemy1.csv");
+    const size_t at = text.find("幽冥狼,12,8,1.6");
+    ASSERT_NE(at, std::string::npos);
+    text.replace(at, std::strlen("幽冥狼,12,8,1.6"), "幽冥狼,12,8,1,6,x");
+    GameOptions o;
+    o.dataDir = brokenData("enemy1.csv", text);
+    o.assetDir = xh::test::assetDir();
+    World w;
+    ScriptedHost h;
+    auto store = PlayerPrefs::open(":memory:");
+    Game g(w, *store, h, o);
+    g.launch();
+    EXPECT_EQ(CsvManager::Instance()->enemy_data[1].cell(3, 0), "1");
+    const auto& lines = w.log().lines();
+    EXPECT_EQ(
+        std::count(lines.begin(), lines.end(), "enemy1.csv:3: 2 cells beyond the header's 4 dropped: \"6\",\"x\""), 1);
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                            [](const std::string& l) { return l.find("dropped") != std::string::npos; }),
+              1);
 }

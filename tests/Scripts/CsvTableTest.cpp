@@ -104,6 +104,27 @@ TEST(CsvTableTest, ShortLineNamesFileLineAndColumn) {
     }
 }
 
+TEST(CsvTableTest, LinesLongerThanTheHeaderAreNotedWithTheirDroppedCells) {
+    struct Case {
+        std::string text;
+        std::vector<std::string> dropped;
+    } cases[] = {
+        {"a,b\r\ncap\r\n1,2\r\n3,4", {}},
+        // A decimal comma, then a trailing one: each noted on its own line, in file order.
+        {"a,b\r\ncap\r\n1,5,2\r\n3,4\r\n5,6,",
+         {"case.csv:3: 1 cell beyond the header's 2 dropped: \"2\"",
+          "case.csv:5: 1 cell beyond the header's 2 dropped: \"\""}},
+        {"a\r\ncap\r\n1,x,,y", {"case.csv:3: 3 cells beyond the header's 1 dropped: \"x\",\"\",\"y\""}},
+        // The caption line is never split.
+        {"a\r\n1,2,3\r\n4", {}},
+    };
+    for (const auto& c : cases) {
+        CsvTable t;
+        loadCsv(t, c.text, "case.csv");
+        EXPECT_EQ(t.dropped, c.dropped) << c.text;
+    }
+}
+
 TEST(CsvTableTest, LoadingAgainReplacesAndAFailedLoadKeepsTheOldTable) {
     CsvTable t;
     loadCsv(t, "a,b,c\r\ncap\r\n1,2,3\r\n4,5,6\r\n7,8,9", "first.csv");

@@ -1,6 +1,7 @@
 // The automation interface through the real binary: the first run's agreement, kept in the
 // profile for the next run; bad lines stop the script.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <fstream>
@@ -255,4 +256,44 @@ TEST(ScriptTest, AWindowWithoutADisplayIsRefusedNamingTheWaysOut) {
     EXPECT_NE(r.out.find("no display"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("--headless"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("xvfb-run"), std::string::npos) << r.out;
+}
+
+// What the command line cannot use is refused with a message, never run silently, hung on or
+// passed as a number.
+TEST(CommandLineTest, UnusableFilesAndNumbersAreRefusedWithAMessage) {
+    auto dir = scratch("cli");
+    std::filesystem::create_directory(dir / "folder");
+    const std::string fifo = (dir / "fifo").string();
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const std::string folder = (dir / "folder").string();
+    struct Case {
+        std::string args;
+        int code;
+        const char* message;
+    } cases[] = {
+        // An empty --profile would have meant the player's own profile.
+        {"--headless --frames 1 --profile ''", 1, "--profile needs a file name, not an empty one"},
+        {"--headless --frames 1 --profile " + folder, 1, "is a folder, not a profile file"},
+        {"--headless --frames 1 --profile " + fifo, 1, "is a FIFO, not a profile file"},
+        {"--headless --frames 1 --profile /dev/zero", 1, "is a device, not a profile file"},
+        {"--headless --profile :memory: --script " + folder, 2, "is a folder"},
+        {"--headless --profile :memory: --script /dev/zero", 2, "line 1: longer than"},
+        {"sim --grace nan", 2, "--grace: not a finite number: nan"},
+        {"sim --minutes inf", 2, "--minutes: not a finite number: inf"},
+        {"campaign --budget nan", 2, "--budget: not a finite number: nan"},
+        {"campaign --battle-limit -nan", 2, "--battle-limit: not a finite number: -nan"},
+        // Played, reported, and then the chart that cannot be written is an error.
+        {"campaign --runs 1 --jobs 1 --budget 0.001 --chart " + folder + "/no/c.svg", 2, "cannot write the chart"},
+    };
+    for (const Case& c : cases) {
+        // The timeout turns a hang into a failure instead of a stuck suite (a kill: a termination
+        // signal waits for a blocked open to return).
+        Result r = run("timeout -s KILL 60 " + binary() + " " + c.args + " 2>&1 </dev/null");
+        EXPECT_EQ(r.code, c.code) << c.args << "\n" << r.out;
+        EXPECT_NE(r.out.find(c.message), std::string::npos) << c.args << "\n" << r.out;
+    }
+    // A pipe is still a script.
+    Result piped = run("printf 'state\\n' | " + binary() + " --headless --profile :memory: --script /dev/stdin");
+    EXPECT_EQ(piped.code, 0);
+    EXPECT_NE(piped.out.find("\"screens\""), std::string::npos) << piped.out;
 }

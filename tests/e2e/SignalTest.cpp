@@ -1,6 +1,7 @@
 // SIGTERM and SIGINT end a run cleanly: exit 0 after the frame under way, the profile closed
 // and holding what was written, in a headless run and in the window.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -134,4 +135,33 @@ TEST(SignalTest, SimulationWorkersDieWithTheirParent) {
             if (!gone) kill(w, SIGKILL);
         }
     }
+}
+
+// A closed terminal (SIGHUP) and SIGQUIT end a run as SIGTERM does, and so does a signal that
+// comes before the first frame: the store is closed (no write-ahead log left beside it).
+TEST(SignalTest, HupQuitAndAnEarlySignalEndTheRunWithTheStoreClosed) {
+    namespace fs = std::filesystem;
+    const auto closedCleanly = [](const fs::path& db) {
+        return !fs::exists(db.string() + "-wal") && !fs::exists(db.string() + "-shm");
+    };
+    for (int sig : {SIGHUP, SIGQUIT}) {
+        auto dir = scratch("signal_hup_quit");
+        EXPECT_EQ(signalDuringScript(dir, {binary(), "--headless"}, sig), 0) << strsignal(sig);
+        EXPECT_TRUE(closedCleanly(dir / "p.db")) << strsignal(sig);
+        EXPECT_EQ(xh::PlayerPrefs::open((dir / "p.db").string())->getInt("total_money"), 4321);
+    }
+    // The script is a FIFO: the game opens its store, then waits for a writer, and the signal
+    // arrives there, before any frame. The script then asks for a long run.
+    auto dir = scratch("signal_early");
+    const fs::path fifo = dir / "s.fifo", db = dir / "p.db";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    Child game({binary(), "--headless", "--profile", db.string(), "--script", fifo.string()});
+    for (int i = 0; i < 2000 && !fs::exists(db); ++i) usleep(10 * 1000);
+    ASSERT_TRUE(fs::exists(db));
+    usleep(100 * 1000);
+    game.signal(SIGTERM);
+    std::ofstream(fifo) << "set total_money 77\nwait 100000\n";
+    EXPECT_EQ(game.wait(), 0);
+    EXPECT_TRUE(closedCleanly(db));
+    EXPECT_EQ(xh::PlayerPrefs::open(db.string())->getInt("total_money"), 77);
 }

@@ -56,6 +56,12 @@ TEST_F(DisplayTest, BarsAndTexts) {
     EXPECT_EQ(game->txt_get_money->text, "7");
     EXPECT_EQ(game->txt_role_mp->text, "45/ 50");
     EXPECT_FLOAT_EQ(game->img_mp->fillAmount, 0.9f);
+
+    // No soul power at all is a value the profile allows: the bar is empty, not 0 / 0.
+    App::base_mp = App::base_use_mp = 0;
+    game->dealUI();
+    EXPECT_EQ(game->txt_role_mp->text, "0/ 0");
+    EXPECT_FLOAT_EQ(game->img_mp->fillAmount, 0.0f);
 }
 
 TEST_F(DisplayTest, BossBarShowsWithItsFill) {

@@ -105,7 +105,7 @@ TEST_F(VideoDialogTest, EveryKindGrantsItsRewardOncePerRequest) {
          ""},
         {102, "click UI_Main.btnMain 2\nclick UI_Equip.btnEquip 2\nclick UI_Equip.btnUp 1\n", "click UI_TS.btnClose\n"},
         // A second battle start would throw the player back into the practice room's battle.
-        {103, "click UI_Main.btnMain 1\nclick UI_Lian.btnPress 1\n", "call UI_Pause.btnExit\n"},
+        {103, "click UI_Main.btnMain 1\nclick UI_Lian.btnPress 1\n", "call UI_Game.btnPause\ncall UI_Pause.btnExit\n"},
         {104, "click UI_Main.btnMain 4\nclick ImgSkill[0].btnOpen\n", "click UI_TS.btnClose\n"},
     };
     auto snapshot = [&] {

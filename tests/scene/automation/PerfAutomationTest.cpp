@@ -14,7 +14,7 @@ class PerfAutomationTest : public test::ScreenFixture {};
 
 TEST_F(PerfAutomationTest, CrowdKeepsTheFieldFullAndStateReportsTheSteps) {
     bootToHub();
-    run("battle 100\ncall UI_Teach.btnClose\ncrowd 40\nwait 0.5\n");
+    run("battle 100\ncrowd 40\nwait 0.5\n");
     UI_Game* game = UI_Game::Instance();
     ASSERT_NE(game, nullptr);
     EXPECT_TRUE(game->waves_held);

@@ -98,3 +98,38 @@ TEST_F(ScreenAutomationTest, StateTellsWhatEachOpenScreenShows) {
     EXPECT_EQ(end["texts"]["txt_money"], "+ 6");
     EXPECT_EQ(end["controls"], nlohmann::json({"UI_End.btnVideo", "UI_End.btnOK"}));
 }
+
+// `call` reaches a handler of an open screen only: on the hub, the revival offer's "no" would
+// open a result with no battle behind it.
+TEST_F(ScreenAutomationTest, CallRefusesAHandlerWhoseScreenIsNotOpen) {
+    bootToHub();
+    std::string err;
+    EXPECT_EQ(runFailing("call UI_Relive.btnNo\n", err), 2);
+    EXPECT_NE(err.find("line 1: call: UI_Relive.btnNo is on ui_relive, which is not open"), std::string::npos) << err;
+    EXPECT_FALSE(shown(app().ui_end.get()));
+    // A list entry's control lies on its screen too.
+    EXPECT_EQ(runFailing("call BtnValueUp[3].btnPress\n", err), 2);
+    EXPECT_NE(err.find("is on ui_value_up, which is not open"), std::string::npos) << err;
+    run("call UI_Main.btnMain 0\ncall BtnValueUp[3].btnPress\n");
+    EXPECT_EQ(state()["screens_detail"]["ui_value_up"]["buttons"][3]["level_up_state"], 1);
+}
+
+// A bad line is echoed with its control bytes written out, so it cannot drive the terminal.
+TEST_F(ScreenAutomationTest, ABadLineIsEchoedWithItsControlBytesEscaped) {
+    bootToHub();
+    std::string err;
+    EXPECT_EQ(runFailing("state\nwa\x1b[2Jit\x07 1\x7f\n", err), 2);
+    EXPECT_NE(err.find("line 2: unknown command 'wa\\x1b[2Jit\\x07'"), std::string::npos) << err;
+    EXPECT_EQ(err.find('\x1b'), std::string::npos);
+    EXPECT_EQ(escapeControls("魂力\t\r\x01~"), "魂力\\x09\\x0d\\x01~");
+}
+
+// A text without line ends (/dev/zero, say) is refused at the cap instead of read without end;
+// a line of exactly the cap is still a line.
+TEST_F(ScreenAutomationTest, AScriptLineLongerThanTheCapStopsTheScript) {
+    bootToHub();
+    std::string err;
+    EXPECT_EQ(runFailing("state\n" + std::string(kMaxScriptLine + 1, '\0'), err), 2);
+    EXPECT_NE(err.find("line 2: longer than " + std::to_string(kMaxScriptLine) + " bytes"), std::string::npos) << err;
+    EXPECT_EQ(runFailing("#" + std::string(kMaxScriptLine - 1, 'x') + "\nstate\n", err), 0) << err;
+}
