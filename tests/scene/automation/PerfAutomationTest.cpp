@@ -58,7 +58,7 @@ TEST_F(PerfAutomationTest, CrowdZeroKeepsAnEmptyFieldWithWavesAndTimerHeldUntilO
     // A story battle with its timer running: crowd 0 stops the clock at once and lets no
     // enemy in, for as long as the waves would have filled the field many times over.
     bootToHub();
-    run("battle 0\ncall UI_Teach.btnClose\ncrowd 0\n");
+    run("battle 0\ncrowd 0\n");
     UI_Game* game = UI_Game::Instance();
     ASSERT_NE(game, nullptr);
     const int timer = game->GameTime;
