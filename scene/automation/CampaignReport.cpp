@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "scene/automation/Campaign.h"
+#include "scene/automation/ChartAxis.h"
 #include "scene/automation/Jobs.h"
 
 namespace xh {
@@ -370,14 +371,6 @@ const char* runColour(size_t i) {
     return kColours[i % (sizeof kColours / sizeof kColours[0])];
 }
 
-// A round step for an axis from 0 to `hi` with about five ticks.
-double niceStep(double hi) {
-    if (hi <= 0) return 1;
-    const double raw = hi / 5, mag = std::pow(10, std::floor(std::log10(raw)));
-    for (double m : {1.0, 2.0, 2.5, 5.0, 10.0})
-        if (raw <= m * mag) return m * mag;
-    return 10 * mag;
-}
 double niceTop(double hi) {
     const double step = niceStep(hi);
     return std::max(step, std::ceil(hi / step - 1e-9) * step);

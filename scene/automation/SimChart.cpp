@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <sstream>
 
+#include "scene/automation/ChartAxis.h"
 #include "scene/automation/Simulator.h"
 
 namespace xh {
@@ -23,15 +24,6 @@ const char* bandColour(PlayerBand b) {
             return "#1f4e99";
     }
     return "#000";
-}
-
-// A round step for an axis from 0 to `hi` with about five ticks.
-double niceStep(double hi) {
-    if (hi <= 0) return 1;
-    const double raw = hi / 5, mag = std::pow(10, std::floor(std::log10(raw)));
-    for (double m : {1.0, 2.0, 2.5, 5.0, 10.0})
-        if (raw <= m * mag) return m * mag;
-    return 10 * mag;
 }
 
 struct Panel {
