@@ -101,6 +101,22 @@ double steadySeconds() {
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
+// The automation script's commands, a line each, from the one table the scripts run by.
+int scriptHelp(const Options& opt, std::ostream& out) {
+    std::unique_ptr<xh::PlayerPrefs> prefs = xh::PlayerPrefs::open(":memory:");
+    xh::World world(0);
+    xh::ScriptedHost host;
+    xh::GameOptions gopt;
+    gopt.dataDir = opt.data;
+    gopt.assetDir = opt.assets;
+    xh::Game game(world, *prefs, host, gopt);
+    xh::Automation automation(game);
+    addGameCommands(game, automation);
+    out << "Script commands (xuanheng --script FILE), one a line:\n";
+    automation.printHelp(out);
+    return 0;
+}
+
 int play(const Options& opt) {
     std::unique_ptr<xh::PlayerPrefs> prefs =
         xh::PlayerPrefs::open(opt.profile.empty() ? xh::PlayerPrefs::defaultPath(xh::kSaveFolder) : opt.profile);
@@ -235,6 +251,8 @@ static int run(int argc, char** argv) {
                  "Windowed: every frame advances 1/60 s and the next follows at once, with no wait for the "
                  "display (for tests)");
     cli.add_flag("--verbose", opt.verbose, "Also log start-up notes, such as optional scene parts left out");
+    bool wantScriptHelp = false;
+    cli.add_flag("--script-help", wantScriptHelp, "List the automation script's commands");
     cli.add_option("--frames", opt.frames, "Run this many frames, then exit")->check(CLI::Range(0, INT_MAX));
     cli.add_option("--screenshot", opt.screenshot, "Save the last frame as PNG when exiting (windowed)");
     auto* profile =
@@ -309,6 +327,14 @@ static int run(int argc, char** argv) {
     if (*simCmd || *campCmd) {
         for (int sig : {SIGTERM, SIGINT, SIGHUP, SIGQUIT}) std::signal(sig, SIG_DFL);
         if (const int sig = xh::Runner::terminationSignal()) std::raise(sig);
+    }
+    if (wantScriptHelp) {
+        try {
+            return scriptHelp(opt, std::cout);
+        } catch (const std::exception& e) {
+            std::cerr << "xuanheng: " << e.what() << "\n";
+            return 1;
+        }
     }
     if (*campCmd) {
         if (campVideos == "never") {

@@ -129,6 +129,118 @@ bool Automation::advanceFrames(long long n, std::string& error) {
     return true;
 }
 
+Automation::Automation(Game& game) : game_(game) {
+    using Args = std::vector<std::string>;
+    // The rows of the table with a handler of their own; `@FRAME` and `#` are syntax, taken by
+    // execute() before any command is looked up.
+    addCommand({"@FRAME COMMAND", "run COMMAND once FRAME frames have run since the script began", 0, 0, {}});
+    addCommand({"# …", "a comment", 0, 0, {}});
+    addCommand({"wait SECONDS", "advance the game by SECONDS×60 whole frames", 1, 1,
+                [this](const Args& a, std::ostream&, std::string& error) {
+                    auto s = parseScriptNumber(a[0]);
+                    if (!s || *s < 0 || *s > 1e6) return error = "wait: bad number of seconds '" + a[0] + "'", false;
+                    return advanceFrames(std::llround(*s * 60.0), error);
+                }});
+    addCommand({"frames N", "advance N frames", 1, 1, [this](const Args& a, std::ostream&, std::string& error) {
+                    auto n = parseScriptInt(a[0]);
+                    if (!n || *n < 0 || *n > 100000000) return error = "frames: bad frame count '" + a[0] + "'", false;
+                    return advanceFrames(*n, error);
+                }});
+    addCommand({"date YYYY-MM-DD", "set the local date the game sees", 1, 1,
+                [this](const Args& a, std::ostream&, std::string& error) {
+                    auto d = parseScriptDate(a[0]);
+                    if (!d) return error = "date: expected YYYY-MM-DD, got '" + a[0] + "'", false;
+                    game_.world().clock().setToday({d->year, d->month, d->day});
+                    return true;
+                }});
+    addCommand({"video success|fail", "answer the rewarded video that is playing", 1, 1,
+                [this](const Args& a, std::ostream&, std::string& error) {
+                    if (a[0] != "success" && a[0] != "fail") return error = "video: expected success or fail", false;
+                    if (!game_.answerVideo(a[0] == "success"))
+                        return error = "video: no rewarded video is waiting", false;
+                    return true;
+                }});
+    addCommand({"call Class.operation [INT]", "call a handler of a live screen", 1, 2,
+                [this](const Args& a, std::ostream&, std::string& error) {
+                    std::optional<int> index;
+                    if (a.size() == 2) {
+                        auto v = parseScriptInt(a[1]);
+                        if (!v || *v < INT32_MIN || *v > INT32_MAX)
+                            return error = "call: bad integer '" + a[1] + "'", false;
+                        index = static_cast<int>(*v);
+                    }
+                    if (!game_.handlers().accepts(a[0], index, error)) return false;
+                    if (std::optional<std::string> screen = deadScreenOf(game_, a[0]))
+                        return error = "call: " + a[0] + " is on " + *screen + ", which is not open", false;
+                    return game_.handlers().call(a[0], index, error);
+                }});
+    addCommand({"set KEY INT", "write a profile key; the value must lie in the key's range", 2, 2,
+                [](const Args& a, std::ostream&, std::string& error) {
+                    auto v = parseScriptInt(a[1]);
+                    if (!v) return error = "set: bad integer '" + a[1] + "'", false;
+                    const std::optional<ProfileKey> key = App::profileKey(a[0]);
+                    if (!key) return error = "set: unknown profile key '" + a[0] + "'", false;
+                    if (!key->range.contains(*v))
+                        return error = "set: " + a[1] + " is outside " + std::to_string(key->range.lo) + ".." +
+                                       std::to_string(key->range.hi) + " for " + a[0],
+                               false;
+                    App::writeProfile(*key, static_cast<int32_t>(*v));
+                    return true;
+                }});
+    addCommand({"screenshot FILE.png", "(in the window) save the current frame", 1, 1,
+                [this](const Args& a, std::ostream&, std::string& error) {
+                    if (!game_.screenshot(a[0], error)) return error = "screenshot: " + error, false;
+                    return true;
+                }});
+    addCommand({"state", "print one line of JSON: the game's state", 0, 0,
+                [this](const Args&, std::ostream& out, std::string&) {
+                    out << stateJson() << "\n";
+                    return true;
+                }});
+    addCommand({"hash", "print 16 hex digits of the state line without its measurements of the machine", 0, 0,
+                [this](const Args&, std::ostream& out, std::string&) {
+                    out << "hash " << stateHash() << "\n";
+                    return true;
+                }});
+    addCommand({"check HASH", "stop with code 2 unless the state's hash is HASH", 1, 1,
+                [this](const Args& a, std::ostream&, std::string& error) {
+                    std::string now = stateHash();
+                    if (now != a[0])
+                        return error = "check: the state hash is " + now + ", the script expects " + a[0], false;
+                    return true;
+                }});
+    addCommand({"seed N", "(first lines only) seed the game's random numbers", 1, 1,
+                [this](const Args& a, std::ostream&, std::string& error) {
+                    auto v = parseScriptInt(a[0]);
+                    if (!v || *v < 0 || *v > UINT32_MAX) return error = "seed: bad seed '" + a[0] + "'", false;
+                    if (!launchPending_)
+                        return error = "seed: only before the game starts (among the first lines)", false;
+                    game_.world().random().seed(static_cast<uint32_t>(*v));
+                    return true;
+                }});
+}
+
+std::string ScriptCommand::name() const {
+    return usage.substr(0, usage.find(' '));
+}
+
+void Automation::addCommand(ScriptCommand c) {
+    const std::string name = c.name();
+    if (!commands_.count(name)) order_.push_back(name);
+    commands_[name] = std::move(c);
+}
+
+void Automation::printHelp(std::ostream& out) const {
+    for (const std::string& name : order_) {
+        const ScriptCommand& c = commands_.at(name);
+        out << "  " << c.usage;
+        size_t shown = 0;  // characters, not bytes
+        for (char ch : c.usage) shown += (static_cast<unsigned char>(ch) & 0xC0) != 0x80;
+        for (size_t n = shown; n < 44; ++n) out << ' ';
+        out << " " << c.help << "\n";
+    }
+}
+
 bool Automation::execute(const std::string& line, std::ostream& out, std::string& error) {
     auto w = scriptWords(line);
     if (scriptLineIsEmpty(w)) return true;
@@ -151,98 +263,18 @@ bool Automation::execute(const std::string& line, std::ostream& out, std::string
         launchPending_ = false;
         game_.launch();
     }
-    auto arity = [&](size_t lo, size_t hi) {
-        if (w.size() - 1 < lo || w.size() - 1 > hi) {
-            error = cmd + ": wrong number of arguments";
-            return false;
-        }
-        return true;
-    };
-
-    if (cmd == "wait") {
-        if (!arity(1, 1)) return false;
-        auto s = parseScriptNumber(w[1]);
-        if (!s || *s < 0 || *s > 1e6) return error = "wait: bad number of seconds '" + w[1] + "'", false;
-        return advanceFrames(std::llround(*s * 60.0), error);
+    auto it = commands_.find(cmd);
+    if (it == commands_.end() || !it->second.run) {
+        error = "unknown command '" + cmd + "'";
+        return false;
     }
-    if (cmd == "frames") {
-        if (!arity(1, 1)) return false;
-        auto n = parseScriptInt(w[1]);
-        if (!n || *n < 0 || *n > 100000000) return error = "frames: bad frame count '" + w[1] + "'", false;
-        return advanceFrames(*n, error);
+    const ScriptCommand& c = it->second;
+    const Args args(w.begin() + 1, w.end());
+    if (args.size() < c.minArgs || args.size() > c.maxArgs) {
+        error = cmd + ": wrong number of arguments";
+        return false;
     }
-    if (cmd == "date") {
-        if (!arity(1, 1)) return false;
-        auto d = parseScriptDate(w[1]);
-        if (!d) return error = "date: expected YYYY-MM-DD, got '" + w[1] + "'", false;
-        game_.world().clock().setToday({d->year, d->month, d->day});
-        return true;
-    }
-    if (cmd == "video") {
-        if (!arity(1, 1)) return false;
-        if (w[1] != "success" && w[1] != "fail") return error = "video: expected success or fail", false;
-        if (!game_.answerVideo(w[1] == "success")) return error = "video: no rewarded video is waiting", false;
-        return true;
-    }
-    if (cmd == "call") {
-        if (!arity(1, 2)) return false;
-        std::optional<int> index;
-        if (w.size() == 3) {
-            auto v = parseScriptInt(w[2]);
-            if (!v || *v < INT32_MIN || *v > INT32_MAX) return error = "call: bad integer '" + w[2] + "'", false;
-            index = static_cast<int>(*v);
-        }
-        if (!game_.handlers().accepts(w[1], index, error)) return false;
-        if (std::optional<std::string> screen = deadScreenOf(game_, w[1]))
-            return error = "call: " + w[1] + " is on " + *screen + ", which is not open", false;
-        return game_.handlers().call(w[1], index, error);
-    }
-    if (cmd == "set") {
-        if (!arity(2, 2)) return false;
-        auto v = parseScriptInt(w[2]);
-        if (!v) return error = "set: bad integer '" + w[2] + "'", false;
-        const std::optional<ProfileKey> key = App::profileKey(w[1]);
-        if (!key) return error = "set: unknown profile key '" + w[1] + "'", false;
-        if (!key->range.contains(*v))
-            return error = "set: " + w[2] + " is outside " + std::to_string(key->range.lo) + ".." +
-                           std::to_string(key->range.hi) + " for " + w[1],
-                   false;
-        App::writeProfile(*key, static_cast<int32_t>(*v));
-        return true;
-    }
-    if (cmd == "screenshot") {
-        if (!arity(1, 1)) return false;
-        if (!game_.screenshot(w[1], error)) return error = "screenshot: " + error, false;
-        return true;
-    }
-    if (cmd == "state") {
-        if (!arity(0, 0)) return false;
-        out << stateJson() << "\n";
-        return true;
-    }
-    if (cmd == "hash") {
-        if (!arity(0, 0)) return false;
-        out << "hash " << stateHash() << "\n";
-        return true;
-    }
-    if (cmd == "check") {
-        if (!arity(1, 1)) return false;
-        std::string now = stateHash();
-        if (now != w[1]) return error = "check: the state hash is " + now + ", the script expects " + w[1], false;
-        return true;
-    }
-    if (cmd == "seed") {
-        if (!arity(1, 1)) return false;
-        auto v = parseScriptInt(w[1]);
-        if (!v || *v < 0 || *v > UINT32_MAX) return error = "seed: bad seed '" + w[1] + "'", false;
-        if (!launchPending_) return error = "seed: only before the game starts (among the first lines)", false;
-        game_.world().random().seed(static_cast<uint32_t>(*v));
-        return true;
-    }
-    if (auto it = extra_.find(cmd); it != extra_.end())
-        return it->second(std::vector<std::string>(w.begin() + 1, w.end()), out, error);
-    error = "unknown command '" + cmd + "'";
-    return false;
+    return c.run(args, out, error);
 }
 
 std::string Automation::stateJson() const {

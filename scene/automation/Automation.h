@@ -26,9 +26,27 @@ inline constexpr size_t kMaxScriptLine = size_t{1} << 22;
 // The text with each control byte (below 0x20, and 0x7f) written as \xNN, for echoing a line.
 std::string escapeControls(std::string_view text);
 
+// One command of the script: its usage (the name, then its arguments as the README writes them),
+// one line of help, how many arguments it takes, and what it does. The name is the usage's first
+// word. A command that checks its own arguments takes 0 to kAnyArgs.
+struct ScriptCommand {
+    using Args = std::vector<std::string>;
+    using Run = std::function<bool(const Args& args, std::ostream& out, std::string& error)>;
+    static constexpr size_t kAnyArgs = static_cast<size_t>(-1);
+
+    std::string usage;
+    std::string help;
+    size_t minArgs = 0, maxArgs = kAnyArgs;
+    Run run;  // none for the syntax rows (`@FRAME`, `#`)
+
+    std::string name() const;
+};
+
 class Automation {
 public:
-    explicit Automation(Game& game) : game_(game) {}
+    using Args = ScriptCommand::Args;
+    // The built-in commands; the screen, battle and input layers add theirs (addGameCommands).
+    explicit Automation(Game& game);
 
     // For a game that has not been launched yet: the script's leading `seed`, `date`, `set`
     // and `window` lines run before the launch (so a recorded profile is the one the game
@@ -40,9 +58,16 @@ public:
     // One line; false with a message when it is not a valid command.
     bool execute(const std::string& line, std::ostream& out, std::string& error);
 
-    // Extra commands added by the battle and screen layers: args are the words after the name.
-    using Command = std::function<bool(const std::vector<std::string>& args, std::ostream& out, std::string& error)>;
-    void addCommand(const std::string& name, Command c) { extra_[name] = std::move(c); }
+    // The one command table: a name added again replaces its command (and keeps its place).
+    void addCommand(ScriptCommand c);
+    // A command that checks its own arguments.
+    void addCommand(const std::string& usage, const std::string& help, ScriptCommand::Run run) {
+        addCommand({usage, help, 0, ScriptCommand::kAnyArgs, std::move(run)});
+    }
+    // Every command with its usage and help, a line each, in the order added.
+    void printHelp(std::ostream& out) const;
+    // The commands' names (the first word of each usage), in the order added.
+    const std::vector<std::string>& commandNames() const { return order_; }
 
     // The one-line JSON snapshot printed by `state`.
     std::string stateJson() const;
@@ -57,7 +82,8 @@ private:
     Game& game_;
     bool launchPending_ = false;
     long long frames_ = 0;
-    std::map<std::string, Command> extra_;
+    std::map<std::string, ScriptCommand> commands_;
+    std::vector<std::string> order_;
 };
 
 // Every command of the game (screens, battle, autopilot, input, perf) on an automation of this game.

@@ -297,22 +297,25 @@ Autopilot* findPilot(World& world) {
 
 void addAutopilot(Game& game, Automation& automation) {
     Game* g = &game;
-    automation.addCommand("bot", [g](const std::vector<std::string>& args, std::ostream&, std::string& error) {
-        const bool on = !args.empty() && args[0] == "on";
-        std::optional<PlayerBand> band = PlayerBand::Skilled;
-        if (on && args.size() == 2) band = parseBand(args[1]);
-        if (args.empty() || args.size() > (on ? 2u : 1u) || (!on && args[0] != "off") || !band)
-            return error = "bot: expected on [idle|masher|casual|skilled] or off", false;
-        World& world = g->world();
-        Autopilot* pilot = findPilot(world);
-        if (on) {
-            if (!pilot) pilot = world.createObject("autopilot")->addComponent<Autopilot>();
-            if (pilot->band() != *band) pilot->setBand(*band);
-        } else if (pilot) {
-            world.destroy(&pilot->gameObject());
-        }
-        return true;
-    });
+    automation.addCommand(
+        "bot on [idle|masher|casual|skilled] / bot off",
+        "the autopilot plays the battle through the joystick and the attack control, as a player of that skill",
+        [g](const std::vector<std::string>& args, std::ostream&, std::string& error) {
+            const bool on = !args.empty() && args[0] == "on";
+            std::optional<PlayerBand> band = PlayerBand::Skilled;
+            if (on && args.size() == 2) band = parseBand(args[1]);
+            if (args.empty() || args.size() > (on ? 2u : 1u) || (!on && args[0] != "off") || !band)
+                return error = "bot: expected on [idle|masher|casual|skilled] or off", false;
+            World& world = g->world();
+            Autopilot* pilot = findPilot(world);
+            if (on) {
+                if (!pilot) pilot = world.createObject("autopilot")->addComponent<Autopilot>();
+                if (pilot->band() != *band) pilot->setBand(*band);
+            } else if (pilot) {
+                world.destroy(&pilot->gameObject());
+            }
+            return true;
+        });
     game.stateExtras()["bot"] = [g](nlohmann::ordered_json& j) {
         Autopilot* pilot = findPilot(g->world());
         j["bot"] = {

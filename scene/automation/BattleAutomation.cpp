@@ -153,51 +153,57 @@ int countTagged(const Ref<GameObject>& layer, const char* tag) {
 }
 
 void addBattleAutomation(Game& game, Automation& automation) {
-    automation.addCommand("stick", [](const std::vector<std::string>& a, std::ostream&, std::string& error) {
-        VirtualJoystick* stick = heroStick();
-        if (!stick) return error = "stick: there is no battle stick", false;
-        if (a.size() == 1 && a[0] == "off") {
-            stick->clearOverride();
-            return true;
-        }
-        float ax = 0, ay = 0;
-        if (a.size() != 2 || !parseFloat(a[0], ax) || !parseFloat(a[1], ay))
-            return error = "stick: expected 'stick AX AY' or 'stick off'", false;
-        stick->setOverride(ax, ay);
-        return true;
-    });
+    automation.addCommand("stick AX AY / stick off", "hold the joystick at (AX, AY), or let it go",
+                          [](const std::vector<std::string>& a, std::ostream&, std::string& error) {
+                              VirtualJoystick* stick = heroStick();
+                              if (!stick) return error = "stick: there is no battle stick", false;
+                              if (a.size() == 1 && a[0] == "off") {
+                                  stick->clearOverride();
+                                  return true;
+                              }
+                              float ax = 0, ay = 0;
+                              if (a.size() != 2 || !parseFloat(a[0], ax) || !parseFloat(a[1], ay))
+                                  return error = "stick: expected 'stick AX AY' or 'stick off'", false;
+                              stick->setOverride(ax, ay);
+                              return true;
+                          });
 
-    automation.addCommand("key", [&game](const std::vector<std::string>& a, std::ostream&, std::string& error) {
-        if (a.size() != 2 || (a[0] != "down" && a[0] != "up"))
-            return error = "key: expected 'key down NAME' or 'key up NAME'", false;
-        InputEvent e;
-        e.type = a[0] == "down" ? InputEvent::Type::KeyDown : InputEvent::Type::KeyUp;
-        e.key = windowKeyName(a[1]);
-        if (e.key.empty()) return error = "key: no key is called '" + a[1] + "' (x, escape, f3, ...)", false;
-        game.handleEvent(e);
-        return true;
-    });
+    automation.addCommand("key down NAME / key up NAME", "press or release a key (x attacks, escape pauses)",
+                          [&game](const std::vector<std::string>& a, std::ostream&, std::string& error) {
+                              if (a.size() != 2 || (a[0] != "down" && a[0] != "up"))
+                                  return error = "key: expected 'key down NAME' or 'key up NAME'", false;
+                              InputEvent e;
+                              e.type = a[0] == "down" ? InputEvent::Type::KeyDown : InputEvent::Type::KeyUp;
+                              e.key = windowKeyName(a[1]);
+                              if (e.key.empty())
+                                  return error = "key: no key is called '" + a[1] + "' (x, escape, f3, ...)", false;
+                              game.handleEvent(e);
+                              return true;
+                          });
 
-    automation.addCommand("battle", [](const std::vector<std::string>& a, std::ostream&, std::string& error) {
-        int b = 0;
-        if (a.size() != 1 || !parseInt(a[0], b)) return error = "battle: expected 'battle B'", false;
-        // Story battles have tables and maps for 0 to 2 only.
-        if (b < 0 || (b > 2 && b < 100)) return error = "battle: no battle " + a[0], false;
-        App* app = App::Instance();
-        if (!app) return error = "battle: the game is not running", false;
-        App::game_battle_index = b;
-        app->startGame();
-        return true;
-    });
+    automation.addCommand("battle B", "start battle B (0-2 story, 100/101 practice)",
+                          [](const std::vector<std::string>& a, std::ostream&, std::string& error) {
+                              int b = 0;
+                              if (a.size() != 1 || !parseInt(a[0], b))
+                                  return error = "battle: expected 'battle B'", false;
+                              // Story battles have tables and maps for 0 to 2 only.
+                              if (b < 0 || (b > 2 && b < 100)) return error = "battle: no battle " + a[0], false;
+                              App* app = App::Instance();
+                              if (!app) return error = "battle: the game is not running", false;
+                              App::game_battle_index = b;
+                              app->startGame();
+                              return true;
+                          });
 
-    automation.addCommand("debug", [](const std::vector<std::string>& a, std::ostream&, std::string& error) {
-        App* app = App::Instance();
-        if (a.size() != 1 || (a[0] != "on" && a[0] != "off"))
-            return error = "debug: expected 'debug on' or 'debug off'", false;
-        if (!app) return error = "debug: the game is not running", false;
-        app->is_debug = a[0] == "on";
-        return true;
-    });
+    automation.addCommand("debug on / debug off", "the debug switch: no waves, a boss with 1000 life",
+                          [](const std::vector<std::string>& a, std::ostream&, std::string& error) {
+                              App* app = App::Instance();
+                              if (a.size() != 1 || (a[0] != "on" && a[0] != "off"))
+                                  return error = "debug: expected 'debug on' or 'debug off'", false;
+                              if (!app) return error = "debug: the game is not running", false;
+                              app->is_debug = a[0] == "on";
+                              return true;
+                          });
 
     game.stateExtras()["battle"] = battleState;
 }

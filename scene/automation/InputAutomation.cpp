@@ -111,37 +111,43 @@ bool pad(Game& game, const Args& a, std::string& error) {
 
 void addInputAutomation(Game& game, Automation& automation) {
     Game* g = &game;
-    automation.addCommand("pointer",
+    automation.addCommand("pointer down|move|up X Y [id=N] [button=NAME] [drag]",
+                          "a mouse (id 0) or finger event at window pixels (X, Y)",
                           [g](const Args& a, std::ostream&, std::string& error) { return pointer(*g, a, error); });
-    automation.addCommand("pad", [g](const Args& a, std::ostream&, std::string& error) { return pad(*g, a, error); });
-    automation.addCommand("focus", [g](const Args& a, std::ostream&, std::string& error) {
-        if (a.size() != 1 || a[0] != "lost") return error = "focus: expected 'focus lost'", false;
-        InputEvent e;
-        e.type = InputEvent::Type::FocusLost;
-        g->handleEvent(e);
-        return true;
-    });
-    automation.addCommand("resize", [g](const Args& a, std::ostream&, std::string& error) {
-        int w = 0, h = 0;
-        if (!size(a, w, h, "resize", error)) return false;
-        useSurface(*g, w, h);
-        InputEvent e;
-        e.type = InputEvent::Type::Resized;
-        e.x = static_cast<float>(w);
-        e.y = static_cast<float>(h);
-        g->handleEvent(e);
-        return true;
-    });
-    automation.addCommand("window", [g](const Args& a, std::ostream&, std::string& error) {
-        int w = 0, h = 0;
-        if (!size(a, w, h, "window", error)) return false;
-        // In the window the window itself takes the size; headless, the surface drawn on.
-        if (SdlWindow* win = g->window())
-            win->setSize(w, h);
-        else
-            useSurface(*g, w, h);
-        return true;
-    });
+    automation.addCommand("pad axis N VALUE / pad down|up NAME",
+                          "the gamepad's left stick (axis 0 x, 1 y, -1..1) or a button",
+                          [g](const Args& a, std::ostream&, std::string& error) { return pad(*g, a, error); });
+    automation.addCommand("focus lost", "the window lost the focus (a running battle pauses)",
+                          [g](const Args& a, std::ostream&, std::string& error) {
+                              if (a.size() != 1 || a[0] != "lost") return error = "focus: expected 'focus lost'", false;
+                              InputEvent e;
+                              e.type = InputEvent::Type::FocusLost;
+                              g->handleEvent(e);
+                              return true;
+                          });
+    automation.addCommand("resize W H", "the window's drawing size became W x H pixels",
+                          [g](const Args& a, std::ostream&, std::string& error) {
+                              int w = 0, h = 0;
+                              if (!size(a, w, h, "resize", error)) return false;
+                              useSurface(*g, w, h);
+                              InputEvent e;
+                              e.type = InputEvent::Type::Resized;
+                              e.x = static_cast<float>(w);
+                              e.y = static_cast<float>(h);
+                              g->handleEvent(e);
+                              return true;
+                          });
+    automation.addCommand("window W H", "the size the recorded window had (headless: the drawing surface)",
+                          [g](const Args& a, std::ostream&, std::string& error) {
+                              int w = 0, h = 0;
+                              if (!size(a, w, h, "window", error)) return false;
+                              // In the window the window itself takes the size; headless, the surface drawn on.
+                              if (SdlWindow* win = g->window())
+                                  win->setSize(w, h);
+                              else
+                                  useSurface(*g, w, h);
+                              return true;
+                          });
 }
 
 std::string inputEventLine(const InputEvent& e) {

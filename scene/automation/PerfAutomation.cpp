@@ -51,34 +51,36 @@ double round3(double v) {
 
 void addPerfAutomation(Game& game, Automation& automation) {
     Game* g = &game;
-    automation.addCommand("crowd", [g](const std::vector<std::string>& a, std::ostream&, std::string& error) {
-        int n = 0;
-        bool off = a.size() == 1 && a[0] == "off";
-        if (!off) {
-            const std::optional<long long> asked = a.size() == 1 ? parseScriptInt(a[0]) : std::nullopt;
-            if (!asked || *asked < 0 || *asked > kMaxCrowd)
-                return error = "crowd: expected 'crowd N' with N from 0 to " + std::to_string(kMaxCrowd) +
-                               ", or 'crowd off'",
-                       false;
-            n = static_cast<int>(*asked);
-        }
-        // 0 is a crowd of none: an empty field with the waves and the timer held. Only off
-        // gives the battle back to its waves.
-        World& world = g->world();
-        CrowdKeeper* keeper = findKeeper(world);
-        UI_Game* battle = UI_Game::Instance();
-        if (off) {
-            if (keeper) world.destroy(&keeper->gameObject());
-            if (battle) battle->waves_held = false;
+    automation.addCommand(
+        "crowd N / crowd off", "keep N live ordinary enemies in the arena (waves and timer held), or stop",
+        [g](const std::vector<std::string>& a, std::ostream&, std::string& error) {
+            int n = 0;
+            bool off = a.size() == 1 && a[0] == "off";
+            if (!off) {
+                const std::optional<long long> asked = a.size() == 1 ? parseScriptInt(a[0]) : std::nullopt;
+                if (!asked || *asked < 0 || *asked > kMaxCrowd)
+                    return error = "crowd: expected 'crowd N' with N from 0 to " + std::to_string(kMaxCrowd) +
+                                   ", or 'crowd off'",
+                           false;
+                n = static_cast<int>(*asked);
+            }
+            // 0 is a crowd of none: an empty field with the waves and the timer held. Only off
+            // gives the battle back to its waves.
+            World& world = g->world();
+            CrowdKeeper* keeper = findKeeper(world);
+            UI_Game* battle = UI_Game::Instance();
+            if (off) {
+                if (keeper) world.destroy(&keeper->gameObject());
+                if (battle) battle->waves_held = false;
+                return true;
+            }
+            if (!keeper) keeper = world.createObject("crowd")->addComponent<CrowdKeeper>();
+            keeper->target = n;
+            // Held from the next step on: the controller steps before the keeper does.
+            if (battle && battle->isActiveAndEnabled() && battle->game_is_win == UI_Game::WinType::None)
+                battle->waves_held = true;
             return true;
-        }
-        if (!keeper) keeper = world.createObject("crowd")->addComponent<CrowdKeeper>();
-        keeper->target = n;
-        // Held from the next step on: the controller steps before the keeper does.
-        if (battle && battle->isActiveAndEnabled() && battle->game_is_win == UI_Game::WinType::None)
-            battle->waves_held = true;
-        return true;
-    });
+        });
     game.stateExtras()["perf"] = [g](nlohmann::ordered_json& j) {
         World& world = g->world();
         std::vector<float> ms = world.recentStepMs();

@@ -156,19 +156,21 @@ void screensDetail(Game& game, nlohmann::ordered_json& j) {
 
 void addScreenAutomation(Game& game, Automation& automation) {
     Game* g = &game;
-    automation.addCommand("click", [g](const std::vector<std::string>& args, std::ostream&, std::string& error) {
-        if (args.empty() || args.size() > 2) return error = "click: wrong number of arguments", false;
-        int index = -1;
-        if (args.size() == 2) {
-            long long v = 0;
-            const std::string& s = args[1];
-            auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
-            if (ec != std::errc() || p != s.data() + s.size() || v < INT32_MIN || v > INT32_MAX)
-                return error = "click: bad integer '" + s + "'", false;
-            index = static_cast<int>(v);
-        }
-        return click(*g, args[0], index, error);
-    });
+    automation.addCommand("click Class.operation [INT]", "press the visible control bound to that handler",
+                          [g](const std::vector<std::string>& args, std::ostream&, std::string& error) {
+                              if (args.empty() || args.size() > 2)
+                                  return error = "click: wrong number of arguments", false;
+                              int index = -1;
+                              if (args.size() == 2) {
+                                  long long v = 0;
+                                  const std::string& s = args[1];
+                                  auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+                                  if (ec != std::errc() || p != s.data() + s.size() || v < INT32_MIN || v > INT32_MAX)
+                                      return error = "click: bad integer '" + s + "'", false;
+                                  index = static_cast<int>(v);
+                              }
+                              return click(*g, args[0], index, error);
+                          });
     game.stateExtras()["screens_detail"] = [g](nlohmann::ordered_json& j) { screensDetail(*g, j); };
 }
 
