@@ -1,5 +1,28 @@
 // The application singleton: start-up, the screen registry, the battle in progress (static
 // context), and every access to the player's profile.
+//
+// Glossary of the game layer. The game's own names are kept (scripts and recordings name the
+// handlers by them); they are pinyin or Chinese, glossed here once:
+//   Screens  UI_Cover title (开始游戏) · Logo the agreement · UI_Main the hub · UI_DaDian 大殿 the
+//            hall (the master's dialogue, the level list; ImgGK a level button, gk = 关卡 level) ·
+//            UI_XiaShan 下山 down the mountain (news moves the story on) · UI_Lian 练功房 the
+//            practice room · UI_ValueUp 魂技所 the chores (BtnValueUp one chore) · UI_Equip 装备
+//            equipment · UI_Role 属性 the values · UI_Skill 招式 the skills (ImgSkill one skill) ·
+//            UI_TS 提示 the notice popup (ts = 提示) · UI_Video the rewarded-video dialog · UI_Help
+//            入门须知 first help · UI_Teach 战斗指南 the battle guide · UI_Settings 设置 settings ·
+//            UI_Game the battle · UI_Pause 暂停 pause · UI_Relive 复活 the revival offer · UI_End
+//            the result (胜利 / 败北) · UI_Change the fade between screens.
+//   Values   (value_game0..7) 生命 life, 魂力 soul power (hun), 攻击 attack (atk), 防御 defence
+//            (def), 闪避 dodge (shanbi), 暴击 critical hit, 速度 speed, 魂力恢复 soul recovery;
+//            元宝 the currency (money).
+//   Skills   (skill_level0..8) 分影 split shot, 刀阵 blade ring (EfxDaoZhen), 爆炎 blast (EfxBomb),
+//            追魂镖 seeking darts, 八方刃 eight-way blades, 天雷 thunder (EfxLuoLei, luolei = 落雷
+//            falling thunder), 锁魂 soul lock (EfxSuo, suo = 锁 lock; SpArea its slowing zone), 穿云
+//            piercing arrow, 凝魂 cheaper attacks. addSkill1_efx … are their casts, by skill index.
+//   Battle   SpRole the hero (role) · EnemyGame an enemy, chongji = 冲击 a charger's dash · wudi =
+//            无敌 invulnerable · relive = 复活 revival · SpItem a pickup (coins 元宝, 符咒 fuzhou
+//            talismans) · RoleGetWide the hero's pickup range · SpNum the floating numbers · Efx a
+//            one-shot effect · BulletGame a projectile · brindle / bdl the plain attack's shot.
 #pragma once
 #include <cstdint>
 #include <functional>
