@@ -20,9 +20,9 @@
 //            falling thunder), 锁魂 soul lock (EfxSuo, suo = 锁 lock; SpArea its slowing zone), 穿云
 //            piercing arrow, 凝魂 cheaper attacks. addSkill1_efx … are their casts, by skill index.
 //   Battle   SpRole the hero (role) · EnemyGame an enemy, chongji = 冲击 a charger's dash · wudi =
-//            无敌 invulnerable · relive = 复活 revival · SpItem a pickup (coins 元宝, 符咒 fuzhou
-//            talismans) · RoleGetWide the hero's pickup range · SpNum the floating numbers · Efx a
-//            one-shot effect · BulletGame a projectile · brindle / bdl the plain attack's shot.
+//            无敌 invulnerable · relive = 复活 revival · SpItem a pickup (a coin) · RoleGetWide the
+//            hero's pickup range · SpNum the floating numbers · Efx a one-shot effect · BulletGame
+//            a projectile · brindle / bdl the plain attack's shot.
 #pragma once
 #include <cstdint>
 #include <functional>
