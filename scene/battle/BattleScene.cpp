@@ -364,8 +364,8 @@ UI_Game* buildBattleScene(World& w, GameObject* canvas, Handlers& h) {
     buildCombatPrefabs(w, *game);
     buildPickupRange(w, *game);
 
-    menu::handler(h, "UI_Game.btnAtk", game, &UI_Game::btnAtk);
-    menu::handler(h, "UI_Game.btnPause", game, &UI_Game::btnPause);
+    XH_HANDLER(h, game, UI_Game, btnAtk);
+    XH_HANDLER(h, game, UI_Game, btnPause);
 
     // Nothing of the battle runs or draws until a battle starts.
     root->setActive(false);

@@ -32,6 +32,10 @@ void handler(Handlers& h, const std::string& name, T* inst, void (T::*fn)()) {
     });
 }
 
+// Registers `inst`'s member Class::op under the handler name "Class.op", the name written once:
+//   XH_HANDLER(h, pause, UI_Pause, btnContinue);   // "UI_Pause.btnContinue"
+#define XH_HANDLER(h, inst, Class, op) ::xh::menu::handler(h, #Class "." #op, inst, &Class::op)
+
 // A framed paper sheet in the middle of a screen with its title; a close control at the
 // bottom when closeHandler is given.
 GameObject* sheet(World& w, GameObject* screen, const std::string& title, const Handlers& h,

@@ -317,16 +317,16 @@ GameObject* buildMenuScene(World& w, Handlers& h) {
     label(w, load, "load_text", "加载中……", 40, kPaper, Anchor::Center, {0, 0}, {400, 80});
     app->ui_load = load;
 
-    handler(h, "UI_Cover.btnSet", app->ui_cover.get(), &UI_Cover::btnSet);
-    handler(h, "UI_Cover.btnStart", app->ui_cover.get(), &UI_Cover::btnStart);
-    handler(h, "UI_Main.btnSet", app->ui_main.get(), &UI_Main::btnSet);
-    handler(h, "UI_Main.btnMain", app->ui_main.get(), &UI_Main::btnMain);
-    handler(h, "UI_TS.btnClose", app->ui_ts.get(), &UI_TS::btnClose);
-    handler(h, "Logo.btnPress", app->ui_logo.get(), &Logo::btnPress);
-    handler(h, "UI_Help.btnClose", app->ui_help.get(), &UI_Help::btnClose);
-    handler(h, "UI_Teach.btnClose", app->ui_teach.get(), &UI_Teach::btnClose);
-    handler(h, "UI_Role.btnClose", app->ui_role.get(), &UI_Role::btnClose);
-    handler(h, "UI_Video.btnVideo", app->ui_video.get(), &UI_Video::btnVideo);
+    XH_HANDLER(h, app->ui_cover.get(), UI_Cover, btnSet);
+    XH_HANDLER(h, app->ui_cover.get(), UI_Cover, btnStart);
+    XH_HANDLER(h, app->ui_main.get(), UI_Main, btnSet);
+    XH_HANDLER(h, app->ui_main.get(), UI_Main, btnMain);
+    XH_HANDLER(h, app->ui_ts.get(), UI_TS, btnClose);
+    XH_HANDLER(h, app->ui_logo.get(), Logo, btnPress);
+    XH_HANDLER(h, app->ui_help.get(), UI_Help, btnClose);
+    XH_HANDLER(h, app->ui_teach.get(), UI_Teach, btnClose);
+    XH_HANDLER(h, app->ui_role.get(), UI_Role, btnClose);
+    XH_HANDLER(h, app->ui_video.get(), UI_Video, btnVideo);
     return canvas;
 }
 

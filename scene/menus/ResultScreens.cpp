@@ -66,8 +66,8 @@ UI_End* buildEnd(World& w, GameObject* canvas, Handlers& h) {
         end->txt_tally[i] =
             label(w, &strip->gameObject(), "txt_tally" + std::to_string(i), "", 21, Color::hex(0x4A3A22FF),
                   Anchor::Center, {-235 + 235 * static_cast<float>(i), 0}, {225, 100}, TextAlign::Left);
-    handler(h, "UI_End.btnVideo", end, &UI_End::btnVideo);
-    handler(h, "UI_End.btnOK", end, &UI_End::btnOK);
+    XH_HANDLER(h, end, UI_End, btnVideo);
+    XH_HANDLER(h, end, UI_End, btnOK);
     return end;
 }
 
@@ -90,8 +90,8 @@ UI_Relive* buildRelive(World& w, GameObject* canvas, Handlers& h) {
           {560, 80});
     button(w, f, "btn_no", "放弃", h, "UI_Relive.btnNo", -1, Anchor::Bottom, {-140, 62}, {220, 66}, kInk);
     videoButton(w, f, "btn_video", "复活", h, "UI_Relive.btnVideo", -1, Anchor::Bottom, {140, 62}, {220, 66});
-    handler(h, "UI_Relive.btnNo", relive, &UI_Relive::btnNo);
-    handler(h, "UI_Relive.btnVideo", relive, &UI_Relive::btnVideo);
+    XH_HANDLER(h, relive, UI_Relive, btnNo);
+    XH_HANDLER(h, relive, UI_Relive, btnVideo);
     return relive;
 }
 
@@ -106,8 +106,8 @@ UI_Pause* buildPause(World& w, GameObject* canvas, Handlers& h) {
     // Back on the pause screen resumes; leaving the battle takes its own control.
     goesBackBy(s, button(w, f, "btn_continue", "继续战斗", h, "UI_Pause.btnContinue", -1, Anchor::Bottom, {130, 80},
                          {220, 70}));
-    handler(h, "UI_Pause.btnContinue", pause, &UI_Pause::btnContinue);
-    handler(h, "UI_Pause.btnExit", pause, &UI_Pause::btnExit);
+    XH_HANDLER(h, pause, UI_Pause, btnContinue);
+    XH_HANDLER(h, pause, UI_Pause, btnExit);
     return pause;
 }
 

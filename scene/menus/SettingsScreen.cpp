@@ -83,13 +83,13 @@ UI_Settings* buildSettings(World& w, GameObject* canvas, Handlers& h) {
     button(w, f, "btn_reset", "恢复默认", h, "UI_Settings.btnReset", -1, Anchor::Center, {390, -115}, {180, 52}, kInk);
     st->txt_hint = label(w, f, "txt_hint", "", 24, kCaption, Anchor::Center, {0, -200}, {900, 40});
 
-    menu::handler(h, "UI_Settings.show", st, &UI_Settings::show);
-    menu::handler(h, "UI_Settings.btnVolume", st, &UI_Settings::btnVolume);
-    menu::handler(h, "UI_Settings.btnToggle", st, &UI_Settings::btnToggle);
-    menu::handler(h, "UI_Settings.btnStick", st, &UI_Settings::btnStick);
-    menu::handler(h, "UI_Settings.btnBind", st, &UI_Settings::btnBind);
-    menu::handler(h, "UI_Settings.btnReset", st, &UI_Settings::btnReset);
-    menu::handler(h, "UI_Settings.btnClose", st, &UI_Settings::btnClose);
+    XH_HANDLER(h, st, UI_Settings, show);
+    XH_HANDLER(h, st, UI_Settings, btnVolume);
+    XH_HANDLER(h, st, UI_Settings, btnToggle);
+    XH_HANDLER(h, st, UI_Settings, btnStick);
+    XH_HANDLER(h, st, UI_Settings, btnBind);
+    XH_HANDLER(h, st, UI_Settings, btnReset);
+    XH_HANDLER(h, st, UI_Settings, btnClose);
     s->setActive(false);
     return st;
 }

@@ -117,8 +117,8 @@ UI_XiaShan* buildXiaShan(World& w, GameObject* canvas, Handlers& h) {
                             {200, 64}, kInk));
     xs->ts_layer = wait;
 
-    handler(h, "UI_XiaShan.btnPress", xs, &UI_XiaShan::btnPress);
-    handler(h, "UI_XiaShan.btnClose", xs, &UI_XiaShan::btnClose);
+    XH_HANDLER(h, xs, UI_XiaShan, btnPress);
+    XH_HANDLER(h, xs, UI_XiaShan, btnClose);
     return xs;
 }
 
@@ -207,10 +207,10 @@ UI_DaDian* buildDaDian(World& w, GameObject* canvas, Handlers& h) {
     }
     hall->info_layer = info;
 
-    handler(h, "UI_DaDian.btnTalk", hall, &UI_DaDian::btnTalk);
-    handler(h, "UI_DaDian.btnInfo", hall, &UI_DaDian::btnInfo);
-    handler(h, "UI_DaDian.btnInfo_close", hall, &UI_DaDian::btnInfo_close);
-    handler(h, "UI_DaDian.btnClose", hall, &UI_DaDian::btnClose);
+    XH_HANDLER(h, hall, UI_DaDian, btnTalk);
+    XH_HANDLER(h, hall, UI_DaDian, btnInfo);
+    XH_HANDLER(h, hall, UI_DaDian, btnInfo_close);
+    XH_HANDLER(h, hall, UI_DaDian, btnClose);
     return hall;
 }
 
@@ -246,8 +246,8 @@ UI_Lian* buildLian(World& w, GameObject* canvas, Handlers& h) {
         else
             videoButton(w, c, "btn_enter", "进入", h, "UI_Lian.btnPress", 1, Anchor::Bottom, {0, 50}, {220, 64});
     }
-    handler(h, "UI_Lian.btnPress", room, &UI_Lian::btnPress);
-    handler(h, "UI_Lian.btnClose", room, &UI_Lian::btnClose);
+    XH_HANDLER(h, room, UI_Lian, btnPress);
+    XH_HANDLER(h, room, UI_Lian, btnClose);
     return room;
 }
 

@@ -362,10 +362,10 @@ UI_ValueUp* buildValueUp(World& w, GameObject* canvas, Handlers& h) {
     goesBackBy(ts, stay);
     vu->ts_layer = ts;
 
-    handler(h, "UI_ValueUp.btnMake", vu, &UI_ValueUp::btnMake);
-    handler(h, "UI_ValueUp.btnEnd", vu, &UI_ValueUp::btnEnd);
-    handler(h, "UI_ValueUp.btnTS", vu, &UI_ValueUp::btnTS);
-    handler(h, "UI_ValueUp.btnClose", vu, &UI_ValueUp::btnClose);
+    XH_HANDLER(h, vu, UI_ValueUp, btnMake);
+    XH_HANDLER(h, vu, UI_ValueUp, btnEnd);
+    XH_HANDLER(h, vu, UI_ValueUp, btnTS);
+    XH_HANDLER(h, vu, UI_ValueUp, btnClose);
     return vu;
 }
 
@@ -419,9 +419,9 @@ UI_Equip* buildEquip(World& w, GameObject* canvas, Handlers& h) {
     }
     eq->info_layer = inf;
 
-    handler(h, "UI_Equip.btnEquip", eq, &UI_Equip::btnEquip);
-    handler(h, "UI_Equip.btnUp", eq, &UI_Equip::btnUp);
-    handler(h, "UI_Equip.btnClose", eq, &UI_Equip::btnClose);
+    XH_HANDLER(h, eq, UI_Equip, btnEquip);
+    XH_HANDLER(h, eq, UI_Equip, btnUp);
+    XH_HANDLER(h, eq, UI_Equip, btnClose);
     return eq;
 }
 
@@ -463,7 +463,7 @@ UI_Skill* buildSkill(World& w, GameObject* canvas, Handlers& h) {
             auto rows = ref->rows();
             if (static_cast<size_t>(i) < rows.size()) rows[static_cast<size_t>(i)]->btnOpen();
         });
-    handler(h, "UI_Skill.btnClose", sk, &UI_Skill::btnClose);
+    XH_HANDLER(h, sk, UI_Skill, btnClose);
     return sk;
 }
 
