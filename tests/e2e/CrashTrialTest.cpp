@@ -320,7 +320,9 @@ TEST(CrashTrialTest, AKillAtEveryWriteOfOnePurchaseLeavesItWholeOrUndone) {
     const fs::path trace = dir / "trace.txt";
     const std::string game =
         binary() + " --headless --profile " + profile.string() + " --script " + script.string() + " 2>/dev/null";
-    const Result ref = run("strace -qq -e trace=pwrite64,fdatasync,fsync,write -o " + trace.string() + " " + game);
+    // LeakSanitizer cannot run under ptrace (an AddressSanitizer build): it is left out of the traced runs.
+    const std::string traced = "ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0\" strace";
+    const Result ref = run(traced + " -qq -e trace=pwrite64,fdatasync,fsync,write -o " + trace.string() + " " + game);
     ASSERT_EQ(ref.code, 0) << ref.out;
     std::istringstream outLines(ref.out);
     std::vector<std::string> refLines;
@@ -352,7 +354,7 @@ TEST(CrashTrialTest, AKillAtEveryWriteOfOnePurchaseLeavesItWholeOrUndone) {
         for (int n = span.first; n <= span.second; ++n) {
             SCOPED_TRACE(call + " " + std::to_string(n));
             freshProfile(profile);
-            const Result r = run("strace -qq -o /dev/null -e trace=" + call + " -e inject=" + call +
+            const Result r = run(traced + " -qq -o /dev/null -e trace=" + call + " -e inject=" + call +
                                  ":signal=KILL:when=" + std::to_string(n) + " " + game);
             ++kills;
             std::istringstream lines(r.out);
