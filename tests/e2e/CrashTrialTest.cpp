@@ -232,6 +232,8 @@ const char* inWords(Verdict v) {
 
 TEST(CrashTrialTest, EveryReportedActionSurvivesAKillWholeAndNoneIsTorn) {
     const int trials = static_cast<int>(envOr("XH_CRASH_TRIALS", 36));
+    // A sanitized game plays the trials' battles too slowly for their reading of the reports.
+    if (trials == 0) GTEST_SKIP() << "XH_CRASH_TRIALS is 0 (a sanitized build): the trials run in the other builds";
     auto dir = scratch("crash_actions");
     const fs::path script = dir / "actions.txt", held = dir / "held.txt";
     std::ofstream(script) << actionScript();
