@@ -54,12 +54,12 @@ std::string jvmOutput() {
 jobject newAppLoader(JNIEnv* e, const std::string& jar) {
     jclass urlClass = e->FindClass("java/net/URL");
     jclass loaderClass = e->FindClass("java/net/URLClassLoader");
-    jstring spec = e->NewStringUTF(("file:" + jar).c_str());
-    jobject url = e->NewObject(urlClass, e->GetMethodID(urlClass, "<init>", "(Ljava/lang/String;)V"), spec);
+    jstring address = e->NewStringUTF(("file:" + jar).c_str());
+    jobject url = e->NewObject(urlClass, e->GetMethodID(urlClass, "<init>", "(Ljava/lang/String;)V"), address);
     jobjectArray urls = e->NewObjectArray(1, urlClass, url);
     jobject loader = e->NewObject(loaderClass, e->GetMethodID(loaderClass, "<init>", "([Ljava/net/URL;)V"), urls);
     jobject global = e->ExceptionCheck() ? nullptr : e->NewGlobalRef(loader);
-    for (jobject o : {static_cast<jobject>(urlClass), static_cast<jobject>(loaderClass), static_cast<jobject>(spec),
+    for (jobject o : {static_cast<jobject>(urlClass), static_cast<jobject>(loaderClass), static_cast<jobject>(address),
                       url, static_cast<jobject>(urls), loader})
         e->DeleteLocalRef(o);
     return global;

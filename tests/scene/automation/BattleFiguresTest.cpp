@@ -59,7 +59,7 @@ TEST_F(BattleFiguresTest, ADefeatTellsTheBattleAndTheCoinsLeftLying) {
 
     EXPECT_EQ(tallyText(0), "用时 " + UI_Game::TimeToString(t.seconds) + "\n击败 " + std::to_string(t.kills));
     EXPECT_NE(tallyText(2).find("遗落元宝 " + std::to_string(t.coins_left) + "（已失去）"), std::string::npos);
-    // The spec's own lines stay: the coins collected, nothing more is paid for the floor.
+    // The result's own lines stay: the coins collected, nothing more is paid for the floor.
     EXPECT_EQ(App::Instance()->ui_end->txt_money->text, "+ " + std::to_string(App::game_get_money));
     const int32_t before = App::total_money();
     run("click UI_End.btnOK\n");
