@@ -92,7 +92,9 @@ KeyBindings KeyBindings::current() {
     for (size_t i = 0; i < kActions.size(); ++i) {
         const auto key = App::profileKey(kActions[i].profileKey);
         // A stored number that names no key (an edited profile) is no binding.
-        if (key) b.codes[i] = keyNameOf(App::readProfile(*key)).empty() ? 0 : App::readProfile(*key);
+        if (!key) continue;
+        const int32_t code = App::readProfile(*key);
+        b.codes[i] = keyNameOf(code).empty() ? 0 : code;
     }
     return b;
 }
