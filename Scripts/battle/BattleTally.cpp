@@ -1,4 +1,4 @@
-#include "Scripts/BattleTally.h"
+#include "Scripts/battle/BattleTally.h"
 
 #include <algorithm>
 #include <cmath>

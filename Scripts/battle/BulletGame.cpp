@@ -1,11 +1,11 @@
 // Projectiles: what a contact does by kind, the spin of kind 11 and the age limit of the
 // lingering enemy shots (105, 112).
-#include "Scripts/BulletGame.h"
+#include "Scripts/battle/BulletGame.h"
 
-#include "Scripts/EnemyGame.h"
-#include "Scripts/SkillManager.h"
-#include "Scripts/SpRole.h"
-#include "Scripts/UI_Game.h"
+#include "Scripts/battle/EnemyGame.h"
+#include "Scripts/battle/SkillManager.h"
+#include "Scripts/battle/SpRole.h"
+#include "Scripts/battle/UI_Game.h"
 #include "platform/core/World.h"
 #include "platform/physics/Collider2D.h"
 

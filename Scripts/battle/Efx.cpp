@@ -1,8 +1,8 @@
 // One-shot effects: play the clip once, then go. The spawn effect creates its enemy and the
 // death effect asks for the win check as they end.
-#include "Scripts/Efx.h"
+#include "Scripts/battle/Efx.h"
 
-#include "Scripts/UI_Game.h"
+#include "Scripts/battle/UI_Game.h"
 #include "platform/anim/SkeletonAnimation.h"
 #include "platform/core/World.h"
 

@@ -1,6 +1,6 @@
-#include "Scripts/EfxBomb.h"
+#include "Scripts/battle/EfxBomb.h"
 
-#include "Scripts/EnemyGame.h"
+#include "Scripts/battle/EnemyGame.h"
 #include "platform/anim/SkeletonAnimation.h"
 #include "platform/core/World.h"
 #include "platform/physics/Collider2D.h"

@@ -1,7 +1,7 @@
-#include "Scripts/EfxDaoZhen.h"
+#include "Scripts/battle/EfxDaoZhen.h"
 
-#include "Scripts/App.h"
-#include "Scripts/BulletGame.h"
+#include "Scripts/battle/BulletGame.h"
+#include "Scripts/core/App.h"
 #include "platform/core/World.h"
 
 namespace xh {

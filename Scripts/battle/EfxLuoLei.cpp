@@ -1,6 +1,6 @@
-#include "Scripts/EfxLuoLei.h"
+#include "Scripts/battle/EfxLuoLei.h"
 
-#include "Scripts/EnemyGame.h"
+#include "Scripts/battle/EnemyGame.h"
 #include "platform/anim/SkeletonAnimation.h"
 #include "platform/core/World.h"
 

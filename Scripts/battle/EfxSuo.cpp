@@ -1,4 +1,4 @@
-#include "Scripts/EfxSuo.h"
+#include "Scripts/battle/EfxSuo.h"
 
 #include "platform/core/World.h"
 

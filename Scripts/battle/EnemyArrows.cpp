@@ -1,12 +1,12 @@
 // Which enemies get an arrow and where it sits: an enemy off the view gets one on the edge on
 // the line from the view's centre; a hidden ambusher in view gets one just above it.
-#include "Scripts/EnemyArrows.h"
+#include "Scripts/battle/EnemyArrows.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "Scripts/EnemyGame.h"
-#include "Scripts/UI_Game.h"
+#include "Scripts/battle/EnemyGame.h"
+#include "Scripts/battle/UI_Game.h"
 #include "platform/camera/Camera.h"
 
 namespace xh {

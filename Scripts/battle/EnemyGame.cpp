@@ -1,15 +1,15 @@
 // Enemy behaviour: stats from the battle's enemy rows, the per-kind step (chase, charge, shoot,
 // ambush, boss volleys), status timers, contact damage, the charger's hit and dying.
-#include "Scripts/EnemyGame.h"
+#include "Scripts/battle/EnemyGame.h"
 
 #include <algorithm>
 #include <cmath>
 #include <vector>
 
-#include "Scripts/App.h"
-#include "Scripts/BulletGame.h"
-#include "Scripts/SpRole.h"
-#include "Scripts/UI_Game.h"
+#include "Scripts/battle/BulletGame.h"
+#include "Scripts/battle/SpRole.h"
+#include "Scripts/battle/UI_Game.h"
+#include "Scripts/core/App.h"
 #include "platform/anim/SkeletonAnimation.h"
 #include "platform/core/World.h"
 #include "platform/physics/Collider2D.h"

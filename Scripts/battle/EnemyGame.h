@@ -1,8 +1,8 @@
 // Every foe of a battle: stats from the enemy rows, a small behaviour per kind, contact
 // damage, hit intake with status marks, rage for bosses, and dying.
 #pragma once
-#include "Scripts/BattleData.h"
-#include "Scripts/RestingField.h"
+#include "Scripts/battle/RestingField.h"
+#include "Scripts/core/BattleData.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Prefab.h"
 #include "platform/core/Wiring.h"

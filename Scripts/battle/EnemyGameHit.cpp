@@ -1,7 +1,7 @@
 // An enemy's hit intake: criticals, rage, numbers and the status marks hits leave.
-#include "Scripts/App.h"
-#include "Scripts/EnemyGame.h"
-#include "Scripts/UI_Game.h"
+#include "Scripts/battle/EnemyGame.h"
+#include "Scripts/battle/UI_Game.h"
+#include "Scripts/core/App.h"
 #include "platform/core/World.h"
 
 namespace xh {

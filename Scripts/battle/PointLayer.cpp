@@ -1,7 +1,7 @@
-#include "Scripts/PointLayer.h"
+#include "Scripts/battle/PointLayer.h"
 
-#include "Scripts/SpRole.h"
-#include "Scripts/UI_Game.h"
+#include "Scripts/battle/SpRole.h"
+#include "Scripts/battle/UI_Game.h"
 
 namespace xh {
 

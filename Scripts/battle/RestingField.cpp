@@ -1,4 +1,4 @@
-#include "Scripts/RestingField.h"
+#include "Scripts/battle/RestingField.h"
 
 #include <cmath>
 

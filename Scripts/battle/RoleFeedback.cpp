@@ -1,10 +1,10 @@
-#include "Scripts/RoleFeedback.h"
+#include "Scripts/battle/RoleFeedback.h"
 
 #include <algorithm>
 #include <cmath>
 #include <string>
 
-#include "Scripts/UI_Game.h"
+#include "Scripts/battle/UI_Game.h"
 #include "platform/anim/SkeletonAnimation.h"
 #include "platform/core/World.h"
 #include "platform/render/SceneRenderer.h"

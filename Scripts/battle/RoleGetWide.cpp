@@ -1,8 +1,8 @@
-#include "Scripts/RoleGetWide.h"
+#include "Scripts/battle/RoleGetWide.h"
 
-#include "Scripts/App.h"
-#include "Scripts/SpItem.h"
-#include "Scripts/UI_Game.h"
+#include "Scripts/battle/SpItem.h"
+#include "Scripts/battle/UI_Game.h"
+#include "Scripts/core/App.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/core/World.h"
 #include "platform/physics/Collider2D.h"

@@ -1,7 +1,7 @@
-#include "Scripts/SkillManager.h"
+#include "Scripts/battle/SkillManager.h"
 
-#include "Scripts/App.h"
-#include "Scripts/CsvManager.h"
+#include "Scripts/core/App.h"
+#include "Scripts/core/CsvManager.h"
 
 namespace xh {
 

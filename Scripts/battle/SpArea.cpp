@@ -1,6 +1,6 @@
-#include "Scripts/SpArea.h"
+#include "Scripts/battle/SpArea.h"
 
-#include "Scripts/EnemyGame.h"
+#include "Scripts/battle/EnemyGame.h"
 #include "platform/core/World.h"
 #include "platform/physics/Collider2D.h"
 

@@ -1,8 +1,8 @@
-#include "Scripts/SpItem.h"
+#include "Scripts/battle/SpItem.h"
 
-#include "Scripts/App.h"
-#include "Scripts/SpRole.h"
-#include "Scripts/UI_Game.h"
+#include "Scripts/battle/SpRole.h"
+#include "Scripts/battle/UI_Game.h"
+#include "Scripts/core/App.h"
 
 namespace xh {
 

@@ -2,7 +2,7 @@
 #pragma once
 #include <vector>
 
-#include "Scripts/RestingField.h"
+#include "Scripts/battle/RestingField.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Wiring.h"
 #include "platform/tween/Tween.h"

@@ -1,4 +1,4 @@
-#include "Scripts/SpNum.h"
+#include "Scripts/battle/SpNum.h"
 
 #include <algorithm>
 #include <numeric>

@@ -1,12 +1,12 @@
 // The hero: walks where the stick points, attacks, takes hits with dodge and defence, revives.
-#include "Scripts/SpRole.h"
+#include "Scripts/battle/SpRole.h"
 
 #include <algorithm>
 
-#include "Scripts/App.h"
-#include "Scripts/Efx.h"
-#include "Scripts/SkillManager.h"
-#include "Scripts/UI_Game.h"
+#include "Scripts/battle/Efx.h"
+#include "Scripts/battle/SkillManager.h"
+#include "Scripts/battle/UI_Game.h"
+#include "Scripts/core/App.h"
 #include "platform/anim/SkeletonAnimation.h"
 #include "platform/input/VirtualJoystick.h"
 #include "platform/physics/Rigidbody2D.h"

@@ -1,21 +1,21 @@
 // Battle flow and waves: starting a battle, the fixed-step loop, the win and the loss, the
 // wave clocks of story and practice battles, spawning and the boss.
-#include "Scripts/UI_Game.h"
+#include "Scripts/battle/UI_Game.h"
 
 #include <algorithm>
 #include <string>
 #include <vector>
 
-#include "Scripts/App.h"
-#include "Scripts/CsvManager.h"
-#include "Scripts/Efx.h"
-#include "Scripts/EnemyGame.h"
-#include "Scripts/SkillManager.h"
-#include "Scripts/SpNum.h"
-#include "Scripts/SpRole.h"
-#include "Scripts/UI_Pause.h"
-#include "Scripts/UI_Relive.h"
-#include "Scripts/UI_Teach.h"
+#include "Scripts/battle/Efx.h"
+#include "Scripts/battle/EnemyGame.h"
+#include "Scripts/battle/SkillManager.h"
+#include "Scripts/battle/SpNum.h"
+#include "Scripts/battle/SpRole.h"
+#include "Scripts/core/App.h"
+#include "Scripts/core/CsvManager.h"
+#include "Scripts/screens/UI_Pause.h"
+#include "Scripts/screens/UI_Relive.h"
+#include "Scripts/screens/UI_Teach.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/camera/FollowCamera.h"
 #include "platform/core/Wiring.h"

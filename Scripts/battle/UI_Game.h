@@ -7,10 +7,10 @@
 #include <utility>
 #include <vector>
 
-#include "Scripts/BattleData.h"
-#include "Scripts/BattleTally.h"
-#include "Scripts/RestingField.h"
-#include "Scripts/SpNum.h"
+#include "Scripts/battle/BattleTally.h"
+#include "Scripts/battle/RestingField.h"
+#include "Scripts/battle/SpNum.h"
+#include "Scripts/core/BattleData.h"
 #include "_All/Scripts/SingletonBehaviour.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Prefab.h"

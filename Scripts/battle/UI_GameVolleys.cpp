@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include "Scripts/BulletGame.h"
-#include "Scripts/EnemyGame.h"
-#include "Scripts/SpRole.h"
-#include "Scripts/UI_Game.h"
+#include "Scripts/battle/BulletGame.h"
+#include "Scripts/battle/EnemyGame.h"
+#include "Scripts/battle/SpRole.h"
+#include "Scripts/battle/UI_Game.h"
 #include "platform/physics/Rigidbody2D.h"
 
 namespace xh {

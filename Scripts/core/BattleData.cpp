@@ -1,6 +1,6 @@
-#include "Scripts/BattleData.h"
+#include "Scripts/core/BattleData.h"
 
-#include "Scripts/App.h"
+#include "Scripts/core/App.h"
 
 namespace xh {
 

@@ -1,8 +1,8 @@
-#include "Scripts/CsvManager.h"
+#include "Scripts/core/CsvManager.h"
 
 #include <algorithm>
 
-#include "Scripts/App.h"
+#include "Scripts/core/App.h"
 
 namespace xh {
 

@@ -3,7 +3,7 @@
 #pragma once
 #include <array>
 
-#include "Scripts/CsvTable.h"
+#include "Scripts/core/CsvTable.h"
 #include "_All/Scripts/SingletonBehaviour.h"
 #include "platform/core/TextAsset.h"
 

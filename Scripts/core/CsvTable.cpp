@@ -1,4 +1,4 @@
-#include "Scripts/CsvTable.h"
+#include "Scripts/core/CsvTable.h"
 
 #include <algorithm>
 #include <charconv>

@@ -1,9 +1,9 @@
-#include "Scripts/Settings.h"
+#include "Scripts/core/Settings.h"
 
 #include <algorithm>
 #include <cctype>
 
-#include "Scripts/App.h"
+#include "Scripts/core/App.h"
 
 namespace xh {
 

@@ -1,9 +1,9 @@
-#include "Scripts/AdsManager.h"
+#include "Scripts/screens/AdsManager.h"
 
-#include "Scripts/App.h"
-#include "Scripts/UI_End.h"
-#include "Scripts/UI_Relive.h"
-#include "Scripts/UI_Video.h"
+#include "Scripts/core/App.h"
+#include "Scripts/screens/UI_End.h"
+#include "Scripts/screens/UI_Relive.h"
+#include "Scripts/screens/UI_Video.h"
 #include "platform/host/NativeHost.h"
 
 namespace xh {

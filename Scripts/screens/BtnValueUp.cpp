@@ -1,7 +1,7 @@
-#include "Scripts/BtnValueUp.h"
+#include "Scripts/screens/BtnValueUp.h"
 
-#include "Scripts/App.h"
-#include "Scripts/UI_ValueUp.h"
+#include "Scripts/core/App.h"
+#include "Scripts/screens/UI_ValueUp.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
 

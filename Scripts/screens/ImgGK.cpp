@@ -1,6 +1,6 @@
-#include "Scripts/ImgGK.h"
+#include "Scripts/screens/ImgGK.h"
 
-#include "Scripts/App.h"
+#include "Scripts/core/App.h"
 
 namespace xh {
 

@@ -1,11 +1,11 @@
-#include "Scripts/ImgSkill.h"
+#include "Scripts/screens/ImgSkill.h"
 
-#include "Scripts/App.h"
-#include "Scripts/CsvManager.h"
-#include "Scripts/ResManager.h"
-#include "Scripts/UI_Skill.h"
-#include "Scripts/UI_TS.h"
-#include "Scripts/UI_Video.h"
+#include "Scripts/core/App.h"
+#include "Scripts/core/CsvManager.h"
+#include "Scripts/core/ResManager.h"
+#include "Scripts/screens/UI_Skill.h"
+#include "Scripts/screens/UI_TS.h"
+#include "Scripts/screens/UI_Video.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
 

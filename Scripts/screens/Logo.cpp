@@ -1,6 +1,6 @@
-#include "Scripts/Logo.h"
+#include "Scripts/screens/Logo.h"
 
-#include "Scripts/App.h"
+#include "Scripts/core/App.h"
 
 namespace xh {
 

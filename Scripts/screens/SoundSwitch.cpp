@@ -1,6 +1,6 @@
-#include "Scripts/SoundSwitch.h"
+#include "Scripts/screens/SoundSwitch.h"
 
-#include "Scripts/App.h"
+#include "Scripts/core/App.h"
 #include "platform/audio/AudioSource.h"
 
 namespace xh {

@@ -1,4 +1,4 @@
-#include "Scripts/UI_Change.h"
+#include "Scripts/screens/UI_Change.h"
 
 #include "platform/ui/CanvasGroup.h"
 

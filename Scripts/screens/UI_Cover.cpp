@@ -1,9 +1,9 @@
-#include "Scripts/UI_Cover.h"
+#include "Scripts/screens/UI_Cover.h"
 
-#include "Scripts/App.h"
-#include "Scripts/SoundSwitch.h"
-#include "Scripts/UI_Change.h"
-#include "Scripts/UI_Main.h"
+#include "Scripts/core/App.h"
+#include "Scripts/screens/SoundSwitch.h"
+#include "Scripts/screens/UI_Change.h"
+#include "Scripts/screens/UI_Main.h"
 #include "platform/audio/AudioSource.h"
 
 namespace xh {

@@ -1,7 +1,7 @@
-#include "Scripts/UI_DaDian.h"
+#include "Scripts/screens/UI_DaDian.h"
 
-#include "Scripts/App.h"
-#include "Scripts/ImgGK.h"
+#include "Scripts/core/App.h"
+#include "Scripts/screens/ImgGK.h"
 #include "platform/ui/Text.h"
 
 namespace xh {

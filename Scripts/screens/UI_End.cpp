@@ -1,11 +1,11 @@
-#include "Scripts/UI_End.h"
+#include "Scripts/screens/UI_End.h"
 
-#include "Scripts/AdsManager.h"
-#include "Scripts/App.h"
-#include "Scripts/UI_Change.h"
-#include "Scripts/UI_DaDian.h"
-#include "Scripts/UI_Game.h"
-#include "Scripts/UI_Main.h"
+#include "Scripts/battle/UI_Game.h"
+#include "Scripts/core/App.h"
+#include "Scripts/screens/AdsManager.h"
+#include "Scripts/screens/UI_Change.h"
+#include "Scripts/screens/UI_DaDian.h"
+#include "Scripts/screens/UI_Main.h"
 #include "platform/ui/Text.h"
 
 namespace xh {

@@ -1,12 +1,12 @@
-#include "Scripts/UI_Equip.h"
+#include "Scripts/screens/UI_Equip.h"
 
 #include <algorithm>
 
-#include "Scripts/App.h"
-#include "Scripts/CsvManager.h"
-#include "Scripts/UI_Main.h"
-#include "Scripts/UI_TS.h"
-#include "Scripts/UI_Video.h"
+#include "Scripts/core/App.h"
+#include "Scripts/core/CsvManager.h"
+#include "Scripts/screens/UI_Main.h"
+#include "Scripts/screens/UI_TS.h"
+#include "Scripts/screens/UI_Video.h"
 #include "platform/ui/Text.h"
 
 namespace xh {

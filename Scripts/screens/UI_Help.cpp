@@ -1,6 +1,6 @@
-#include "Scripts/UI_Help.h"
+#include "Scripts/screens/UI_Help.h"
 
-#include "Scripts/App.h"
+#include "Scripts/core/App.h"
 
 namespace xh {
 

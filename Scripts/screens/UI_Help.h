@@ -1,6 +1,6 @@
 // The one-time help over the hub; pauses the game while it is up.
 #pragma once
-#include "Scripts/PausingPanel.h"
+#include "Scripts/screens/PausingPanel.h"
 
 namespace xh {
 

@@ -1,7 +1,7 @@
-#include "Scripts/UI_Lian.h"
+#include "Scripts/screens/UI_Lian.h"
 
-#include "Scripts/App.h"
-#include "Scripts/UI_Video.h"
+#include "Scripts/core/App.h"
+#include "Scripts/screens/UI_Video.h"
 
 namespace xh {
 

@@ -1,8 +1,8 @@
-#include "Scripts/UI_Pause.h"
+#include "Scripts/screens/UI_Pause.h"
 
-#include "Scripts/App.h"
-#include "Scripts/UI_Game.h"
-#include "Scripts/UI_Main.h"
+#include "Scripts/battle/UI_Game.h"
+#include "Scripts/core/App.h"
+#include "Scripts/screens/UI_Main.h"
 
 namespace xh {
 

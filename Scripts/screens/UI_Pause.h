@@ -1,6 +1,6 @@
 // The pause screen: go on with the battle, or leave it without result or reward.
 #pragma once
-#include "Scripts/PausingPanel.h"
+#include "Scripts/screens/PausingPanel.h"
 
 namespace xh {
 

@@ -1,8 +1,8 @@
-#include "Scripts/UI_Relive.h"
+#include "Scripts/screens/UI_Relive.h"
 
-#include "Scripts/AdsManager.h"
-#include "Scripts/App.h"
-#include "Scripts/UI_Game.h"
+#include "Scripts/battle/UI_Game.h"
+#include "Scripts/core/App.h"
+#include "Scripts/screens/AdsManager.h"
 
 namespace xh {
 

@@ -1,6 +1,6 @@
-#include "Scripts/UI_Role.h"
+#include "Scripts/screens/UI_Role.h"
 
-#include "Scripts/App.h"
+#include "Scripts/core/App.h"
 #include "platform/ui/Text.h"
 
 namespace xh {

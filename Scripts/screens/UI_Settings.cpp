@@ -1,10 +1,10 @@
-#include "Scripts/UI_Settings.h"
+#include "Scripts/screens/UI_Settings.h"
 
 #include <algorithm>
 
-#include "Scripts/App.h"
-#include "Scripts/Settings.h"
-#include "Scripts/UI_TS.h"
+#include "Scripts/core/App.h"
+#include "Scripts/core/Settings.h"
+#include "Scripts/screens/UI_TS.h"
 #include "platform/ui/Text.h"
 
 namespace xh {

@@ -1,6 +1,6 @@
-#include "Scripts/UI_Skill.h"
+#include "Scripts/screens/UI_Skill.h"
 
-#include "Scripts/ImgSkill.h"
+#include "Scripts/screens/ImgSkill.h"
 #include "platform/core/World.h"
 
 namespace xh {

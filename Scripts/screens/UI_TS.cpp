@@ -1,4 +1,4 @@
-#include "Scripts/UI_TS.h"
+#include "Scripts/screens/UI_TS.h"
 
 #include "platform/ui/Text.h"
 

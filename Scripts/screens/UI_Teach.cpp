@@ -1,6 +1,6 @@
-#include "Scripts/UI_Teach.h"
+#include "Scripts/screens/UI_Teach.h"
 
-#include "Scripts/App.h"
+#include "Scripts/core/App.h"
 
 namespace xh {
 

@@ -1,6 +1,6 @@
 // The one-time battle tutorial; pauses the game while it is up.
 #pragma once
-#include "Scripts/PausingPanel.h"
+#include "Scripts/screens/PausingPanel.h"
 
 namespace xh {
 

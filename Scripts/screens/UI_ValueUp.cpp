@@ -1,10 +1,10 @@
-#include "Scripts/UI_ValueUp.h"
+#include "Scripts/screens/UI_ValueUp.h"
 
-#include "Scripts/App.h"
-#include "Scripts/BtnValueUp.h"
-#include "Scripts/UI_Main.h"
-#include "Scripts/UI_TS.h"
-#include "Scripts/UI_Video.h"
+#include "Scripts/core/App.h"
+#include "Scripts/screens/BtnValueUp.h"
+#include "Scripts/screens/UI_Main.h"
+#include "Scripts/screens/UI_TS.h"
+#include "Scripts/screens/UI_Video.h"
 #include "platform/tween/Tween.h"
 #include "platform/ui/Text.h"
 

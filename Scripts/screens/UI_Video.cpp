@@ -1,6 +1,6 @@
-#include "Scripts/UI_Video.h"
+#include "Scripts/screens/UI_Video.h"
 
-#include "Scripts/AdsManager.h"
+#include "Scripts/screens/AdsManager.h"
 #include "platform/ui/Text.h"
 
 namespace xh {

@@ -1,7 +1,7 @@
-#include "Scripts/UI_XiaShan.h"
+#include "Scripts/screens/UI_XiaShan.h"
 
-#include "Scripts/App.h"
-#include "Scripts/UI_TS.h"
+#include "Scripts/core/App.h"
+#include "Scripts/screens/UI_TS.h"
 
 namespace xh {
 
