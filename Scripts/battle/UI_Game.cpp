@@ -13,9 +13,6 @@
 #include "Scripts/battle/SpRole.h"
 #include "Scripts/core/App.h"
 #include "Scripts/core/CsvManager.h"
-#include "Scripts/screens/UI_Pause.h"
-#include "Scripts/screens/UI_Relive.h"
-#include "Scripts/screens/UI_Teach.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/camera/FollowCamera.h"
 #include "platform/core/Wiring.h"
@@ -161,8 +158,7 @@ void UI_Game::show() {
     if (app) {
         app->as_main->stop();
         if (App::is_sound() == 1) app->as_battle->play();
-        app->ui_teach->gameObject().setActive(false);
-        if (App::first_game() == 0) app->ui_teach->show();
+        app->showBattleGuide();
     }
 
     dealUI();
@@ -258,7 +254,7 @@ void UI_Game::fixedUpdate() {
             if (sp_role->can_relive != 0) {
                 if (app) app->resultGame(App::Result_type::Lose);
             } else if (app) {
-                app->ui_relive->show();
+                app->showRelive();
             }
         }
     }
@@ -294,7 +290,7 @@ void UI_Game::btnAtk() {
 
 void UI_Game::btnPause() {
     if (game_is_win != WinType::None) return;
-    if (App* app = App::Instance()) app->ui_pause->show();
+    if (App* app = App::Instance()) app->showPause();
 }
 
 // ---- waves ---------------------------------------------------------------------------------

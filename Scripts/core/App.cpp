@@ -1,30 +1,10 @@
-// Start-up, battle entry/exit and the profile accessors.
+// The profile accessors, the money and the battle context; start-up and the moves between
+// screens are in Scripts/shell/AppScreens.cpp.
 #include "Scripts/core/App.h"
 
 #include <stdexcept>
 
-#include "Scripts/battle/UI_Game.h"
 #include "Scripts/core/CsvManager.h"
-#include "Scripts/screens/Logo.h"
-#include "Scripts/screens/UI_Change.h"
-#include "Scripts/screens/UI_Cover.h"
-#include "Scripts/screens/UI_DaDian.h"
-#include "Scripts/screens/UI_End.h"
-#include "Scripts/screens/UI_Equip.h"
-#include "Scripts/screens/UI_Help.h"
-#include "Scripts/screens/UI_Lian.h"
-#include "Scripts/screens/UI_Main.h"
-#include "Scripts/screens/UI_Pause.h"
-#include "Scripts/screens/UI_Relive.h"
-#include "Scripts/screens/UI_Role.h"
-#include "Scripts/screens/UI_Settings.h"
-#include "Scripts/screens/UI_Skill.h"
-#include "Scripts/screens/UI_TS.h"
-#include "Scripts/screens/UI_Teach.h"
-#include "Scripts/screens/UI_ValueUp.h"
-#include "Scripts/screens/UI_Video.h"
-#include "Scripts/screens/UI_XiaShan.h"
-#include "platform/core/Wiring.h"
 #include "platform/host/NativeHost.h"
 #include "platform/prefs/PlayerPrefs.h"
 
@@ -50,54 +30,8 @@ void App::start() {
     if (CsvManager* csv = CsvManager::Instance()) csv->init();
 }
 
-void App::init() {
-    // Every layer starts hidden; then the title, and over it the agreement on a first run.
-    for (const auto& [name, screen] : screens()) screen->setActive(false);
-    ui_cover->show();
-    if (has_agree() == 0) {
-        ui_logo->gameObject().setActive(true);
-        return;
-    }
-    callInitGameSDK();
-}
-
-void App::checkWiring(Wiring& w) const {
-#define XH_REQUIRE_SCREEN(T, field) w.require(#field, field);
-    XH_APP_SCREENS(XH_REQUIRE_SCREEN)
-#undef XH_REQUIRE_SCREEN
-    w.require("ui_load", ui_load);
-    w.require("as_main", as_main);
-    w.require("as_battle", as_battle);
-    w.require("as_get_money", as_get_money);
-    w.require("as_atk", as_atk);
-    w.require("cv_camera", cv_camera);
-}
-
-std::vector<std::pair<std::string, GameObject*>> App::screens() const {
-    std::vector<std::pair<std::string, GameObject*>> out;
-#define XH_LIST_SCREEN(T, field) out.emplace_back(#field, field ? &field->gameObject() : nullptr);
-    XH_APP_SCREENS(XH_LIST_SCREEN)
-#undef XH_LIST_SCREEN
-    out.emplace_back("ui_load", ui_load.get());
-    return out;
-}
-
 void App::callInitGameSDK() {
     if (NativeHost* h = host()) h->initGameSDK();
-}
-
-void App::startGame() {
-    // A battle is entered from the hall; a driver that starts one from the title (a script)
-    // takes the title down too, so a window shows the battle rather than the title over it.
-    ui_cover->gameObject().setActive(false);
-    ui_main->gameObject().setActive(false);
-    ui_dadian->gameObject().setActive(false);
-    ui_game->show();
-}
-
-void App::resultGame(Result_type index) {
-    game_result = index;
-    ui_end->show();
 }
 
 void App::AddMoney(int32_t num, const std::function<void()>& action) {
@@ -276,8 +210,8 @@ bool App::flushProfile() {
         unsaved_.clear();
     } catch (const PrefsError& e) {
         world().log().info(std::string("profile: ") + e.what() + "; playing on from memory");
-        if (!storeFailing_ && ui_ts)
-            ui_ts->show(std::string("存档失败：") + inWords(e.cause()) + "。进度暂存在内存中，下次变动时会再次保存。");
+        if (!storeFailing_)
+            showNotice(std::string("存档失败：") + inWords(e.cause()) + "。进度暂存在内存中，下次变动时会再次保存。");
         storeFailing_ = true;
         return false;
     }

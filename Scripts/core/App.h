@@ -1,6 +1,19 @@
 // The application singleton: start-up, the screen registry, the battle in progress (static
 // context), and every access to the player's profile.
 //
+// How the game layer hangs together. Scripts/ is in folders by role, bottom up as
+// tools/layers.txt lists them (`make lint` fails on an include that runs up that order):
+//   core     this header, the data tables, the settings' keys: what every other part reads
+//   battle   the battle controller UI_Game and everything on its field (hero, enemies,
+//            projectiles, effects, pickups, labels)
+//   screens  every menu and overlay screen, their list entries, the advertisements
+//   shell    App's side that knows the screens (AppScreens.cpp)
+// A screen may call another screen or the battle directly (it includes their headers). The
+// core and the battle know the screens only as the forward declarations of the registry
+// below, and ask for them through App's few moves between screens (init, startGame,
+// resultGame, showNotice, showBattleGuide, showRelive, showPause), which are defined in the
+// shell. The battle context stays in App's static fields, read and written from anywhere.
+//
 // Glossary of the game layer. The game's own names are kept (scripts and recordings name the
 // handlers by them); they are pinyin or Chinese, glossed here once:
 //   Screens  UI_Cover title (开始游戏) · Logo the agreement · UI_Main the hub · UI_DaDian 大殿 the
@@ -168,9 +181,23 @@ public:
     void awake() override;
     void start() override;
 
+    // The moves between screens, for the core and the battle (they cannot include a screen's
+    // header); defined in Scripts/shell/AppScreens.cpp.
+    // Start-up once the tables are loaded: every layer hidden, the title, and the agreement
+    // over it on a first run (else the host's SDK starts).
     void init();
+    // Opens the battle stored in game_battle_index over the hidden title, hub and hall.
     void startGame();
+    // Stores the battle's result and opens the result screen.
     void resultGame(Result_type index);
+    // A message to the player in the notice popup (none without one wired).
+    void showNotice(const std::string& text);
+    // At a battle's start: the battle guide hidden, and opened over the battle on the first.
+    void showBattleGuide();
+    // The revival offer, once the hero has fallen.
+    void showRelive();
+    // The pause screen.
+    void showPause();
 
     // Money: negative num pays. The callback runs after the new balance is stored (within a
     // ProfileAction: once it is set, and it is stored with the action's other writes).
