@@ -1,5 +1,5 @@
-// Battle flow and waves: starting a battle, the fixed-step loop, the win and the loss, the
-// wave clocks of story and practice battles, spawning and the boss.
+// The battle controller's flow and waves: starting a battle, the fixed-step loop, the win and
+// the loss, the wave clocks of story and practice battles, spawning and the boss, the field.
 #include "Scripts/battle/UI_Game.h"
 
 #include <algorithm>

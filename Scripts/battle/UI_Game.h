@@ -1,5 +1,11 @@
-// The battle screen and the controller of the battle in progress: start, the fixed-step loop,
-// waves and the boss, the hero's attacks and skill casts, the display, drops and labels.
+// The battle screen and the controller of the battle in progress. Its operations keep the
+// game's names (actors, scripts and recordings call them); its concerns are in parts:
+//   UI_Game.cpp        flow and waves: start and clean-up, the fixed-step loop, the win and the
+//                      loss, the wave clocks, spawning and the boss, the field (arena, resting)
+//   UI_GameCombat.cpp  combat: targeting, the hero's attacks and skill casts, deaths and drops
+//   UI_GameVolleys.cpp the enemies' and bosses' volleys
+//   UI_GameHud.cpp     the display and the floating labels, placed by a NumberSpread
+// The screens it opens (pause, revival, the guide, the result) it asks of App.
 #pragma once
 #include <array>
 #include <cstdint>
@@ -8,6 +14,7 @@
 #include <vector>
 
 #include "Scripts/battle/BattleTally.h"
+#include "Scripts/battle/NumberSpread.h"
 #include "Scripts/battle/RestingField.h"
 #include "Scripts/battle/SpNum.h"
 #include "Scripts/core/BattleData.h"
@@ -100,7 +107,7 @@ public:
     // The coins of the pickups lying on the field now.
     int32_t coinsOnFloor() const;
 
-    // Flow.
+    // Flow (UI_Game.cpp).
     void show();
     void btnClose();
     void fixedUpdate() override;
@@ -111,7 +118,7 @@ public:
     void btnAtk();
     void btnPause();
 
-    // Waves.
+    // Waves (UI_Game.cpp).
     void dealBattleData(bool is_init);
     void dealBattleData_wj(bool is_init);
     void CreateEnemy();
@@ -120,7 +127,7 @@ public:
     void addGameEnemy(int32_t index, Vec3 pos);
     bool isEndless() const;
 
-    // Hero attacks and skill casts; a null skill is one not learnt.
+    // Hero attacks and skill casts; a null skill is one not learnt (UI_GameCombat.cpp).
     void makeWarn();
     void addBullet_Brindle(const SkillAll* t_data, const SkillAll* t_data2);
     void addSkill3_bullet(const SkillAll& t_data);
@@ -130,7 +137,7 @@ public:
     void addSkill2_efx(const SkillAll& t_data, GameObject* t_sp);
     void addSkill6_efx(const SkillAll& t_data, GameObject* t_sp);
 
-    // Display, labels and drops.
+    // Display and labels (UI_GameHud.cpp).
     void dealUI();
     void dealUI_map();
     void dealBossHp(EnemyGame& sp_boss);
@@ -142,17 +149,20 @@ public:
     // the hero's position, so it stands over the head instead of on the figure.
     void addRoleStr(const std::string& t_str, int32_t index);
     static constexpr float kRoleStrAbove = 0.7f;
+
+    // Deaths and drops (UI_GameCombat.cpp).
     void addDead(EnemyGame& t_sp, float t_scale);
     void addItem(Vec3 pos, int32_t t_index);
     void dealPullItem();
     void dealMoveWide();
 
-    // Enemy and boss volleys.
+    // Enemy and boss volleys (UI_GameVolleys.cpp).
     void EnemyAddBullet(EnemyGame& t_enemy);
     void BossAddBullet0(EnemyGame& t_enemy, int32_t t_num);
     void BossAddBullet1(EnemyGame& t_enemy, int32_t t_num);
     void BossAddBullet2(EnemyGame& t_enemy, int32_t t_num, int32_t t_num2);
 
+    // The field (UI_Game.cpp, but isTarget: UI_GameCombat.cpp).
     // Children of sp_layer tagged "game_enemy".
     int liveEnemyCount() const;
     // Whether the hero's basic and aimed volleys may pick this enemy: one that can be struck,
@@ -175,6 +185,7 @@ public:
     bool lurkerResting(const GameObject& go) const { return resting_lurkers.holds(&go); }
 
 private:
+    // Flow, waves and the field (UI_Game.cpp).
     int32_t auto_attack_steps_ = 0;  // fixed steps since the last attack it made
     void setArena(GameObject* map);
     // Stopped or gone: whatever lies resting is woken, as nothing would wake it.
@@ -187,39 +198,20 @@ private:
     void waveTick();
     // Creates a template copy at a world position under a container (containers sit at the origin).
     GameObject* spawn(const Prefab& prefab, Vec3 pos, float rotationZ, GameObject* layer);
+    bool has_arena = false;
+    Vec2 arena_min{}, arena_max{};
+
+    // Combat (UI_GameCombat.cpp, UI_GameVolleys.cpp).
     // Launches one enemy projectile (volleys).
     void launchEnemyBullet(const Prefab& t, Vec3 p, float angle, float force, Vec2 dir, int32_t atk);
     std::vector<SpInfo> candidates() const;
     bool shotCanReach(Vec3 aim) const;
-    // Where a number starting at `at` with this ink shows, moved clear of the others of the
-    // same step.
-    Vec3 spreadNumber(Vec3 at, const SpNum::Ink& ink);
     Vec3 firingPoint() const;
 
-    // This step's numbers as placed: where each shows and the box its ink covers.
-    struct NumPlaced {
-        Vec2 at;
-        float left, right, bottom, top;  // world
-    };
-    long long num_step = -1;  // the fixed step of the numbers in num_placed
-    std::vector<NumPlaced> num_placed;
-    // num_placed by square of where each shows: a table of squares, each the head (index + 1)
-    // of a list through num_next.
-    struct NumCell {
-        uint64_t key = 0;
-        uint32_t head = 0;
-    };
-    std::vector<NumCell> num_cells;
-    std::vector<uint32_t> num_next;
-    SpNum::Ink num_reach;  // the most any placed ink reaches out from where it shows, each way
-    // The widest ink of this step's numbers, by text size: the width of a column there.
-    std::vector<std::pair<float, float>> num_widest;
-    int num_crowded = 0;  // this step's numbers that found every place near their spot taken
-    NumCell& numCell(int32_t x, int32_t y);
-    void addNumPlaced(const NumPlaced& p);
-    bool numPlaceFree(float left, float right, float bottom, float top);
-    bool has_arena = false;
-    Vec2 arena_min{}, arena_max{};
+    // Labels (UI_GameHud.cpp): where a number starting at `at` with this ink shows, moved clear
+    // of the others of the same step.
+    Vec3 spreadNumber(Vec3 at, const SpNum::Ink& ink);
+    NumberSpread num_spread;
 };
 
 }  // namespace xh
