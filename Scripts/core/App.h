@@ -1,19 +1,6 @@
 // The application singleton: start-up, the screen registry, the battle in progress (static
 // context), and every access to the player's profile.
 //
-// How the game layer hangs together. Scripts/ is in folders by role, bottom up as
-// tools/layers.txt lists them (`make lint` fails on an include that runs up that order):
-//   core     this header, the data tables, the settings' keys: what every other part reads
-//   battle   the battle controller UI_Game and everything on its field (hero, enemies,
-//            projectiles, effects, pickups, labels)
-//   screens  every menu and overlay screen, their list entries, the advertisements
-//   shell    App's side that knows the screens (AppScreens.cpp)
-// A screen may call another screen or the battle directly (it includes their headers). The
-// core and the battle know the screens only as the forward declarations of the registry
-// below, and ask for them through App's few moves between screens (init, startGame,
-// resultGame, showNotice, showBattleGuide, showRelive, showPause), which are defined in the
-// shell. The battle context stays in App's static fields, read and written from anywhere.
-//
 // Glossary of the game layer. The game's own names are kept (scripts and recordings name the
 // handlers by them); they are pinyin or Chinese, glossed here once:
 //   Screens  UI_Cover title (开始游戏) · Logo the agreement · UI_Main the hub · UI_DaDian 大殿 the
@@ -36,6 +23,19 @@
 //            无敌 invulnerable · relive = 复活 revival · SpItem a pickup (a coin) · RoleGetWide the
 //            hero's pickup range · SpNum the floating numbers · Efx a one-shot effect · BulletGame
 //            a projectile · brindle / bdl the plain attack's shot.
+//
+// How the game layer hangs together. Scripts/ is in folders by role, bottom up as
+// tools/layers.txt lists them (`make lint` fails on an include that runs up that order):
+//   core     this header, the data tables, the settings' keys: what every other part reads
+//   battle   the battle controller UI_Game and everything on its field (hero, enemies,
+//            projectiles, effects, pickups, labels)
+//   screens  every menu and overlay screen, their list entries, the advertisements
+//   shell    App's side that knows the screens (AppScreens.cpp)
+// A screen may call another screen or the battle directly (it includes their headers). The
+// core and the battle know the screens only as the forward declarations of the registry
+// below, and ask for them through App's few moves between screens (init, startGame,
+// resultGame, showNotice, showBattleGuide, showRelive, showPause), which are defined in the
+// shell. The battle context stays in App's static fields, read and written from anywhere.
 #pragma once
 #include <cstdint>
 #include <functional>
@@ -280,7 +280,8 @@ public:
     // Asks the host to start its advertising SDK; failures are the host's to swallow.
     static void callInitGameSDK();
 
-    // Every full-screen layer by field name, in field order, ui_load last.
+    // Every full-screen layer by field name, in field order, ui_load last (defined with the
+    // screens, in the shell, as checkWiring is).
     std::vector<std::pair<std::string, GameObject*>> screens() const;
 
     // The hero's values (value indexes 0 to 7) and the range each is read in.
