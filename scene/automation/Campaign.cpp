@@ -14,7 +14,7 @@
 #include <sstream>
 #include <vector>
 
-#include "Scripts/App.h"
+#include "Scripts/core/App.h"
 #include "scene/Game.h"
 #include "scene/ReturningPlayer.h"
 #include "scene/automation/Automation.h"

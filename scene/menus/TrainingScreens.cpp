@@ -1,12 +1,12 @@
 // The screens that make the disciple stronger: chores, equipment and skills.
 #include <cmath>
 
-#include "Scripts/BtnValueUp.h"
-#include "Scripts/CsvManager.h"
-#include "Scripts/ImgSkill.h"
-#include "Scripts/UI_Equip.h"
-#include "Scripts/UI_Skill.h"
-#include "Scripts/UI_ValueUp.h"
+#include "Scripts/core/CsvManager.h"
+#include "Scripts/screens/BtnValueUp.h"
+#include "Scripts/screens/ImgSkill.h"
+#include "Scripts/screens/UI_Equip.h"
+#include "Scripts/screens/UI_Skill.h"
+#include "Scripts/screens/UI_ValueUp.h"
 #include "scene/kit/MenuKit.h"
 #include "scene/menus/BackKey.h"
 #include "scene/menus/MenuScreens.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "Scripts/CsvTable.h"
+#include "Scripts/core/CsvTable.h"
 #include "tests/support/Scratch.h"
 
 #ifndef XH_TEST_DIR

@@ -1,7 +1,7 @@
 // The battle's skill list, built from the learnt levels and the shipped skill table.
-#include "Scripts/App.h"
-#include "Scripts/CsvManager.h"
-#include "Scripts/SkillManager.h"
+#include "Scripts/battle/SkillManager.h"
+#include "Scripts/core/App.h"
+#include "Scripts/core/CsvManager.h"
 #include "tests/support/GameFixture.h"
 
 using namespace xh;

@@ -1,9 +1,9 @@
 // The skills screen: 36 rows built from the template, learnt one level at a time by video.
 #include <gtest/gtest.h>
 
-#include "Scripts/CsvManager.h"
-#include "Scripts/ImgSkill.h"
-#include "Scripts/UI_Skill.h"
+#include "Scripts/core/CsvManager.h"
+#include "Scripts/screens/ImgSkill.h"
+#include "Scripts/screens/UI_Skill.h"
 #include "platform/ui/Image.h"
 #include "tests/Scripts/screens/ScreenFixture.h"
 
