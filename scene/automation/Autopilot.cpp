@@ -16,6 +16,7 @@
 #include "Scripts/battle/SpRole.h"
 #include "Scripts/battle/UI_Game.h"
 #include "Scripts/core/App.h"
+#include "platform/camera/Camera.h"
 #include "platform/core/World.h"
 #include "platform/input/VirtualJoystick.h"
 #include "platform/physics/Collider2D.h"
@@ -33,11 +34,11 @@ constexpr float kShotWatch = 3.5f;   // enemy shots nearer than this are dodged
 constexpr float kEdgeMargin = 2.5f;  // keep this far inside the map
 constexpr float kSeekFrom = 6.5f;    // with nothing close, walk up until the nearest is this near
 // The bands' tapping and reaction, in fixed steps of 0.02 s.
-constexpr int kSkilledPressEvery = 8;     // about 6 a second
-constexpr int kCasualPressEvery = 12;     // about 4 a second
-constexpr size_t kCasualReaction = 12;    // about a quarter second
-constexpr float kSkilledCoinReach = 6;    // coins this near are worth a detour when nothing threatens
-constexpr float kCasualCoinReach = 2.5f;  // a casual player takes only what lies at hand
+constexpr int kSkilledPressEvery = 8;      // about 6 a second
+constexpr int kCasualPressEvery = 12;      // about 4 a second
+constexpr long long kCasualReaction = 12;  // about a quarter second
+constexpr float kSkilledCoinReach = 6;     // coins this near are worth a detour when nothing threatens
+constexpr float kCasualCoinReach = 2.5f;   // a casual player takes only what lies at hand
 // Built once: the scans below compare them against every enemy and drop each step.
 const std::string kEnemyTag = "game_enemy", kItemTag = "item";
 
@@ -117,17 +118,29 @@ void Autopilot::setBand(PlayerBand band) {
     pressEvery_ = casual ? kCasualPressEvery : kSkilledPressEvery;
     coinReach_ = casual ? kCasualCoinReach : kSkilledCoinReach;
     reaction_ = casual ? kCasualReaction : 0;
-    seen_.clear();
+    inView_.clear();
+    charging_.clear();
+}
+
+long long Sightings::see(GameObject& go, long long step) {
+    auto it = last_.find(&go);
+    Seen seen = it != last_.end() && it->second.who == &go ? std::move(it->second) : Seen{Ref<GameObject>(&go), step};
+    const long long since = seen.since;
+    now_.insert_or_assign(&go, std::move(seen));
+    return step - since;
+}
+
+void Sightings::endStep() {
+    last_.swap(now_);
+    now_.clear();
+}
+
+void Sightings::clear() {
+    last_.clear();
+    now_.clear();
 }
 
 void Autopilot::steer(VirtualJoystick& stick, Vec2 move) {
-    if (reaction_ > 0) {
-        // What the player saw a moment ago is what the hand does now.
-        seen_.push_back(move);
-        if (seen_.size() <= reaction_) return;
-        move = seen_.front();
-        seen_.erase(seen_.begin());
-    }
     if (move.sqrLength() < 0.02f)
         stick.clearOverride();
     else
@@ -148,6 +161,8 @@ void Autopilot::update() {
 void Autopilot::release() {
     if (VirtualJoystick* s = stick_.get()) s->clearOverride();
     stick_.reset();
+    inView_.clear();
+    charging_.clear();
 }
 
 void Autopilot::fixedUpdate() {
@@ -171,12 +186,26 @@ void Autopilot::fixedUpdate() {
     Vec2 toNearest{}, toHidden{};
     bool target = false;
 
+    // A player with a reaction time keeps an eye on all that shows in view, and heeds each
+    // threat only once it has been there that long; from then on the player moves on where it
+    // is, not on where it was.
+    ++step_;
+    const bool slow = reaction_ > 0;
+    Vec2 viewLo{-1e9f, -1e9f}, viewHi{1e9f, 1e9f};
+    if (const Camera* cam = game->main_camera.get(); slow && cam) {
+        viewLo = cam->viewportToWorld({0, 0, 0}).xy();
+        viewHi = cam->viewportToWorld({1, 1, 0}).xy();
+    }
+    auto inView = [&](Vec2 p) { return p.x >= viewLo.x && p.x <= viewHi.x && p.y >= viewLo.y && p.y <= viewHi.y; };
+
     scanChildren(game->sp_layer.get(), [&](Transform* ch) {
         GameObject& go = ch->gameObject();
         Vec2 d = ch->position().xy() - h;
         float dist = d.length();
-        // Far ones matter only as the nearest to walk up to.
-        if (dist > kRange + 1 && dist > nearest && dist > nearestHidden) return;
+        // Far ones matter only as the nearest to walk up to (and, to a slow player, as seen).
+        const bool far = dist > kRange + 1 && dist > nearest && dist > nearestHidden;
+        const bool watched = slow && inView(ch->position().xy());
+        if (far && !watched) return;
         // Most of a late crowd lies resting in wait, known hidden without a look at it.
         if (game->lurkerResting(go)) {
             if (dist < nearestHidden) nearestHidden = dist, toHidden = d;
@@ -189,8 +218,17 @@ void Autopilot::fixedUpdate() {
             if (dist < nearestHidden) nearestHidden = dist, toHidden = d;
             return;
         }
-        if (game->isTarget(go)) target = true;
+        // To a slow player an enemy is a threat, or a target, once heeded, and a charge once
+        // its wind-up is; out of view nothing is seen. Any of them still shows where the field is.
+        bool heededFoe = true, chargeSeen = true;
+        if (slow) {
+            chargeSeen = e && e->in_attack_state() == 20 && watched && heeded(charging_, go);
+            heededFoe = watched && heeded(inView_, go);
+        }
+        if (far) return;
         if (dist < nearest) nearest = dist, toNearest = d;
+        if (!heededFoe) return;
+        if (game->isTarget(go)) target = true;
         bool boss = e && e->enemy_index == EnemyType::Boss;
         float reach = boss ? kComfort + 1.5f : kComfort;
         if (dist < reach && dist > 1e-4f) {
@@ -198,7 +236,7 @@ void Autopilot::fixedUpdate() {
             away -= d / dist * (k * k * (boss ? 2.0f : 1.0f));
         }
         // A charger winding up or dashing: leave its line.
-        if (e && e->in_attack_state() == 20) {
+        if (chargeSeen && e && e->in_attack_state() == 20) {
             Vec2 dir = e->chargeDirection().xy().normalized();
             Vec2 rel = h - go.transform().position().xy();
             float along = Vec2::dot(rel, dir);
@@ -214,9 +252,13 @@ void Autopilot::fixedUpdate() {
         GameObject& go = ch->gameObject();
         Vec2 rel = h - ch->position().xy();
         float dist = rel.length();
-        if (dist > kShotWatch || go.isDestroying()) return;
+        const bool outside = dist > kShotWatch, watched = slow && inView(ch->position().xy());
+        if ((outside && !watched) || go.isDestroying()) return;
         auto* b = go.getComponent<BulletGame>();
         if (!b || b->bullet_us) return;
+        // A slow player sees a shot from when it shows in view, and dodges it once heeded.
+        if (slow && (!watched || !heeded(inView_, go))) return;
+        if (outside) return;
         auto* rb = go.getComponent<Rigidbody2D>();
         Vec2 v = rb ? rb->velocity() : Vec2{};
         float k = (kShotWatch - dist) / kShotWatch;
@@ -275,6 +317,8 @@ void Autopilot::fixedUpdate() {
             move = toHidden;  // only hidden ones left: go and wake them
     }
     steer(*stick, move);
+    inView_.endStep();
+    charging_.endStep();
 
     if (cooldown_ > 0) --cooldown_;
     if (target && cooldown_ == 0) {

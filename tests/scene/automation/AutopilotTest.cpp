@@ -1,4 +1,7 @@
 // The autopilot's choices on a small field: where it pushes the stick and when it attacks.
+#include <functional>
+#include <iterator>
+
 #include "platform/input/VirtualJoystick.h"
 #include "scene/automation/Autopilot.h"
 #include "tests/Scripts/combat/CombatFixture.h"
@@ -66,6 +69,36 @@ TEST_F(AutopilotTest, SidestepsAnIncomingShot) {
     steps(1);
     Vec2 a = stick->axes();
     EXPECT_GT(a.x, 0.5f);
+}
+
+// A casual player heeds a threat a quarter second (12 steps) after it shows, and from then on
+// moves on where it is: put on the hero's other side, it is left the other way at once.
+TEST_F(AutopilotTest, ACasualPlayerHeedsAThreatLateAndThenMovesOnWhereItIs) {
+    pilot->setBand(PlayerBand::Casual);
+    const std::function<GameObject*()> threats[] = {
+        [&] {
+            return &enemy({1.5f, 0})->gameObject();
+        },
+        [&] {
+            GameObject* go = world.instantiate(enemyBulletPrefab(-1), {1.5f, 0, 0}, 0);
+            go->setParent(game->bullet_layer.get(), false);
+            go->getComponent<BulletGame>()->init(false);
+            return go;  // resting where it landed
+        },
+    };
+    for (size_t i = 0; i < std::size(threats); ++i) {
+        SCOPED_TRACE(i == 0 ? "an enemy" : "a shot");
+        GameObject* threat = threats[i]();
+        const long long pressed = pilot->presses();
+        steps(12);
+        EXPECT_FALSE(stick->hasOverride());
+        EXPECT_EQ(pilot->presses(), pressed);
+        EXPECT_LT(stickAfterAStep().x, -0.9f);
+        threat->transform().setPosition({-1.5f, 0});
+        EXPECT_GT(stickAfterAStep().x, 0.9f);
+        world.destroy(threat);
+        steps(1);
+    }
 }
 
 TEST_F(AutopilotTest, LetsGoOfTheStickOnceTheBattleIsDecided) {
