@@ -18,6 +18,7 @@
 #include "Scripts/UI_Relive.h"
 #include "Scripts/UI_Role.h"
 #include "Scripts/UI_Settings.h"
+#include "Scripts/SkillKinds.h"
 #include "Scripts/UI_Skill.h"
 #include "Scripts/UI_TS.h"
 #include "Scripts/UI_Teach.h"
@@ -131,13 +132,13 @@ constexpr Range kValueRanges[App::kValueCount] = {
     {0, 1000000},  // soul power regained per second
 };
 constexpr Range kTrainingLevels{0, 100000};  // a chore lasts 10 s per level
-constexpr Range kSkillLevels{0, 4};          // levels learnt; four are offered
+constexpr Range kSkillLevels{0, kSkillLevelsOffered};  // levels learnt
 constexpr Range kFlag{0, 1};
 
 const std::vector<ProfileFamily> kFamilies = {
     {"value_game", App::kValueCount},
     {"value_up_level", App::kValueCount},
-    {"skill_level", 9},
+    {"skill_level", kSkillCount},
     {"gk_complete", 3},
 };
 

@@ -29,6 +29,7 @@
 #include "Scripts/App.h"
 #include "Scripts/BulletGame.h"
 #include "Scripts/EnemyGame.h"
+#include "Scripts/SkillKinds.h"
 #include "Scripts/SkillManager.h"
 #include "Scripts/SpRole.h"
 #include "Scripts/UI_Game.h"
@@ -89,7 +90,8 @@ struct Battle {
         // A well-trained hero with every attack skill at level 4.
         const int values[8] = {5000, 3000, 40, 20, 0, 10, 45, 200};
         for (int i = 0; i < 8; ++i) App::setBaseValue(i, values[i]);
-        for (int s = 0; s <= 8; ++s) App::setSkillLevel(s, !effects && (s == 1 || s == 2 || s == 6) ? 0 : 4);
+        for (const SkillKind& k : kSkillKinds)
+            App::setSkillLevel(k.id, !effects && k.trigger == SkillTrigger::FirstHit ? 0 : kSkillLevelsOffered);
 
         App* app = App::Instance();
         app->is_debug = true;  // no waves: the crowd is set up below

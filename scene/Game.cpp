@@ -11,6 +11,7 @@
 #include "Scripts/CsvManager.h"
 #include "Scripts/Logo.h"
 #include "Scripts/ResManager.h"
+#include "Scripts/SkillKinds.h"
 #include "Scripts/SkillManager.h"
 #include "Scripts/SpRole.h"
 #include "Scripts/UI_Change.h"
@@ -109,9 +110,9 @@ void Game::buildSingletons() {
     csv->value_csv = asset("value.csv");
 
     ResManager* res = world_.createObject("ResManager")->addComponent<ResManager>();
-    for (int i = 0; i < 9; ++i) {
-        res->res_skill_brindle.push_back("skill_icon_" + std::to_string(i));
-        res->res_skill_brindle_open.push_back("skill_open_" + std::to_string(i));
+    for (int32_t i = 0; i < kSkillCount; ++i) {
+        res->res_skill_brindle.push_back(skillIconName(i));
+        res->res_skill_brindle_open.push_back(skillMarkName(i));
     }
     world_.createObject("AdsManager")->addComponent<AdsManager>();
     world_.createObject("SkillManager")->addComponent<SkillManager>();
