@@ -3,6 +3,7 @@
 #pragma once
 #include "Scripts/BattleData.h"
 #include "Scripts/RestingField.h"
+#include "Scripts/StatusTimer.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Prefab.h"
 #include "platform/core/Wiring.h"
@@ -40,24 +41,32 @@ private:
     float move_speed = 0;
     int32_t in_attack = 0;
     float counter_delay = 0;
-    int32_t push_index = 0;
-    float push_time = 0;
     int32_t chongji_state = 0;
     float chongji_time = 0;
     Vec3 chongjiDir{};
-    bool is_be_hit = false;
-    float hit_time = 0;
-    bool is_fire = false;
-    float fire_time = 0;
-    bool is_area = false;
-    float area_time = 0;
-    bool is_atking = false;
+    // The status marks: each a flag and its seconds, named below by the flag and the time.
+    using Counts = StatusTimer::Counts;
+    StatusTimer push_{Counts::Left};         // push-back, seconds left
+    StatusTimer be_hit_{Counts::Lasting};    // the red tint of a hit, 0.2 s
+    StatusTimer fire_{Counts::Lasting};      // the burn mark, 0.5 s
+    StatusTimer area_{Counts::Lasting};      // the slow, 1 s
+    StatusTimer atking_{Counts::Lasting, 1};  // the contact cool-down, atking_delay s
     float atking_delay = 1;
-    float counter_atking = 1;
     int32_t baozou_state = 0;
     float atk3_roation = 0;
-    float atk3_time = 0;
-    float atk3_state = 0;
+    StatusTimer atk3_{Counts::Left};  // the attack layer's spin, seconds left
+    int32_t push_index() const { return push_.on() ? 1 : 0; }
+    float push_time() const { return push_.seconds(); }
+    bool is_be_hit() const { return be_hit_.on(); }
+    float hit_time() const { return be_hit_.seconds(); }
+    bool is_fire() const { return fire_.on(); }
+    float fire_time() const { return fire_.seconds(); }
+    bool is_area() const { return area_.on(); }
+    float area_time() const { return area_.seconds(); }
+    bool is_atking() const { return atking_.on(); }
+    float counter_atking() const { return atking_.seconds(); }
+    float atk3_state() const { return atk3_.on() ? 1 : 0; }
+    float atk3_time() const { return atk3_.seconds(); }
     RestingField::Spot rest_;  // where it lies resting, if it does
 
 public:
@@ -108,11 +117,11 @@ public:
     int32_t in_attack_state() const { return in_attack; }
     int32_t chongji() const { return chongji_state; }
     bool enraged() const { return baozou_state == 1; }
-    bool slowed() const { return is_area; }
-    bool burning() const { return is_fire; }
-    bool pushed() const { return push_index == 1; }
-    bool hitTinted() const { return is_be_hit; }
-    bool contactCooling() const { return is_atking; }
+    bool slowed() const { return is_area(); }
+    bool burning() const { return is_fire(); }
+    bool pushed() const { return push_index() == 1; }
+    bool hitTinted() const { return is_be_hit(); }
+    bool contactCooling() const { return is_atking(); }
     float delayLeft() const { return counter_delay; }
     Vec3 chargeDirection() const { return chongjiDir; }
 

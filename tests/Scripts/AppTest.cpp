@@ -13,6 +13,7 @@
 #include <set>
 
 #include "Scripts/App.h"
+#include "Scripts/SkillKinds.h"
 #include "Scripts/CsvManager.h"
 #include "Scripts/Logo.h"
 #include "Scripts/UI_Cover.h"
@@ -320,7 +321,7 @@ TEST_F(AppTest, EveryKeyIsReadWithinItsOwnRange) {
         expected["value_game" + std::to_string(i)] = values[i];
         expected["value_up_level" + std::to_string(i)] = {0, 100000};
     }
-    for (int i = 0; i < 9; ++i) expected["skill_level" + std::to_string(i)] = {0, 4};
+    for (int i = 0; i < kSkillCount; ++i) expected["skill_level" + std::to_string(i)] = {0, kSkillLevelsOffered};
     for (int i = 0; i < 3; ++i) expected["gk_complete" + std::to_string(i)] = {0, 1};
     boot();
     std::set<std::string> known;
