@@ -5,6 +5,7 @@
 
 #include "Scripts/CsvManager.h"
 #include "Scripts/Logo.h"
+#include "Scripts/SkillKinds.h"
 #include "Scripts/UI_Change.h"
 #include "Scripts/UI_Cover.h"
 #include "Scripts/UI_DaDian.h"
@@ -18,7 +19,6 @@
 #include "Scripts/UI_Relive.h"
 #include "Scripts/UI_Role.h"
 #include "Scripts/UI_Settings.h"
-#include "Scripts/SkillKinds.h"
 #include "Scripts/UI_Skill.h"
 #include "Scripts/UI_TS.h"
 #include "Scripts/UI_Teach.h"
@@ -131,7 +131,7 @@ constexpr Range kValueRanges[App::kValueCount] = {
     {0, 1000},     // speed (movement stops growing at 60)
     {0, 1000000},  // soul power regained per second
 };
-constexpr Range kTrainingLevels{0, 100000};  // a chore lasts 10 s per level
+constexpr Range kTrainingLevels{0, 100000};            // a chore lasts 10 s per level
 constexpr Range kSkillLevels{0, kSkillLevelsOffered};  // levels learnt
 constexpr Range kFlag{0, 1};
 

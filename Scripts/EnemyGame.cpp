@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <vector>
 
 #include "Scripts/App.h"
@@ -18,22 +19,23 @@
 
 namespace xh {
 
+namespace {
+constexpr bool kindsInOrder() {
+    for (size_t i = 0; i < std::size(kEnemyKinds); ++i)
+        if (static_cast<size_t>(kEnemyKinds[i].type) != i) return false;
+    return true;
+}
+static_assert(kindsInOrder(), "a kind's row sits at its EnemyType");
+}  // namespace
+
+const EnemyKind* enemyKind(EnemyType t) {
+    const auto i = static_cast<size_t>(t);  // a negative type wraps round, past the table
+    return i < std::size(kEnemyKinds) ? &kEnemyKinds[i] : nullptr;
+}
+
 const char* enemyKindName(EnemyType t) {
-    switch (t) {
-        case EnemyType::Enemy0:
-            return "chaser";
-        case EnemyType::Enemy1:
-            return "charger";
-        case EnemyType::Enemy2:
-            return "shooter";
-        case EnemyType::Enemy3:
-            return "chaser";
-        case EnemyType::Enemy4:
-            return "ambusher";
-        case EnemyType::Boss:
-            return "boss";
-    }
-    return "?";
+    const EnemyKind* k = enemyKind(t);
+    return k ? k->name : "?";
 }
 
 namespace {
@@ -87,7 +89,7 @@ void EnemyGame::init() {
     atking_.reset(1);
     atking_delay = 1;
 
-    if (enemy_index == EnemyType::Enemy1 && game) {
+    if (dashes() && game) {
         if (GameObject* marker = world().instantiate(game->enemy_toward, transform().position(), 0)) {
             marker->setParent(game->hun_layer.get(), false);
             marker->setActive(false);
@@ -420,7 +422,7 @@ void EnemyGame::onCollisionStay2D(Collider2D& other) {
 }
 
 void EnemyGame::onTriggerEnter2D(Collider2D& other) {
-    if (enemy_index != EnemyType::Enemy1 || !other.gameObject().compareTag("game_role")) return;
+    if (!dashes() || !other.gameObject().compareTag("game_role")) return;
     UI_Game* game = UI_Game::Instance();
     if (!game) return;
     game->tally.hitBy("charger dash");

@@ -17,7 +17,24 @@ class Collider2D;
 class UI_Game;
 
 enum class EnemyType : int32_t { Enemy0 = 0, Enemy1 = 1, Enemy2 = 2, Enemy3 = 3, Enemy4 = 4, Boss = 5 };
-// What a kind does, in a word: chaser, charger, shooter, ambusher or boss.
+
+// What each type of enemy does, a row per EnemyType in its order. Its step is EnemyGame::act;
+// the looks of the kinds the battles field are the battle templates' (two a level, and a boss),
+// their figures the enemy tables'.
+struct EnemyKind {
+    EnemyType type;
+    const char* name;  // in a word, as the battle's tally counts its hits
+    bool shoots;       // fires shots: its template carries en_bullet
+    bool dashes;       // charges: a direction marker, and its dash hurts by passing through the hero
+};
+inline constexpr EnemyKind kEnemyKinds[] = {
+    {EnemyType::Enemy0, "chaser", false, false},   {EnemyType::Enemy1, "charger", false, true},
+    {EnemyType::Enemy2, "shooter", true, false},   {EnemyType::Enemy3, "chaser", false, false},
+    {EnemyType::Enemy4, "ambusher", false, false}, {EnemyType::Boss, "boss", true, false},
+};
+// The row of a type; null for a value no row has.
+const EnemyKind* enemyKind(EnemyType t);
+// What a kind does, in a word: chaser, charger, shooter, ambusher or boss ("?" for no kind).
 const char* enemyKindName(EnemyType t);
 
 class EnemyGame : public Component {
@@ -46,10 +63,10 @@ private:
     Vec3 chongjiDir{};
     // The status marks: each a flag and its seconds, named below by the flag and the time.
     using Counts = StatusTimer::Counts;
-    StatusTimer push_{Counts::Left};         // push-back, seconds left
-    StatusTimer be_hit_{Counts::Lasting};    // the red tint of a hit, 0.2 s
-    StatusTimer fire_{Counts::Lasting};      // the burn mark, 0.5 s
-    StatusTimer area_{Counts::Lasting};      // the slow, 1 s
+    StatusTimer push_{Counts::Left};          // push-back, seconds left
+    StatusTimer be_hit_{Counts::Lasting};     // the red tint of a hit, 0.2 s
+    StatusTimer fire_{Counts::Lasting};       // the burn mark, 0.5 s
+    StatusTimer area_{Counts::Lasting};       // the slow, 1 s
     StatusTimer atking_{Counts::Lasting, 1};  // the contact cool-down, atking_delay s
     float atking_delay = 1;
     int32_t baozou_state = 0;
@@ -87,7 +104,7 @@ public:
         w.require("en_body", en_body);
         w.require("sp_efx", sp_efx);
         w.require("img_hp", img_hp);
-        if (enemy_index == EnemyType::Enemy2 || enemy_index == EnemyType::Boss) w.require("en_bullet", en_bullet);
+        if (const EnemyKind* k = enemyKind(enemy_index); k && k->shoots) w.require("en_bullet", en_bullet);
         if (enemy_index == EnemyType::Boss && boss_index == 2) w.require("en_bullet2", en_bullet2);
         w.optional("boss1_layer", boss1_layer, "a part only some looks carry");
         w.optional("atk_layer", atk_layer, "a part only some looks carry");
@@ -126,6 +143,10 @@ public:
     Vec3 chargeDirection() const { return chongjiDir; }
 
 private:
+    bool dashes() const {
+        const EnemyKind* k = enemyKind(enemy_index);
+        return k && k->dashes;
+    }
     // Death: boss flags, death effect and drop, then the object goes.
     void dead();
     // The parts of one step: status marks, the boss's spinning layer, staying on the field, the

@@ -51,10 +51,10 @@ void soulLock(UI_Game& game, const SkillAll& skill, GameObject* struck);      //
 }  // namespace cast
 
 struct SkillKind {
-    SkillId id;          // its place in the table, and its skill index
-    const char* name;    // in English, for the code, logs and tests; the shown name is the table's
+    SkillId id;        // its place in the table, and its skill index
+    const char* name;  // in English, for the code, logs and tests; the shown name is the table's
     SkillTrigger trigger;
-    SkillCast cast;      // null for Volley and HeroStart: their readers look the skill up
+    SkillCast cast;  // null for Volley and HeroStart: their readers look the skill up
 };
 
 // Casts of one trigger run in table order: after the volley 3, 4, 5; on a first hit 1, 2, 6.

@@ -119,8 +119,7 @@ void SpRole::makeAttack() {
         App::can_make_skill = 1;
     game->addBullet_Brindle(skill(kSplitShot), skill(kPiercing));
     if (App::can_make_other != 1 || App::can_make_skill != 1) return;
-    if (const SkillManager* skills = SkillManager::Instance())
-        skills->castLearnt(SkillTrigger::PaidAttack, *game);
+    if (const SkillManager* skills = SkillManager::Instance()) skills->castLearnt(SkillTrigger::PaidAttack, *game);
 }
 
 void SpRole::beAttack(int32_t t_atk, int32_t /*type*/) {

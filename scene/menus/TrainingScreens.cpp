@@ -192,8 +192,7 @@ const SkillArt kSkillArt[] = {
      [](UiDrawList& out, Vec2 c, float u, Color) {
          out.ellipse({c.x - 3 * u, c.y - 1.4f * u, 6 * u, 2.8f * u}, Color::rgba(255, 255, 255, 120));
          out.line({c.x - 3.6f * u, c.y}, {c.x + 2.4f * u, c.y}, 0.6f * u, kGlyphInk);
-         out.triangle({c.x + 3.8f * u, c.y}, {c.x + 2 * u, c.y + 1.2f * u}, {c.x + 2 * u, c.y - 1.2f * u},
-                      kGlyphInk);
+         out.triangle({c.x + 3.8f * u, c.y}, {c.x + 2 * u, c.y + 1.2f * u}, {c.x + 2 * u, c.y - 1.2f * u}, kGlyphInk);
      }},
     {Color::hex(0xB8322AFF),  // soul thrift: a soul gem
      [](UiDrawList& out, Vec2 c, float u, Color own) {

@@ -13,9 +13,9 @@
 #include <set>
 
 #include "Scripts/App.h"
-#include "Scripts/SkillKinds.h"
 #include "Scripts/CsvManager.h"
 #include "Scripts/Logo.h"
+#include "Scripts/SkillKinds.h"
 #include "Scripts/UI_Cover.h"
 #include "Scripts/UI_End.h"
 #include "Scripts/UI_Game.h"
