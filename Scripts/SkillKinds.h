@@ -18,15 +18,15 @@ struct SkillAll;
 
 // The skill indexes (sk_index, skill_levelN), in table order.
 enum SkillId : int32_t {
-    kSplitShot = 0,     // 分影: the basic volley fires at more targets
-    kBladeRing = 1,     // 刀阵: a ring of blades where a shot strikes
-    kBlast = 2,         // 爆炎: a bomb where a shot strikes
-    kSeekingDarts = 3,  // 追魂镖: an aimed volley of darts
-    kEightBlades = 4,   // 八方刃: a circle volley around the hero
-    kThunder = 5,       // 天雷: thunder on random enemies in range
-    kSoulLock = 6,      // 锁魂: a lock where a shot strikes
-    kPiercing = 7,      // 穿云: the nearest shots of the volley pierce
-    kSoulThrift = 8,    // 凝魂: a paid attack costs the skill's value in soul power
+    kSplitShot = 0,       // 分影: the basic volley fires at more targets
+    kBladeRing = 1,       // 刀阵: a ring of blades where a shot strikes
+    kBlast = 2,           // 爆炎: a bomb where a shot strikes
+    kSeekingDarts = 3,    // 追魂镖: an aimed volley of darts
+    kEightWayBlades = 4,  // 八方刃: a circle volley around the hero
+    kThunder = 5,         // 天雷: thunder on random enemies in range
+    kSoulLock = 6,        // 锁魂: a lock where a shot strikes
+    kPiercing = 7,        // 穿云: the nearest shots of the volley pierce
+    kSoulThrift = 8,      // 凝魂: a paid attack costs the skill's value in soul power
 };
 
 // When a learnt skill acts.
@@ -42,12 +42,12 @@ using SkillCast = void (*)(UI_Game& game, const SkillAll& skill, GameObject* str
 
 // The casts, carried out by the battle controller (UI_GameCombat.cpp).
 namespace cast {
-void seekingDarts(UI_Game& game, const SkillAll& skill, GameObject* struck);  // addSkill3_bullet
-void eightBlades(UI_Game& game, const SkillAll& skill, GameObject* struck);   // addSkill4_bullet
-void thunder(UI_Game& game, const SkillAll& skill, GameObject* struck);       // addSkill5_efx
-void bladeRing(UI_Game& game, const SkillAll& skill, GameObject* struck);     // addSkill1_efx
-void blast(UI_Game& game, const SkillAll& skill, GameObject* struck);         // addSkill2_efx
-void soulLock(UI_Game& game, const SkillAll& skill, GameObject* struck);      // addSkill6_efx
+void seekingDarts(UI_Game& game, const SkillAll& skill, GameObject* struck);    // addSkill3_bullet
+void eightWayBlades(UI_Game& game, const SkillAll& skill, GameObject* struck);  // addSkill4_bullet
+void thunder(UI_Game& game, const SkillAll& skill, GameObject* struck);         // addSkill5_efx
+void bladeRing(UI_Game& game, const SkillAll& skill, GameObject* struck);       // addSkill1_efx
+void blast(UI_Game& game, const SkillAll& skill, GameObject* struck);           // addSkill2_efx
+void soulLock(UI_Game& game, const SkillAll& skill, GameObject* struck);        // addSkill6_efx
 }  // namespace cast
 
 struct SkillKind {
@@ -63,10 +63,10 @@ inline constexpr SkillKind kSkillKinds[] = {
     {kBladeRing, "blade ring", SkillTrigger::FirstHit, cast::bladeRing},
     {kBlast, "blast", SkillTrigger::FirstHit, cast::blast},
     {kSeekingDarts, "seeking darts", SkillTrigger::PaidAttack, cast::seekingDarts},
-    {kEightBlades, "eight blades", SkillTrigger::PaidAttack, cast::eightBlades},
+    {kEightWayBlades, "eight-way blades", SkillTrigger::PaidAttack, cast::eightWayBlades},
     {kThunder, "thunder", SkillTrigger::PaidAttack, cast::thunder},
     {kSoulLock, "soul lock", SkillTrigger::FirstHit, cast::soulLock},
-    {kPiercing, "piercing", SkillTrigger::Volley, nullptr},
+    {kPiercing, "piercing arrow", SkillTrigger::Volley, nullptr},
     {kSoulThrift, "soul thrift", SkillTrigger::HeroStart, nullptr},
 };
 

@@ -241,7 +241,7 @@ namespace cast {
 void seekingDarts(UI_Game& game, const SkillAll& skill, GameObject*) {
     game.addSkill3_bullet(skill);
 }
-void eightBlades(UI_Game& game, const SkillAll& skill, GameObject*) {
+void eightWayBlades(UI_Game& game, const SkillAll& skill, GameObject*) {
     game.addSkill4_bullet(skill);
 }
 void thunder(UI_Game& game, const SkillAll& skill, GameObject*) {
