@@ -71,13 +71,16 @@ fuzz:
 	    -artifact_prefix=build-fuzz/crashes/$$t- build-fuzz/corpus/$$t fuzz/corpus/$$t || exit 1; \
 	done
 
-# Fails on any difference from .clang-format in a tracked source, then on any clang-tidy warning in
-# our own code (checked against the build's compile_commands.json, one file per job).
+# Fails on any include that runs up the folder order of tools/layers.txt, then on any difference
+# from .clang-format in a tracked source, then on any clang-tidy warning in our own code (checked
+# against the build's compile_commands.json, one file per job).
 CLANG_FORMAT ?= clang-format-14
 CLANG_TIDY   ?= clang-tidy-14
 RUN_TIDY     ?= run-clang-tidy-14
 
 lint: deps
+	@tools/check-layers
+	@echo "lint: folder order clean"
 	@cmake --preset $(PRESET) $(EVERYTHING) >/dev/null
 	@git ls-files -z -- '*.cpp' '*.h' '*.hpp' | xargs -0 -P $(JOBS) -n 16 $(CLANG_FORMAT) --dry-run --Werror
 	@echo "lint: format clean"

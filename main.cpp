@@ -11,7 +11,7 @@
 #include <iostream>
 #include <memory>
 
-#include "Scripts/CsvTable.h"
+#include "Scripts/core/CsvTable.h"
 #include "platform/anim/AssetError.h"
 #include "platform/app/InstallDirs.h"
 #include "platform/app/Runner.h"

@@ -18,10 +18,10 @@
 #include <memory>
 #include <vector>
 
-#include "Scripts/App.h"
-#include "Scripts/EnemyGame.h"
-#include "Scripts/SpRole.h"
-#include "Scripts/UI_Game.h"
+#include "Scripts/battle/EnemyGame.h"
+#include "Scripts/battle/SpRole.h"
+#include "Scripts/battle/UI_Game.h"
+#include "Scripts/core/App.h"
 #include "platform/anim/SkeletonAnimation.h"
 #include "platform/core/World.h"
 #include "platform/host/NativeHost.h"

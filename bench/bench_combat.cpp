@@ -26,13 +26,13 @@
 #include <memory>
 #include <vector>
 
-#include "Scripts/App.h"
-#include "Scripts/BulletGame.h"
-#include "Scripts/EnemyGame.h"
-#include "Scripts/SkillKinds.h"
-#include "Scripts/SkillManager.h"
-#include "Scripts/SpRole.h"
-#include "Scripts/UI_Game.h"
+#include "Scripts/battle/BulletGame.h"
+#include "Scripts/battle/EnemyGame.h"
+#include "Scripts/battle/SkillManager.h"
+#include "Scripts/battle/SpRole.h"
+#include "Scripts/battle/UI_Game.h"
+#include "Scripts/core/App.h"
+#include "Scripts/core/SkillKinds.h"
 #include "platform/core/World.h"
 #include "platform/host/NativeHost.h"
 #include "platform/physics/Collider2D.h"

@@ -9,8 +9,8 @@
 #include <sstream>
 #include <vector>
 
-#include "Scripts/App.h"
-#include "Scripts/UI_Game.h"
+#include "Scripts/battle/UI_Game.h"
+#include "Scripts/core/App.h"
 #include "platform/app/Runner.h"
 #include "platform/app/SdlWindow.h"
 #include "platform/core/World.h"

@@ -4,7 +4,7 @@
 # entry with a plain driver (fuzz_replay_NAME), so any compiler will do.
 # game_script and game_tables run the whole game (library xh_game).
 set(XH_FUZZ_NAMES csv_table rig script game_script game_tables)
-set(XH_FUZZ_SOURCES_csv_table Scripts/CsvTable.cpp)
+set(XH_FUZZ_SOURCES_csv_table Scripts/core/CsvTable.cpp)
 set(XH_FUZZ_SOURCES_rig platform/anim/Rig.cpp)
 set(XH_FUZZ_SOURCES_script scene/automation/ScriptParse.cpp)
 set(XH_FUZZ_LIBS_game_script xh_game)

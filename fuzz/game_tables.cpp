@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "Scripts/CsvManager.h"
+#include "Scripts/core/CsvManager.h"
 #include "platform/core/World.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "Scripts/Settings.h"
+#include "Scripts/core/Settings.h"
 #include "platform/core/World.h"
 #include "platform/input/InputEvent.h"
 #include "scene/Handlers.h"

@@ -2,8 +2,8 @@
 
 #include <utility>
 
-#include "Scripts/App.h"
-#include "Scripts/UI_Cover.h"
+#include "Scripts/core/App.h"
+#include "Scripts/screens/UI_Cover.h"
 
 namespace xh {
 

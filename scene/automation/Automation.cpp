@@ -9,8 +9,8 @@
 #include <ostream>
 #include <string_view>
 
-#include "Scripts/App.h"
-#include "Scripts/UI_TS.h"
+#include "Scripts/core/App.h"
+#include "Scripts/screens/UI_TS.h"
 #include "platform/host/NativeHost.h"
 #include "platform/prefs/PlayerPrefs.h"
 #include "platform/ui/Button.h"

@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "Scripts/App.h"
-#include "Scripts/BulletGame.h"
-#include "Scripts/EnemyGame.h"
-#include "Scripts/SpRole.h"
-#include "Scripts/UI_Game.h"
+#include "Scripts/battle/BulletGame.h"
+#include "Scripts/battle/EnemyGame.h"
+#include "Scripts/battle/SpRole.h"
+#include "Scripts/battle/UI_Game.h"
+#include "Scripts/core/App.h"
 #include "platform/core/World.h"
 #include "platform/input/VirtualJoystick.h"
 #include "platform/physics/Collider2D.h"

@@ -11,13 +11,13 @@
 #include <cmath>
 #include <nlohmann/json.hpp>
 
-#include "Scripts/App.h"
-#include "Scripts/Efx.h"
-#include "Scripts/EnemyArrows.h"
-#include "Scripts/EnemyGame.h"
-#include "Scripts/SpNum.h"
-#include "Scripts/SpRole.h"
-#include "Scripts/UI_Game.h"
+#include "Scripts/battle/Efx.h"
+#include "Scripts/battle/EnemyArrows.h"
+#include "Scripts/battle/EnemyGame.h"
+#include "Scripts/battle/SpNum.h"
+#include "Scripts/battle/SpRole.h"
+#include "Scripts/battle/UI_Game.h"
+#include "Scripts/core/App.h"
 #include "platform/input/VirtualJoystick.h"
 #include "scene/Game.h"
 #include "scene/automation/Automation.h"

@@ -14,8 +14,8 @@
 #include <sstream>
 #include <vector>
 
-#include "Scripts/App.h"
-#include "Scripts/SkillKinds.h"
+#include "Scripts/core/App.h"
+#include "Scripts/core/SkillKinds.h"
 #include "scene/Game.h"
 #include "scene/ReturningPlayer.h"
 #include "scene/automation/Automation.h"

@@ -6,7 +6,7 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 
-#include "Scripts/UI_Game.h"
+#include "Scripts/battle/UI_Game.h"
 #include "platform/core/World.h"
 #include "scene/Game.h"
 #include "scene/automation/Automation.h"

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <ostream>
 
-#include "Scripts/App.h"
+#include "Scripts/core/App.h"
 #include "platform/core/World.h"
 #include "platform/prefs/PlayerPrefs.h"
 #include "scene/Game.h"

@@ -8,13 +8,13 @@
 #include <ostream>
 #include <sstream>
 
-#include "Scripts/App.h"
-#include "Scripts/Efx.h"
-#include "Scripts/EnemyGame.h"
-#include "Scripts/SpRole.h"
-#include "Scripts/UI_End.h"
-#include "Scripts/UI_Game.h"
-#include "Scripts/UI_Relive.h"
+#include "Scripts/battle/Efx.h"
+#include "Scripts/battle/EnemyGame.h"
+#include "Scripts/battle/SpRole.h"
+#include "Scripts/battle/UI_Game.h"
+#include "Scripts/core/App.h"
+#include "Scripts/screens/UI_End.h"
+#include "Scripts/screens/UI_Relive.h"
 #include "scene/Game.h"
 #include "scene/ReturningPlayer.h"
 #include "scene/automation/Automation.h"

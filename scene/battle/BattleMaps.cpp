@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "Scripts/UI_Game.h"
+#include "Scripts/battle/UI_Game.h"
 #include "platform/physics/Collider2D.h"
 #include "scene/battle/BattleSceneParts.h"
 #include "scene/battle/CombatArt.h"

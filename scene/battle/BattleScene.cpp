@@ -6,12 +6,12 @@
 #include <algorithm>
 #include <cmath>
 
-#include "Scripts/App.h"
-#include "Scripts/EnemyArrows.h"
-#include "Scripts/EnemyGame.h"
-#include "Scripts/RoleFeedback.h"
-#include "Scripts/SpRole.h"
-#include "Scripts/UI_Game.h"
+#include "Scripts/battle/EnemyArrows.h"
+#include "Scripts/battle/EnemyGame.h"
+#include "Scripts/battle/RoleFeedback.h"
+#include "Scripts/battle/SpRole.h"
+#include "Scripts/battle/UI_Game.h"
+#include "Scripts/core/App.h"
 #include "platform/anim/SkeletonAnimation.h"
 #include "platform/camera/Camera.h"
 #include "platform/camera/FollowCamera.h"

@@ -6,9 +6,9 @@
 #include <memory>
 #include <string>
 
-#include "Scripts/Efx.h"
-#include "Scripts/EnemyGame.h"
-#include "Scripts/UI_Game.h"
+#include "Scripts/battle/Efx.h"
+#include "Scripts/battle/EnemyGame.h"
+#include "Scripts/battle/UI_Game.h"
 #include "platform/anim/SkeletonAnimation.h"
 #include "platform/core/World.h"
 #include "platform/physics/Collider2D.h"

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "Scripts/App.h"
+#include "Scripts/core/App.h"
 
 namespace xh::menu {
 

@@ -1,7 +1,7 @@
 // The screens over a running battle: the result, the revival offer and the pause.
-#include "Scripts/UI_End.h"
-#include "Scripts/UI_Pause.h"
-#include "Scripts/UI_Relive.h"
+#include "Scripts/screens/UI_End.h"
+#include "Scripts/screens/UI_Pause.h"
+#include "Scripts/screens/UI_Relive.h"
 #include "scene/kit/MenuKit.h"
 #include "scene/menus/BackKey.h"
 #include "scene/menus/MenuScreens.h"

@@ -1,7 +1,7 @@
 // The settings screen's layout: two columns of settings, the key bindings below them.
-#include "Scripts/App.h"
-#include "Scripts/Settings.h"
-#include "Scripts/UI_Settings.h"
+#include "Scripts/core/App.h"
+#include "Scripts/core/Settings.h"
+#include "Scripts/screens/UI_Settings.h"
 #include "scene/kit/MenuKit.h"
 #include "scene/menus/BackKey.h"
 #include "scene/menus/MenuScreens.h"

@@ -2,10 +2,10 @@
 // practice room.
 #include <cmath>
 
-#include "Scripts/ImgGK.h"
-#include "Scripts/UI_DaDian.h"
-#include "Scripts/UI_Lian.h"
-#include "Scripts/UI_XiaShan.h"
+#include "Scripts/screens/ImgGK.h"
+#include "Scripts/screens/UI_DaDian.h"
+#include "Scripts/screens/UI_Lian.h"
+#include "Scripts/screens/UI_XiaShan.h"
 #include "scene/kit/MenuKit.h"
 #include "scene/menus/BackKey.h"
 #include "scene/menus/MenuScreens.h"

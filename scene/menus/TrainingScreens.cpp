@@ -2,13 +2,13 @@
 #include <cmath>
 #include <iterator>
 
-#include "Scripts/BtnValueUp.h"
-#include "Scripts/CsvManager.h"
-#include "Scripts/ImgSkill.h"
-#include "Scripts/SkillKinds.h"
-#include "Scripts/UI_Equip.h"
-#include "Scripts/UI_Skill.h"
-#include "Scripts/UI_ValueUp.h"
+#include "Scripts/core/CsvManager.h"
+#include "Scripts/core/SkillKinds.h"
+#include "Scripts/screens/BtnValueUp.h"
+#include "Scripts/screens/ImgSkill.h"
+#include "Scripts/screens/UI_Equip.h"
+#include "Scripts/screens/UI_Skill.h"
+#include "Scripts/screens/UI_ValueUp.h"
 #include "scene/kit/MenuKit.h"
 #include "scene/menus/BackKey.h"
 #include "scene/menus/MenuScreens.h"

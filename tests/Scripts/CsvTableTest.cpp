@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "Scripts/CsvTable.h"
-#include "Scripts/SkillKinds.h"
+#include "Scripts/core/CsvTable.h"
+#include "Scripts/core/SkillKinds.h"
 #include "tests/support/Scratch.h"
 
 #ifndef XH_TEST_DIR

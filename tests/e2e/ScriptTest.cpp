@@ -7,7 +7,7 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 
-#include "Scripts/SkillKinds.h"
+#include "Scripts/core/SkillKinds.h"
 #include "tests/e2e/Run.h"
 
 using namespace xh::e2e;

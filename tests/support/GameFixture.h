@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "Scripts/App.h"
+#include "Scripts/core/App.h"
 #include "platform/core/World.h"
 #include "platform/host/NativeHost.h"
 #include "platform/prefs/PlayerPrefs.h"

@@ -8,13 +8,13 @@
 #include <string>
 #include <vector>
 
-#include "Scripts/App.h"
-#include "Scripts/CsvManager.h"
-#include "Scripts/Efx.h"
-#include "Scripts/EnemyGame.h"
-#include "Scripts/SpRole.h"
-#include "Scripts/UI_Cover.h"
-#include "Scripts/UI_Game.h"
+#include "Scripts/battle/Efx.h"
+#include "Scripts/battle/EnemyGame.h"
+#include "Scripts/battle/SpRole.h"
+#include "Scripts/battle/UI_Game.h"
+#include "Scripts/core/App.h"
+#include "Scripts/core/CsvManager.h"
+#include "Scripts/screens/UI_Cover.h"
 #include "platform/physics/Collider2D.h"
 #include "platform/physics/Rigidbody2D.h"
 #include "tests/support/GameFixture.h"

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "Scripts/SkillManager.h"
-#include "Scripts/UI_End.h"
-#include "Scripts/UI_Pause.h"
-#include "Scripts/UI_Relive.h"
+#include "Scripts/battle/SkillManager.h"
+#include "Scripts/screens/UI_End.h"
+#include "Scripts/screens/UI_Pause.h"
+#include "Scripts/screens/UI_Relive.h"
 #include "platform/camera/FollowCamera.h"
 #include "platform/input/Input.h"
 #include "platform/input/VirtualJoystick.h"

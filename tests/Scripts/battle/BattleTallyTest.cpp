@@ -1,7 +1,7 @@
 // The battle's tally: what it counts and how its figures follow from the counts.
 #include <gtest/gtest.h>
 
-#include "Scripts/BattleTally.h"
+#include "Scripts/battle/BattleTally.h"
 
 namespace xh {
 namespace {

@@ -8,7 +8,7 @@
 #include <set>
 #include <string>
 
-#include "Scripts/BulletGame.h"
+#include "Scripts/battle/BulletGame.h"
 #include "tests/Scripts/battle/BattleFixture.h"
 
 using namespace xh;

@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "Scripts/BulletGame.h"
+#include "Scripts/battle/BulletGame.h"
 #include "platform/anim/SkeletonAnimation.h"
 #include "scene/battle/CombatPrefabs.h"
 #include "tests/Scripts/battle/BattleFixture.h"

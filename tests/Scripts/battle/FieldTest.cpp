@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "Scripts/EnemyArrows.h"
+#include "Scripts/battle/EnemyArrows.h"
 #include "platform/camera/Camera.h"
 #include "tests/Scripts/battle/BattleFixture.h"
 

@@ -2,7 +2,7 @@
 // values copied from the profile at the start.
 #include <gtest/gtest.h>
 
-#include "Scripts/SkillManager.h"
+#include "Scripts/battle/SkillManager.h"
 #include "platform/anim/SkeletonAnimation.h"
 #include "platform/input/VirtualJoystick.h"
 #include "tests/Scripts/battle/BattleFixture.h"

@@ -6,8 +6,8 @@
 
 #include <set>
 
-#include "Scripts/RoleFeedback.h"
-#include "Scripts/SpNum.h"
+#include "Scripts/battle/RoleFeedback.h"
+#include "Scripts/battle/SpNum.h"
 #include "platform/anim/SkeletonAnimation.h"
 #include "platform/camera/Camera.h"
 #include "platform/render/SceneRenderer.h"

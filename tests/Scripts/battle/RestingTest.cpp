@@ -4,7 +4,7 @@
 
 #include <functional>
 
-#include "Scripts/SpItem.h"
+#include "Scripts/battle/SpItem.h"
 #include "tests/Scripts/battle/BattleFixture.h"
 
 using namespace xh;

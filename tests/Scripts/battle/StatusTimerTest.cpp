@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "Scripts/StatusTimer.h"
+#include "Scripts/battle/StatusTimer.h"
 
 using namespace xh;
 

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "Scripts/UI_End.h"
+#include "Scripts/screens/UI_End.h"
 #include "tests/Scripts/battle/BattleFixture.h"
 
 using namespace xh;

@@ -10,13 +10,13 @@
 #include <string>
 #include <vector>
 
-#include "Scripts/App.h"
-#include "Scripts/BulletGame.h"
-#include "Scripts/EnemyGame.h"
-#include "Scripts/SkillManager.h"
-#include "Scripts/SpNum.h"
-#include "Scripts/SpRole.h"
-#include "Scripts/UI_Game.h"
+#include "Scripts/battle/BulletGame.h"
+#include "Scripts/battle/EnemyGame.h"
+#include "Scripts/battle/SkillManager.h"
+#include "Scripts/battle/SpNum.h"
+#include "Scripts/battle/SpRole.h"
+#include "Scripts/battle/UI_Game.h"
+#include "Scripts/core/App.h"
 #include "platform/anim/SkeletonAnimation.h"
 #include "platform/camera/Camera.h"
 #include "platform/core/World.h"

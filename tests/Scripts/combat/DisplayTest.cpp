@@ -1,6 +1,6 @@
 // The battle display, floating labels, the death drop and the walls that follow the view.
-#include "Scripts/SpItem.h"
-#include "Scripts/SpNum.h"
+#include "Scripts/battle/SpItem.h"
+#include "Scripts/battle/SpNum.h"
 #include "platform/camera/Camera.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"

@@ -1,8 +1,8 @@
 // The skill effects: bomb, blade ring, thunder and lock.
-#include "Scripts/EfxBomb.h"
-#include "Scripts/EfxDaoZhen.h"
-#include "Scripts/EfxLuoLei.h"
-#include "Scripts/EfxSuo.h"
+#include "Scripts/battle/EfxBomb.h"
+#include "Scripts/battle/EfxDaoZhen.h"
+#include "Scripts/battle/EfxLuoLei.h"
+#include "Scripts/battle/EfxSuo.h"
 #include "platform/anim/SkeletonAnimation.h"
 #include "tests/Scripts/combat/CombatFixture.h"
 

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include "Scripts/EfxBomb.h"
-#include "Scripts/EfxDaoZhen.h"
-#include "Scripts/EfxLuoLei.h"
-#include "Scripts/EfxSuo.h"
+#include "Scripts/battle/EfxBomb.h"
+#include "Scripts/battle/EfxDaoZhen.h"
+#include "Scripts/battle/EfxLuoLei.h"
+#include "Scripts/battle/EfxSuo.h"
 #include "platform/camera/Camera.h"
 #include "platform/ui/Text.h"
 #include "tests/Scripts/combat/CombatFixture.h"

@@ -10,7 +10,7 @@
 #include <optional>
 #include <string>
 
-#include "Scripts/SpNum.h"
+#include "Scripts/battle/SpNum.h"
 #include "platform/app/SdlWindow.h"
 #include "platform/render/SdlRenderer.h"
 #include "tests/platform/render/HeadlessVideo.h"

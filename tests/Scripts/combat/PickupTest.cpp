@@ -1,7 +1,7 @@
 // Pickups: homing, the collection range, coin worth, magnets and the pull at the win.
-#include "Scripts/PointLayer.h"
-#include "Scripts/RoleGetWide.h"
-#include "Scripts/SpItem.h"
+#include "Scripts/battle/PointLayer.h"
+#include "Scripts/battle/RoleGetWide.h"
+#include "Scripts/battle/SpItem.h"
 #include "tests/Scripts/combat/CombatFixture.h"
 
 using namespace xh;

@@ -1,7 +1,7 @@
 // Projectiles by kind, the walls, and an enemy's hit intake: criticals, rage, numbers, death
 // and the status marks.
-#include "Scripts/SpArea.h"
-#include "Scripts/SpNum.h"
+#include "Scripts/battle/SpArea.h"
+#include "Scripts/battle/SpNum.h"
 #include "platform/ui/Text.h"
 #include "tests/Scripts/combat/CombatFixture.h"
 

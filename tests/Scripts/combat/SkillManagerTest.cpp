@@ -3,10 +3,10 @@
 #include <map>
 #include <vector>
 
-#include "Scripts/App.h"
-#include "Scripts/CsvManager.h"
-#include "Scripts/SkillKinds.h"
-#include "Scripts/SkillManager.h"
+#include "Scripts/battle/SkillManager.h"
+#include "Scripts/core/App.h"
+#include "Scripts/core/CsvManager.h"
+#include "Scripts/core/SkillKinds.h"
 #include "tests/support/GameFixture.h"
 
 using namespace xh;

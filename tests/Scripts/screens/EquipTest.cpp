@@ -1,9 +1,9 @@
 // Equipment: selecting an item, upgrading it for currency or by video, and its cap.
 #include <gtest/gtest.h>
 
-#include "Scripts/CsvManager.h"
-#include "Scripts/UI_Equip.h"
-#include "Scripts/UI_Main.h"
+#include "Scripts/core/CsvManager.h"
+#include "Scripts/screens/UI_Equip.h"
+#include "Scripts/screens/UI_Main.h"
 #include "tests/Scripts/screens/ScreenFixture.h"
 
 using namespace xh;

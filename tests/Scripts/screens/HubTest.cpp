@@ -1,11 +1,11 @@
 // The title and hub, the fade transition, notices, help and the status sheet.
 #include <gtest/gtest.h>
 
-#include "Scripts/UI_Change.h"
-#include "Scripts/UI_Help.h"
-#include "Scripts/UI_Main.h"
-#include "Scripts/UI_Role.h"
-#include "Scripts/UI_Skill.h"
+#include "Scripts/screens/UI_Change.h"
+#include "Scripts/screens/UI_Help.h"
+#include "Scripts/screens/UI_Main.h"
+#include "Scripts/screens/UI_Role.h"
+#include "Scripts/screens/UI_Skill.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/ui/CanvasGroup.h"
 #include "tests/Scripts/screens/ScreenFixture.h"

@@ -1,14 +1,14 @@
 // The result, revival and pause screens over a battle, and the way back to the hub.
 #include <gtest/gtest.h>
 
-#include "Scripts/UI_DaDian.h"
-#include "Scripts/UI_End.h"
-#include "Scripts/UI_Game.h"
-#include "Scripts/UI_Lian.h"
-#include "Scripts/UI_Main.h"
-#include "Scripts/UI_Pause.h"
-#include "Scripts/UI_Relive.h"
-#include "Scripts/UI_Video.h"
+#include "Scripts/battle/UI_Game.h"
+#include "Scripts/screens/UI_DaDian.h"
+#include "Scripts/screens/UI_End.h"
+#include "Scripts/screens/UI_Lian.h"
+#include "Scripts/screens/UI_Main.h"
+#include "Scripts/screens/UI_Pause.h"
+#include "Scripts/screens/UI_Relive.h"
+#include "Scripts/screens/UI_Video.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/ui/UiRect.h"
 #include "tests/Scripts/screens/ScreenFixture.h"

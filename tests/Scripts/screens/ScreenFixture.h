@@ -5,9 +5,9 @@
 #include <sstream>
 #include <string>
 
-#include "Scripts/AdsManager.h"
-#include "Scripts/App.h"
-#include "Scripts/UI_TS.h"
+#include "Scripts/core/App.h"
+#include "Scripts/screens/AdsManager.h"
+#include "Scripts/screens/UI_TS.h"
 #include "platform/ui/Text.h"
 #include "tests/support/GameFixture.h"
 

@@ -2,10 +2,10 @@
 // video, all of them on the screen.
 #include <gtest/gtest.h>
 
-#include "Scripts/CsvManager.h"
-#include "Scripts/ImgSkill.h"
-#include "Scripts/SkillKinds.h"
-#include "Scripts/UI_Skill.h"
+#include "Scripts/core/CsvManager.h"
+#include "Scripts/core/SkillKinds.h"
+#include "Scripts/screens/ImgSkill.h"
+#include "Scripts/screens/UI_Skill.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/UiRect.h"
 #include "tests/Scripts/screens/ScreenFixture.h"

@@ -1,14 +1,14 @@
 // Down the mountain, the hall's talks and level list, and the practice room.
 #include <gtest/gtest.h>
 
-#include "Scripts/ImgGK.h"
-#include "Scripts/UI_Change.h"
-#include "Scripts/UI_DaDian.h"
-#include "Scripts/UI_Game.h"
-#include "Scripts/UI_Lian.h"
-#include "Scripts/UI_Main.h"
-#include "Scripts/UI_Video.h"
-#include "Scripts/UI_XiaShan.h"
+#include "Scripts/battle/UI_Game.h"
+#include "Scripts/screens/ImgGK.h"
+#include "Scripts/screens/UI_Change.h"
+#include "Scripts/screens/UI_DaDian.h"
+#include "Scripts/screens/UI_Lian.h"
+#include "Scripts/screens/UI_Main.h"
+#include "Scripts/screens/UI_Video.h"
+#include "Scripts/screens/UI_XiaShan.h"
 #include "tests/Scripts/screens/ScreenFixture.h"
 
 using namespace xh;

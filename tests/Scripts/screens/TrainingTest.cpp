@@ -1,10 +1,10 @@
 // Attribute training: chores, their countdowns, finishing at once and the reward.
 #include <gtest/gtest.h>
 
-#include "Scripts/BtnValueUp.h"
-#include "Scripts/UI_Main.h"
-#include "Scripts/UI_ValueUp.h"
-#include "Scripts/UI_Video.h"
+#include "Scripts/screens/BtnValueUp.h"
+#include "Scripts/screens/UI_Main.h"
+#include "Scripts/screens/UI_ValueUp.h"
+#include "Scripts/screens/UI_Video.h"
 #include "platform/ui/Image.h"
 #include "tests/Scripts/screens/ScreenFixture.h"
 

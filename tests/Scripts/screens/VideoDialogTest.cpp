@@ -3,9 +3,9 @@
 
 #include <functional>
 
-#include "Scripts/UI_End.h"
-#include "Scripts/UI_Equip.h"
-#include "Scripts/UI_Video.h"
+#include "Scripts/screens/UI_End.h"
+#include "Scripts/screens/UI_Equip.h"
+#include "Scripts/screens/UI_Video.h"
 #include "tests/Scripts/screens/ScreenFixture.h"
 
 using namespace xh;

@@ -1,9 +1,9 @@
 // Whole story battles played by the autopilot through the automation interface.
 #include <iostream>
 
-#include "Scripts/App.h"
-#include "Scripts/UI_Game.h"
-#include "Scripts/UI_Relive.h"
+#include "Scripts/battle/UI_Game.h"
+#include "Scripts/core/App.h"
+#include "Scripts/screens/UI_Relive.h"
 #include "tests/support/GameFixture.h"
 
 using namespace xh;

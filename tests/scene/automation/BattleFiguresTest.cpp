@@ -5,11 +5,11 @@
 
 #include <nlohmann/json.hpp>
 
-#include "Scripts/App.h"
-#include "Scripts/SpRole.h"
-#include "Scripts/UI_End.h"
-#include "Scripts/UI_Game.h"
-#include "Scripts/UI_Relive.h"
+#include "Scripts/battle/SpRole.h"
+#include "Scripts/battle/UI_Game.h"
+#include "Scripts/core/App.h"
+#include "Scripts/screens/UI_End.h"
+#include "Scripts/screens/UI_Relive.h"
 #include "platform/input/VirtualJoystick.h"
 #include "platform/ui/Text.h"
 #include "scene/automation/Autopilot.h"

@@ -1,7 +1,7 @@
 // The `crowd` command and the "perf" part of `state`.
 #include <gtest/gtest.h>
 
-#include "Scripts/UI_Game.h"
+#include "Scripts/battle/UI_Game.h"
 #include "tests/Scripts/screens/ScreenFixture.h"
 
 using namespace xh;

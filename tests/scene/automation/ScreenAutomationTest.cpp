@@ -3,9 +3,9 @@
 
 #include <functional>
 
-#include "Scripts/UI_End.h"
-#include "Scripts/UI_Main.h"
-#include "Scripts/UI_ValueUp.h"
+#include "Scripts/screens/UI_End.h"
+#include "Scripts/screens/UI_Main.h"
+#include "Scripts/screens/UI_ValueUp.h"
 #include "tests/Scripts/screens/ScreenFixture.h"
 
 using namespace xh;

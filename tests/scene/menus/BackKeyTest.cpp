@@ -4,17 +4,17 @@
 
 #include <functional>
 
-#include "Scripts/BtnValueUp.h"
-#include "Scripts/UI_DaDian.h"
-#include "Scripts/UI_End.h"
-#include "Scripts/UI_Equip.h"
-#include "Scripts/UI_Game.h"
-#include "Scripts/UI_Main.h"
-#include "Scripts/UI_Pause.h"
-#include "Scripts/UI_Relive.h"
-#include "Scripts/UI_Role.h"
-#include "Scripts/UI_ValueUp.h"
-#include "Scripts/UI_Video.h"
+#include "Scripts/battle/UI_Game.h"
+#include "Scripts/screens/BtnValueUp.h"
+#include "Scripts/screens/UI_DaDian.h"
+#include "Scripts/screens/UI_End.h"
+#include "Scripts/screens/UI_Equip.h"
+#include "Scripts/screens/UI_Main.h"
+#include "Scripts/screens/UI_Pause.h"
+#include "Scripts/screens/UI_Relive.h"
+#include "Scripts/screens/UI_Role.h"
+#include "Scripts/screens/UI_ValueUp.h"
+#include "Scripts/screens/UI_Video.h"
 #include "platform/input/InputEvent.h"
 #include "tests/Scripts/screens/ScreenFixture.h"
 

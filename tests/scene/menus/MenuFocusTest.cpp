@@ -4,8 +4,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "Scripts/BtnValueUp.h"
-#include "Scripts/UI_ValueUp.h"
+#include "Scripts/screens/BtnValueUp.h"
+#include "Scripts/screens/UI_ValueUp.h"
 #include "tests/Scripts/screens/ScreenFixture.h"
 
 using namespace xh;

@@ -4,10 +4,10 @@
 
 #include <nlohmann/json.hpp>
 
-#include "Scripts/Settings.h"
-#include "Scripts/SpRole.h"
-#include "Scripts/UI_Game.h"
-#include "Scripts/UI_Settings.h"
+#include "Scripts/battle/SpRole.h"
+#include "Scripts/battle/UI_Game.h"
+#include "Scripts/core/Settings.h"
+#include "Scripts/screens/UI_Settings.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/input/InputEvent.h"
 #include "platform/input/VirtualJoystick.h"

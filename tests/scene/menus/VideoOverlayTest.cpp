@@ -4,8 +4,8 @@
 #include <cmath>
 #include <memory>
 
-#include "Scripts/AdsManager.h"
-#include "Scripts/App.h"
+#include "Scripts/core/App.h"
+#include "Scripts/screens/AdsManager.h"
 #include "platform/core/World.h"
 #include "platform/host/DesktopHost.h"
 #include "platform/prefs/PlayerPrefs.h"
