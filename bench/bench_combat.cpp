@@ -32,6 +32,7 @@
 #include "Scripts/battle/SpRole.h"
 #include "Scripts/battle/UI_Game.h"
 #include "Scripts/core/App.h"
+#include "Scripts/core/SkillKinds.h"
 #include "platform/core/World.h"
 #include "platform/host/NativeHost.h"
 #include "platform/physics/Collider2D.h"
@@ -89,7 +90,8 @@ struct Battle {
         // A well-trained hero with every attack skill at level 4.
         const int values[8] = {5000, 3000, 40, 20, 0, 10, 45, 200};
         for (int i = 0; i < 8; ++i) App::setBaseValue(i, values[i]);
-        for (int s = 0; s <= 8; ++s) App::setSkillLevel(s, !effects && (s == 1 || s == 2 || s == 6) ? 0 : 4);
+        for (const SkillKind& k : kSkillKinds)
+            App::setSkillLevel(k.id, !effects && k.trigger == SkillTrigger::FirstHit ? 0 : kSkillLevelsOffered);
 
         App* app = App::Instance();
         app->is_debug = true;  // no waves: the crowd is set up below

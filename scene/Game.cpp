@@ -12,6 +12,7 @@
 #include "Scripts/core/App.h"
 #include "Scripts/core/CsvManager.h"
 #include "Scripts/core/ResManager.h"
+#include "Scripts/core/SkillKinds.h"
 #include "Scripts/screens/AdsManager.h"
 #include "Scripts/screens/Logo.h"
 #include "Scripts/screens/UI_Change.h"
@@ -109,9 +110,9 @@ void Game::buildSingletons() {
     csv->value_csv = asset("value.csv");
 
     ResManager* res = world_.createObject("ResManager")->addComponent<ResManager>();
-    for (int i = 0; i < 9; ++i) {
-        res->res_skill_brindle.push_back("skill_icon_" + std::to_string(i));
-        res->res_skill_brindle_open.push_back("skill_open_" + std::to_string(i));
+    for (int32_t i = 0; i < kSkillCount; ++i) {
+        res->res_skill_brindle.push_back(skillIconName(i));
+        res->res_skill_brindle_open.push_back(skillMarkName(i));
     }
     world_.createObject("AdsManager")->addComponent<AdsManager>();
     world_.createObject("SkillManager")->addComponent<SkillManager>();

@@ -89,11 +89,7 @@ void BulletGame::onTriggerEnter2D(Collider2D& other) {
                     can_deal_efx = 0;
                     UI_Game* game = UI_Game::Instance();
                     SkillManager* skills = SkillManager::Instance();
-                    if (game && skills) {
-                        if (const SkillAll* s = skills->getGameSkillByIndex(1)) game->addSkill1_efx(*s, &x);
-                        if (const SkillAll* s = skills->getGameSkillByIndex(2)) game->addSkill2_efx(*s, &x);
-                        if (const SkillAll* s = skills->getGameSkillByIndex(6)) game->addSkill6_efx(*s, &x);
-                    }
+                    if (game && skills) skills->castLearnt(SkillTrigger::FirstHit, *game, &x);
                 }
                 if (can_through == 0) spend();
                 break;

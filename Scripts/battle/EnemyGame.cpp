@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <vector>
 
 #include "Scripts/battle/BulletGame.h"
@@ -18,22 +19,23 @@
 
 namespace xh {
 
+namespace {
+constexpr bool kindsInOrder() {
+    for (size_t i = 0; i < std::size(kEnemyKinds); ++i)
+        if (static_cast<size_t>(kEnemyKinds[i].type) != i) return false;
+    return true;
+}
+static_assert(kindsInOrder(), "a kind's row sits at its EnemyType");
+}  // namespace
+
+const EnemyKind* enemyKind(EnemyType t) {
+    const auto i = static_cast<size_t>(t);  // a negative type wraps round, past the table
+    return i < std::size(kEnemyKinds) ? &kEnemyKinds[i] : nullptr;
+}
+
 const char* enemyKindName(EnemyType t) {
-    switch (t) {
-        case EnemyType::Enemy0:
-            return "chaser";
-        case EnemyType::Enemy1:
-            return "charger";
-        case EnemyType::Enemy2:
-            return "shooter";
-        case EnemyType::Enemy3:
-            return "chaser";
-        case EnemyType::Enemy4:
-            return "ambusher";
-        case EnemyType::Boss:
-            return "boss";
-    }
-    return "?";
+    const EnemyKind* k = enemyKind(t);
+    return k ? k->name : "?";
 }
 
 namespace {
@@ -80,17 +82,14 @@ void EnemyGame::init() {
     makeEfxAct(0);
     dealHp();
 
-    push_index = 0;
-    push_time = 0;
+    push_.reset();
     dealColor(kWhite);
 
-    is_be_hit = false;
-    hit_time = 0;
-    is_atking = false;
+    be_hit_.reset();
+    atking_.reset(1);
     atking_delay = 1;
-    counter_atking = 1;
 
-    if (enemy_index == EnemyType::Enemy1 && game) {
+    if (dashes() && game) {
         if (GameObject* marker = world().instantiate(game->enemy_toward, transform().position(), 0)) {
             marker->setParent(game->hun_layer.get(), false);
             marker->setActive(false);
@@ -150,47 +149,25 @@ void EnemyGame::fixedUpdate() {
 
 bool EnemyGame::lurking() const {
     return enemy_index == EnemyType::Enemy4 && shown_ == 0 && act_index == 0 && !can_be_attack && in_attack == 0 &&
-           chongji_state == 0 && !is_atking && !is_fire && !is_area && !is_be_hit && push_index == 0 && atk3_state != 1;
+           chongji_state == 0 && !is_atking() && !is_fire() && !is_area() && !is_be_hit() && push_index() == 0 &&
+           atk3_state() != 1;
 }
-
-namespace {
-
-// A mark that lasts `length` seconds: true in the step it runs out (and is cleared).
-bool runOut(bool& on, float& elapsed, float length, float dt) {
-    if (!on) return false;
-    elapsed += dt;
-    if (elapsed < length) return false;
-    on = false;
-    elapsed = 0;
-    return true;
-}
-
-}  // namespace
 
 void EnemyGame::runMarks(float dt) {
-    runOut(is_atking, counter_atking, atking_delay, dt);
-    runOut(is_fire, fire_time, 0.5f, dt);
-    runOut(is_area, area_time, 1, dt);
-    if (runOut(is_be_hit, hit_time, 0.2f, dt)) dealColor(kWhite);
-    if (push_index == 1) {
-        push_time -= dt;
-        if (push_time <= 0) {
-            push_index = 0;
-            push_time = 0;
-        }
-    }
+    atking_.run(dt, atking_delay);
+    fire_.run(dt, 0.5f);
+    area_.run(dt, 1);
+    if (be_hit_.run(dt, 0.2f)) dealColor(kWhite);
+    push_.run(dt);
 }
 
 void EnemyGame::spinAttackLayer(float dt) {
-    if (atk3_state != 1) return;
+    if (atk3_state() != 1) return;
     atk3_roation += 3;  // per step, not per second
     if (atk3_roation >= 360) atk3_roation = 0;
     if (GameObject* layer = atk_layer.get()) layer->transform().setLocalRotation(atk3_roation);
-    atk3_time -= dt;
-    if (atk3_time <= 0) {
-        atk3_state = 0;
+    if (atk3_.run(dt)) {
         atk3_roation = 0;
-        atk3_time = 0;
         setShown(atk_layer, false);
     }
 }
@@ -241,9 +218,9 @@ bool EnemyGame::act(UI_Game& game, Vec3 e, Vec3 h) {
 void EnemyGame::chase(Vec3 e, Vec3 h, float dt) {
     makeEfxAct(1);
     float s = move_speed;
-    if (is_area) s *= 0.5f;
+    if (is_area()) s *= 0.5f;
     const Vec2 u = unitOrZero((h - e).xy());
-    const Vec2 move = push_index == 1 ? u * (-2 * s * dt) : u * (s * dt);
+    const Vec2 move = push_index() == 1 ? u * (-2 * s * dt) : u * (s * dt);
     if (move.x != 0 || move.y != 0) transform().setLocalPosition(e + Vec3(move));
     turnLeft(e.x < h.x);
 }
@@ -431,14 +408,13 @@ void EnemyGame::makeChongji() {
 
 void EnemyGame::onCollisionStay2D(Collider2D& other) {
     if (!other.gameObject().compareTag("game_role")) return;
-    if (static_cast<uint32_t>(boss_index) > 2 || is_atking) return;
+    if (static_cast<uint32_t>(boss_index) > 2 || is_atking()) return;
     UI_Game* game = UI_Game::Instance();
     if (!game) return;
     stopResting();
     game->tally.hitBy(enemyKindName(enemy_index));
     game->sp_role->beAttack(enemy_atk);
-    is_atking = true;
-    counter_atking = 0;
+    atking_.start();
     if (enemy_index == EnemyType::Boss) {
         makeEfxAct(10);
         counter_delay = 1;
@@ -446,7 +422,7 @@ void EnemyGame::onCollisionStay2D(Collider2D& other) {
 }
 
 void EnemyGame::onTriggerEnter2D(Collider2D& other) {
-    if (enemy_index != EnemyType::Enemy1 || !other.gameObject().compareTag("game_role")) return;
+    if (!dashes() || !other.gameObject().compareTag("game_role")) return;
     UI_Game* game = UI_Game::Instance();
     if (!game) return;
     game->tally.hitBy("charger dash");

@@ -2,6 +2,7 @@
 // damage, hit intake with status marks, rage for bosses, and dying.
 #pragma once
 #include "Scripts/battle/RestingField.h"
+#include "Scripts/battle/StatusTimer.h"
 #include "Scripts/core/BattleData.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Prefab.h"
@@ -16,7 +17,24 @@ class Collider2D;
 class UI_Game;
 
 enum class EnemyType : int32_t { Enemy0 = 0, Enemy1 = 1, Enemy2 = 2, Enemy3 = 3, Enemy4 = 4, Boss = 5 };
-// What a kind does, in a word: chaser, charger, shooter, ambusher or boss.
+
+// What each type of enemy does, a row per EnemyType in its order. Its step is EnemyGame::act;
+// the looks of the kinds the battles field are the battle templates' (two a level, and a boss),
+// their figures the enemy tables'.
+struct EnemyKind {
+    EnemyType type;
+    const char* name;  // in a word, as the battle's tally counts its hits
+    bool shoots;       // fires shots: its template carries en_bullet
+    bool dashes;       // charges: a direction marker, and its dash hurts by passing through the hero
+};
+inline constexpr EnemyKind kEnemyKinds[] = {
+    {EnemyType::Enemy0, "chaser", false, false},   {EnemyType::Enemy1, "charger", false, true},
+    {EnemyType::Enemy2, "shooter", true, false},   {EnemyType::Enemy3, "chaser", false, false},
+    {EnemyType::Enemy4, "ambusher", false, false}, {EnemyType::Boss, "boss", true, false},
+};
+// The row of a type; null for a value no row has.
+const EnemyKind* enemyKind(EnemyType t);
+// What a kind does, in a word: chaser, charger, shooter, ambusher or boss ("?" for no kind).
 const char* enemyKindName(EnemyType t);
 
 class EnemyGame : public Component {
@@ -40,24 +58,32 @@ private:
     float move_speed = 0;
     int32_t in_attack = 0;
     float counter_delay = 0;
-    int32_t push_index = 0;
-    float push_time = 0;
     int32_t chongji_state = 0;
     float chongji_time = 0;
     Vec3 chongjiDir{};
-    bool is_be_hit = false;
-    float hit_time = 0;
-    bool is_fire = false;
-    float fire_time = 0;
-    bool is_area = false;
-    float area_time = 0;
-    bool is_atking = false;
+    // The status marks: each a flag and its seconds, named below by the flag and the time.
+    using Counts = StatusTimer::Counts;
+    StatusTimer push_{Counts::Left};          // push-back, seconds left
+    StatusTimer be_hit_{Counts::Lasting};     // the red tint of a hit, 0.2 s
+    StatusTimer fire_{Counts::Lasting};       // the burn mark, 0.5 s
+    StatusTimer area_{Counts::Lasting};       // the slow, 1 s
+    StatusTimer atking_{Counts::Lasting, 1};  // the contact cool-down, atking_delay s
     float atking_delay = 1;
-    float counter_atking = 1;
     int32_t baozou_state = 0;
     float atk3_roation = 0;
-    float atk3_time = 0;
-    float atk3_state = 0;
+    StatusTimer atk3_{Counts::Left};  // the attack layer's spin, seconds left
+    int32_t push_index() const { return push_.on() ? 1 : 0; }
+    float push_time() const { return push_.seconds(); }
+    bool is_be_hit() const { return be_hit_.on(); }
+    float hit_time() const { return be_hit_.seconds(); }
+    bool is_fire() const { return fire_.on(); }
+    float fire_time() const { return fire_.seconds(); }
+    bool is_area() const { return area_.on(); }
+    float area_time() const { return area_.seconds(); }
+    bool is_atking() const { return atking_.on(); }
+    float counter_atking() const { return atking_.seconds(); }
+    float atk3_state() const { return atk3_.on() ? 1 : 0; }
+    float atk3_time() const { return atk3_.seconds(); }
     RestingField::Spot rest_;  // where it lies resting, if it does
 
 public:
@@ -78,7 +104,7 @@ public:
         w.require("en_body", en_body);
         w.require("sp_efx", sp_efx);
         w.require("img_hp", img_hp);
-        if (enemy_index == EnemyType::Enemy2 || enemy_index == EnemyType::Boss) w.require("en_bullet", en_bullet);
+        if (const EnemyKind* k = enemyKind(enemy_index); k && k->shoots) w.require("en_bullet", en_bullet);
         if (enemy_index == EnemyType::Boss && boss_index == 2) w.require("en_bullet2", en_bullet2);
         w.optional("boss1_layer", boss1_layer, "a part only some looks carry");
         w.optional("atk_layer", atk_layer, "a part only some looks carry");
@@ -108,15 +134,19 @@ public:
     int32_t in_attack_state() const { return in_attack; }
     int32_t chongji() const { return chongji_state; }
     bool enraged() const { return baozou_state == 1; }
-    bool slowed() const { return is_area; }
-    bool burning() const { return is_fire; }
-    bool pushed() const { return push_index == 1; }
-    bool hitTinted() const { return is_be_hit; }
-    bool contactCooling() const { return is_atking; }
+    bool slowed() const { return is_area(); }
+    bool burning() const { return is_fire(); }
+    bool pushed() const { return push_index() == 1; }
+    bool hitTinted() const { return is_be_hit(); }
+    bool contactCooling() const { return is_atking(); }
     float delayLeft() const { return counter_delay; }
     Vec3 chargeDirection() const { return chongjiDir; }
 
 private:
+    bool dashes() const {
+        const EnemyKind* k = enemyKind(enemy_index);
+        return k && k->dashes;
+    }
     // Death: boss flags, death effect and drop, then the object goes.
     void dead();
     // The parts of one step: status marks, the boss's spinning layer, staying on the field, the

@@ -34,30 +34,26 @@ void EnemyGame::addHit(int32_t del_hp, int32_t is_big) {
     dealHp();
     if (is_big >= 0) {
         dealColor(Color::rgba(255, 0, 0, 255));
-        is_be_hit = true;
-        hit_time = 0;
+        be_hit_.start();
     }
 }
 
 void EnemyGame::bePush(float time) {
     stopResting();
-    push_index = 1;
-    push_time = time;
+    push_.start(time);
 }
 
 void EnemyGame::addHit_fire(int32_t del_hp) {
-    if (is_fire) return;
+    if (is_fire()) return;
     stopResting();
-    is_fire = true;
-    fire_time = 0;
+    fire_.start();
     addHit(del_hp, 0);
 }
 
 void EnemyGame::addHit_area(int32_t) {
-    if (is_area) return;
+    if (is_area()) return;
     stopResting();
-    is_area = true;
-    area_time = 0;
+    area_.start();
 }
 
 }  // namespace xh

@@ -54,7 +54,7 @@ void SpRole::initGameSkill() {
     App::base_mp = App::base_use_mp = App::getBaseValue(1);
     App::game_use_mp = 5;
     App::game_add_mp = App::getBaseValue(7);
-    if (const SkillAll* s = skill(8)) App::game_use_mp = static_cast<int32_t>(s->skill_value[0]);
+    if (const SkillAll* s = skill(kSoulThrift)) App::game_use_mp = static_cast<int32_t>(s->skill_value[0]);
     // The profile does not change during a battle, so the speed is read once here.
     move_speed = static_cast<float>(std::min(App::getBaseValue(6), 60)) / 10;
 }
@@ -117,11 +117,9 @@ void SpRole::makeAttack() {
         game->makeWarn();
     else
         App::can_make_skill = 1;
-    game->addBullet_Brindle(skill(0), skill(7));
+    game->addBullet_Brindle(skill(kSplitShot), skill(kPiercing));
     if (App::can_make_other != 1 || App::can_make_skill != 1) return;
-    if (const SkillAll* s = skill(3)) game->addSkill3_bullet(*s);
-    if (const SkillAll* s = skill(4)) game->addSkill4_bullet(*s);
-    if (const SkillAll* s = skill(5)) game->addSkill5_efx(*s);
+    if (const SkillManager* skills = SkillManager::Instance()) skills->castLearnt(SkillTrigger::PaidAttack, *game);
 }
 
 void SpRole::beAttack(int32_t t_atk, int32_t /*type*/) {

@@ -233,6 +233,29 @@ void UI_Game::addSkill6_efx(const SkillAll& t_data, GameObject* t_sp) {
     if (auto* fx = go->getComponent<EfxSuo>()) fx->init();
 }
 
+// ---- the skill table's casts ----------------------------------------------------------------
+
+namespace cast {
+void seekingDarts(UI_Game& game, const SkillAll& skill, GameObject*) {
+    game.addSkill3_bullet(skill);
+}
+void eightWayBlades(UI_Game& game, const SkillAll& skill, GameObject*) {
+    game.addSkill4_bullet(skill);
+}
+void thunder(UI_Game& game, const SkillAll& skill, GameObject*) {
+    game.addSkill5_efx(skill);
+}
+void bladeRing(UI_Game& game, const SkillAll& skill, GameObject* struck) {
+    game.addSkill1_efx(skill, struck);
+}
+void blast(UI_Game& game, const SkillAll& skill, GameObject* struck) {
+    game.addSkill2_efx(skill, struck);
+}
+void soulLock(UI_Game& game, const SkillAll& skill, GameObject* struck) {
+    game.addSkill6_efx(skill, struck);
+}
+}  // namespace cast
+
 // ---- death and drops ------------------------------------------------------------------------
 
 void UI_Game::addDead(EnemyGame& t_sp, float t_scale) {

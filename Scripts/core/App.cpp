@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "Scripts/core/CsvManager.h"
+#include "Scripts/core/SkillKinds.h"
 #include "platform/host/NativeHost.h"
 #include "platform/prefs/PlayerPrefs.h"
 
@@ -64,14 +65,14 @@ constexpr Range kValueRanges[App::kValueCount] = {
     {0, 1000},     // speed (movement stops growing at 60)
     {0, 1000000},  // soul power regained per second
 };
-constexpr Range kTrainingLevels{0, 100000};  // a chore lasts 10 s per level
-constexpr Range kSkillLevels{0, 4};          // levels learnt; four are offered
+constexpr Range kTrainingLevels{0, 100000};            // a chore lasts 10 s per level
+constexpr Range kSkillLevels{0, kSkillLevelsOffered};  // levels learnt
 constexpr Range kFlag{0, 1};
 
 const std::vector<ProfileFamily> kFamilies = {
     {"value_game", App::kValueCount},
     {"value_up_level", App::kValueCount},
-    {"skill_level", 9},
+    {"skill_level", kSkillCount},
     {"gk_complete", 3},
 };
 

@@ -18,7 +18,8 @@
 //   Skills   (skill_level0..8) 分影 split shot, 刀阵 blade ring (EfxDaoZhen), 爆炎 blast (EfxBomb),
 //            追魂镖 seeking darts, 八方刃 eight-way blades, 天雷 thunder (EfxLuoLei, luolei = 落雷
 //            falling thunder), 锁魂 soul lock (EfxSuo, suo = 锁 lock; SpArea its slowing zone), 穿云
-//            piercing arrow, 凝魂 cheaper attacks. addSkill1_efx … are their casts, by skill index.
+//            piercing arrow, 凝魂 soul thrift (cheaper attacks). addSkill1_efx … are their casts; the
+//            skills are one table, SkillKinds.h.
 //   Battle   SpRole the hero (role) · EnemyGame an enemy, chongji = 冲击 a charger's dash · wudi =
 //            无敌 invulnerable · relive = 复活 revival · SpItem a pickup (a coin) · RoleGetWide the
 //            hero's pickup range · SpNum the floating numbers · Efx a one-shot effect · BulletGame

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "Scripts/core/App.h"
+#include "Scripts/core/SkillKinds.h"
 
 namespace xh {
 
@@ -39,7 +40,7 @@ const CsvSchema kEnemyColumns = {{
                                  3,
                                  "two kinds and a boss"};
 
-// Five rows per skill (nine skills), row = skill * 5 + level. skill_value0 is a count of
+// Five rows per skill of the skill kinds, row = skill * 5 + level. skill_value0 is a count of
 // shots or targets, a size in percent or a soul-power cost, depending on the skill.
 const CsvSchema kSkillColumns = {{
                                      {0, "skill_name", Kind::Text},
@@ -49,8 +50,8 @@ const CsvSchema kSkillColumns = {{
                                      {4, "skill_value2", Kind::Float, 0, 200},
                                      {5, "skill_value3", Kind::Float, 0, 200},
                                  },
-                                 44,
-                                 "nine skills of which four levels are offered"};
+                                 kSkillTableMinRows,
+                                 "every skill's four offered levels"};
 
 // One row per piece on the equipment screen. max_value must also fit the raised value's
 // profile range (checked below).

@@ -3,6 +3,7 @@
 #include "Scripts/core/App.h"
 #include "Scripts/core/CsvManager.h"
 #include "Scripts/core/ResManager.h"
+#include "Scripts/core/SkillKinds.h"
 #include "Scripts/screens/UI_Skill.h"
 #include "Scripts/screens/UI_TS.h"
 #include "Scripts/screens/UI_Video.h"
@@ -14,7 +15,7 @@ namespace xh {
 namespace {
 std::string skillName(int32_t skill, int32_t level) {
     CsvManager* csv = CsvManager::Instance();
-    return csv ? csv->skill_atk_data.cell(0, skill * 5 + level) : std::string();
+    return csv ? csv->skill_atk_data.cell(0, skillRow(skill, level)) : std::string();
 }
 std::string nameWithLevel(int32_t skill, int32_t level) {
     return skillName(skill, level) + " Lv." + std::to_string(level + 1);
@@ -32,7 +33,7 @@ void ImgSkill::init() {
     }
     txt_name->text = nameWithLevel(skill_index, level_index);
     if (CsvManager* csv = CsvManager::Instance())
-        txt_info->text = csv->skill_atk_data.cell(1, skill_index * 5 + level_index);
+        txt_info->text = csv->skill_atk_data.cell(1, skillRow(skill_index, level_index));
     dealSkill();
 }
 

@@ -10,7 +10,7 @@ class Text;
 
 class ImgSkill : public Component {
 public:
-    int32_t skill_index = 0;  // 0..8
+    int32_t skill_index = 0;  // a SkillId
     int32_t level_index = 0;  // 0..3, the level this row shows minus one
     Ref<Text> txt_name;
     Ref<Text> txt_info;

@@ -1,5 +1,6 @@
 #include "Scripts/screens/UI_Skill.h"
 
+#include "Scripts/core/SkillKinds.h"
 #include "Scripts/screens/ImgSkill.h"
 #include "platform/core/World.h"
 
@@ -9,14 +10,14 @@ void UI_Skill::show() {
     gameObject().setActive(true);
     sk_content->transform().setLocalPosition({0, 0, 0});
     for (Transform* row : sk_content->transform().children()) world().destroy(&row->gameObject());
-    for (int i = 0; i < 36; ++i) {
+    for (int i = 0; i < kSkillCount * kSkillLevelsOffered; ++i) {
         GameObject* go = world().instantiate(unitClone);
         go->setParent(sk_content.get(), false);
         go->setActive(true);
         ImgSkill* row = go->getComponent<ImgSkill>();
         if (!row) continue;
-        row->skill_index = i / 4;
-        row->level_index = i % 4;
+        row->skill_index = i / kSkillLevelsOffered;
+        row->level_index = i % kSkillLevelsOffered;
         row->init();
     }
 }

@@ -1,4 +1,5 @@
-// The skills screen: nine skills of four levels as 36 rows copied from one template row.
+// The skills screen: every skill (SkillKinds.h) at each of its four levels, a row each, copied
+// from one template row, ordered by skill, then by level.
 #pragma once
 #include <vector>
 

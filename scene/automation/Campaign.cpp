@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "Scripts/core/App.h"
+#include "Scripts/core/SkillKinds.h"
 #include "scene/Game.h"
 #include "scene/ReturningPlayer.h"
 #include "scene/automation/Automation.h"
@@ -542,13 +543,14 @@ private:
         click("UI_Main.btnMain 4");
         settle();
         if (!open("ui_skill")) return;
-        for (int skill = 0; skill < 9 && !over(); ++skill) {
+        for (int skill = 0; skill < kSkillCount && !over(); ++skill) {
             std::string control;
             const json controls = detail("ui_skill")["controls"];
             for (const auto& c : controls) {
                 std::string name = c;
                 int row = -1;
-                if (std::sscanf(name.c_str(), "ImgSkill[%d].btnOpen", &row) == 1 && row / 4 == skill) control = name;
+                if (std::sscanf(name.c_str(), "ImgSkill[%d].btnOpen", &row) == 1 && row / kSkillLevelsOffered == skill)
+                    control = name;
             }
             if (control.empty() || !decide()) continue;
             click(control);

@@ -2,6 +2,7 @@
 // charger's direction marker, and the one-shot spawn, death and hit effects.
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <memory>
 #include <string>
 
@@ -35,7 +36,7 @@ struct EnemyLook {
     float mass;
 };
 
-constexpr EnemyLook kEnemies[6] = {
+constexpr EnemyLook kEnemies[] = {
     // Level 0: the academy's training figures.
     {"试炼木偶", "enemy_puppet", EnemyType::Enemy0, 0, 1, 0.3f, {0.6f, 0.9f}, 1.15f, 1},
     {"试炼铜人", "enemy_bronze", EnemyType::Enemy3, 0, 1, 0.36f, {0.75f, 1.15f}, 1.4f, 2},
@@ -47,7 +48,7 @@ constexpr EnemyLook kEnemies[6] = {
     {"玄冥力士", "enemy_brute", EnemyType::Enemy1, 0, 1, 0.38f, {0.8f, 1.25f}, 1.45f, 2},
 };
 
-constexpr EnemyLook kBosses[3] = {
+constexpr EnemyLook kBosses[] = {
     {"守关石傀", "boss_golem", EnemyType::Boss, 0, 3, 0.34f, {0.8f, 1.1f}, 1.3f, 20},
     {"万年赤焰狮", "boss_lion", EnemyType::Boss, 1, 3, 0.34f, {1.0f, 0.8f}, 1.1f, 20},
     {"玄冥老人", "boss_elder", EnemyType::Boss, 2, 3, 0.3f, {0.7f, 1.2f}, 1.4f, 20},
@@ -80,7 +81,7 @@ Prefab enemyTemplate(const EnemyLook& look, std::shared_ptr<const Rig> rig, Pref
         box->setOffset({0, look.hit_box.y / 2});
         // Only a charger's dash hurts by its hit box passing through the hero.
         uint16_t mask = layers::kHeroShot | layers::kHeroEffect;
-        if (look.type == EnemyType::Enemy1) mask |= layers::kHeroBody;
+        if (const EnemyKind* k = enemyKind(look.type); k && k->dashes) mask |= layers::kHeroBody;
         box->setLayer(layers::kEnemyHitBox, mask);
         enemy->en_body = hit;
 
@@ -169,13 +170,16 @@ const std::initializer_list<std::string_view> kActorClips = {"dj", "xz", "gj"};
 
 void buildActorTemplates(World& w, UI_Game& game) {
     BattleRigs& rigs = BattleRigs::of(w);
-    for (size_t i = 0; i < 6; ++i) {
+    static_assert(std::size(kEnemies) == std::tuple_size_v<decltype(game.sp_enemy)>, "a look for every kind");
+    static_assert(std::size(kBosses) == std::tuple_size_v<decltype(game.sp_boss)>, "a look for every boss");
+    for (size_t i = 0; i < std::size(kEnemies); ++i) {
         const EnemyLook& look = kEnemies[i];
-        // The shooter's aimed shot is the combat layer's plain enemy shot (no boss pattern).
-        Prefab shot = look.type == EnemyType::Enemy2 ? enemyBulletPrefab(-1) : Prefab{};
+        // A shooter's aimed shot is the combat layer's plain enemy shot (no boss pattern).
+        const EnemyKind* kind = enemyKind(look.type);
+        Prefab shot = kind && kind->shoots ? enemyBulletPrefab(-1) : Prefab{};
         game.sp_enemy[i] = enemyTemplate(look, rigs.get(look.rig, kActorClips), shot, {});
     }
-    for (size_t i = 0; i < 3; ++i) {
+    for (size_t i = 0; i < std::size(kBosses); ++i) {
         const EnemyLook& look = kBosses[i];
         Prefab radial = look.boss_index == 2 ? enemyRadialBulletPrefab() : Prefab{};
         game.sp_boss[i] =

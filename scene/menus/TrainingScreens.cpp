@@ -1,7 +1,9 @@
 // The screens that make the disciple stronger: chores, equipment and skills.
 #include <cmath>
+#include <iterator>
 
 #include "Scripts/core/CsvManager.h"
+#include "Scripts/core/SkillKinds.h"
 #include "Scripts/screens/BtnValueUp.h"
 #include "Scripts/screens/ImgSkill.h"
 #include "Scripts/screens/UI_Equip.h"
@@ -132,11 +134,78 @@ void drawEquip(UiDrawList& out, Rect r, int item) {
     }
 }
 
-constexpr Color kSkillColors[9] = {
-    Color::hex(0x4A78B5FF), Color::hex(0x9A9FAAFF), Color::hex(0xD9572BFF),
-    Color::hex(0x5B4B8AFF), Color::hex(0x3C8D72FF), Color::hex(0xC7A021FF),
-    Color::hex(0x7A3E8EFF), Color::hex(0x2F8FB0FF), Color::hex(0xB8322AFF),
+// The icon of each skill: its colour, and what is drawn on it in ink. Centre c, unit u (a
+// tenth of the icon's width).
+using SkillGlyph = void (*)(UiDrawList& out, Vec2 c, float u, Color own);
+struct SkillArt {
+    Color colour;
+    SkillGlyph glyph;
 };
+constexpr Color kGlyphInk = kPaper;
+
+const SkillArt kSkillArt[] = {
+    {Color::hex(0x4A78B5FF),  // split shot: two shots parting
+     [](UiDrawList& out, Vec2 c, float u, Color) {
+         out.line({c.x - 3 * u, c.y - 2 * u}, {c.x + 3 * u, c.y + 2.5f * u}, 0.8f * u, kGlyphInk);
+         out.line({c.x - 3 * u, c.y - 2 * u}, {c.x + 3 * u, c.y - 2.5f * u}, 0.8f * u, kGlyphInk);
+     }},
+    {Color::hex(0x9A9FAAFF),  // blade ring: a ring of blades
+     [](UiDrawList& out, Vec2 c, float u, Color) {
+         for (int i = 0; i < 6; ++i) {
+             Vec2 d = rotate({0, 3 * u}, 60.0f * static_cast<float>(i));
+             out.triangle(c + d, c + rotate(d, 25) * 0.5f, c + rotate(d, -25) * 0.5f, kGlyphInk);
+         }
+     }},
+    {Color::hex(0xD9572BFF),  // blast: a burst
+     [](UiDrawList& out, Vec2 c, float u, Color) {
+         for (int i = 0; i < 8; ++i)
+             out.line(c, c + rotate({0, 3.4f * u}, 45.0f * static_cast<float>(i)), 0.7f * u, kGlyphInk);
+         out.circle(c, 1.5f * u, Color::hex(0xFFE08AFF));
+     }},
+    {Color::hex(0x5B4B8AFF),  // seeking darts: a dart
+     [](UiDrawList& out, Vec2 c, float u, Color) {
+         out.line({c.x - 3 * u, c.y - 3 * u}, {c.x + 2 * u, c.y + 2 * u}, 0.7f * u, kGlyphInk);
+         out.triangle({c.x + 3.4f * u, c.y + 3.4f * u}, {c.x + 0.8f * u, c.y + 2.6f * u},
+                      {c.x + 2.6f * u, c.y + 0.8f * u}, kGlyphInk);
+     }},
+    {Color::hex(0x3C8D72FF),  // eight blades: eight edges
+     [](UiDrawList& out, Vec2 c, float u, Color) {
+         for (int i = 0; i < 8; ++i) {
+             Vec2 d = rotate({0, 3.5f * u}, 45.0f * static_cast<float>(i));
+             out.line(c + d * 0.45f, c + d, 0.9f * u, kGlyphInk);
+         }
+     }},
+    {Color::hex(0xC7A021FF),  // thunder
+     [](UiDrawList& out, Vec2 c, float u, Color) {
+         out.convex({{c.x + 0.8f * u, c.y + 3.6f * u}, {c.x - 2 * u, c.y - 0.2f * u}, {c.x, c.y - 0.2f * u}},
+                    kGlyphInk);
+         out.convex({{c.x, c.y + 0.4f * u}, {c.x + 2 * u, c.y + 0.4f * u}, {c.x - 0.8f * u, c.y - 3.6f * u}},
+                    kGlyphInk);
+     }},
+    {Color::hex(0x7A3E8EFF),  // soul lock: a lock
+     [](UiDrawList& out, Vec2 c, float u, Color own) {
+         out.circle({c.x, c.y + 0.8f * u}, 2 * u, kGlyphInk);
+         out.circle({c.x, c.y + 0.8f * u}, 1.2f * u, own);
+         out.roundedRect({c.x - 2.4f * u, c.y - 3 * u, 4.8f * u, 3.4f * u}, 0.6f * u, kGlyphInk);
+     }},
+    {Color::hex(0x2F8FB0FF),  // piercing: an arrow through a cloud
+     [](UiDrawList& out, Vec2 c, float u, Color) {
+         out.ellipse({c.x - 3 * u, c.y - 1.4f * u, 6 * u, 2.8f * u}, Color::rgba(255, 255, 255, 120));
+         out.line({c.x - 3.6f * u, c.y}, {c.x + 2.4f * u, c.y}, 0.6f * u, kGlyphInk);
+         out.triangle({c.x + 3.8f * u, c.y}, {c.x + 2 * u, c.y + 1.2f * u}, {c.x + 2 * u, c.y - 1.2f * u}, kGlyphInk);
+     }},
+    {Color::hex(0xB8322AFF),  // soul thrift: a soul gem
+     [](UiDrawList& out, Vec2 c, float u, Color own) {
+         out.convex({{c.x, c.y + 3.6f * u}, {c.x + 2.4f * u, c.y}, {c.x, c.y - 3.6f * u}, {c.x - 2.4f * u, c.y}},
+                    kGlyphInk);
+         out.convex({{c.x, c.y + 2 * u}, {c.x + 1.2f * u, c.y}, {c.x, c.y - 2 * u}, {c.x - 1.2f * u, c.y}}, own);
+     }},
+};
+static_assert(std::size(kSkillArt) == kSkillCount, "every skill has its icon");
+
+Color skillColour(int skill) {
+    return kSkillArt[skill].colour;
+}
 
 // The skill icons and learnt marks are named "..._<skill>"; the drawing follows the number.
 int pictureNumber(const std::string& sprite) {
@@ -147,73 +216,42 @@ int pictureNumber(const std::string& sprite) {
         if (sprite[i] < '0' || sprite[i] > '9') return -1;
         n = n * 10 + (sprite[i] - '0');
     }
-    return n < 9 ? n : -1;
+    return n < kSkillCount ? n : -1;
 }
 
 void drawSkillIcon(UiDrawList& out, Rect r, int k) {
     if (k < 0) return;
     Vec2 c = r.center();
     float rad = std::min(r.w, r.h) * 0.5f, u = rad / 5;
-    out.circle(c, rad, kSkillColors[k]);
+    out.circle(c, rad, skillColour(k));
     out.circle(c, rad - 3, Color::rgba(255, 255, 255, 40));
-    const Color ink = kPaper;
-    switch (k) {
-        case 0:  // two shots parting
-            out.line({c.x - 3 * u, c.y - 2 * u}, {c.x + 3 * u, c.y + 2.5f * u}, 0.8f * u, ink);
-            out.line({c.x - 3 * u, c.y - 2 * u}, {c.x + 3 * u, c.y - 2.5f * u}, 0.8f * u, ink);
-            break;
-        case 1:  // a ring of blades
-            for (int i = 0; i < 6; ++i) {
-                Vec2 d = rotate({0, 3 * u}, 60.0f * static_cast<float>(i));
-                out.triangle(c + d, c + rotate(d, 25) * 0.5f, c + rotate(d, -25) * 0.5f, ink);
-            }
-            break;
-        case 2:  // a burst
-            for (int i = 0; i < 8; ++i)
-                out.line(c, c + rotate({0, 3.4f * u}, 45.0f * static_cast<float>(i)), 0.7f * u, ink);
-            out.circle(c, 1.5f * u, Color::hex(0xFFE08AFF));
-            break;
-        case 3:  // a dart
-            out.line({c.x - 3 * u, c.y - 3 * u}, {c.x + 2 * u, c.y + 2 * u}, 0.7f * u, ink);
-            out.triangle({c.x + 3.4f * u, c.y + 3.4f * u}, {c.x + 0.8f * u, c.y + 2.6f * u},
-                         {c.x + 2.6f * u, c.y + 0.8f * u}, ink);
-            break;
-        case 4:  // eight edges
-            for (int i = 0; i < 8; ++i) {
-                Vec2 d = rotate({0, 3.5f * u}, 45.0f * static_cast<float>(i));
-                out.line(c + d * 0.45f, c + d, 0.9f * u, ink);
-            }
-            break;
-        case 5:  // thunder
-            out.convex({{c.x + 0.8f * u, c.y + 3.6f * u}, {c.x - 2 * u, c.y - 0.2f * u}, {c.x, c.y - 0.2f * u}}, ink);
-            out.convex({{c.x, c.y + 0.4f * u}, {c.x + 2 * u, c.y + 0.4f * u}, {c.x - 0.8f * u, c.y - 3.6f * u}}, ink);
-            break;
-        case 6:  // a lock
-            out.circle({c.x, c.y + 0.8f * u}, 2 * u, ink);
-            out.circle({c.x, c.y + 0.8f * u}, 1.2f * u, kSkillColors[k]);
-            out.roundedRect({c.x - 2.4f * u, c.y - 3 * u, 4.8f * u, 3.4f * u}, 0.6f * u, ink);
-            break;
-        case 7:  // an arrow through a cloud
-            out.ellipse({c.x - 3 * u, c.y - 1.4f * u, 6 * u, 2.8f * u}, Color::rgba(255, 255, 255, 120));
-            out.line({c.x - 3.6f * u, c.y}, {c.x + 2.4f * u, c.y}, 0.6f * u, ink);
-            out.triangle({c.x + 3.8f * u, c.y}, {c.x + 2 * u, c.y + 1.2f * u}, {c.x + 2 * u, c.y - 1.2f * u}, ink);
-            break;
-        default:  // a soul gem
-            out.convex({{c.x, c.y + 3.6f * u}, {c.x + 2.4f * u, c.y}, {c.x, c.y - 3.6f * u}, {c.x - 2.4f * u, c.y}},
-                       ink);
-            out.convex({{c.x, c.y + 2 * u}, {c.x + 1.2f * u, c.y}, {c.x, c.y - 2 * u}, {c.x - 1.2f * u, c.y}},
-                       kSkillColors[k]);
-            break;
-    }
+    kSkillArt[k].glyph(out, c, u, skillColour(k));
 }
 
-// Where row `slot` of the skills list sits: three columns of three skills, four levels each.
-Vec2 skillRowPosition(int slot) {
-    int col = slot / 12, inCol = slot % 12, group = inCol / 4;
-    return {-420.0f + 420.0f * static_cast<float>(col),
-            250.0f - 50.0f * static_cast<float>(inCol) - 14.0f * static_cast<float>(group)};
+// The skills list: three columns of whole skills, each skill's four levels one under another.
+// Three skills fill a column at the rows' own size; a column of more is scaled to the same
+// height, so every skill stays on the screen.
+constexpr int kSkillColumns = 3;
+constexpr int kSkillsPerColumn = (kSkillCount + kSkillColumns - 1) / kSkillColumns;
+constexpr float kSkillPitch = 50, kSkillGap = 14;  // row to row, and the more between skills
+constexpr float columnSpan(int skills) {
+    return static_cast<float>(skills * kSkillLevelsOffered - 1) * kSkillPitch +
+           static_cast<float>(skills - 1) * kSkillGap;
 }
+constexpr float kSkillListScale = kSkillsPerColumn <= 3 ? 1.0f : columnSpan(3) / columnSpan(kSkillsPerColumn);
 constexpr Vec2 kSkillRowSize{404, 46};
+
+// Where row `slot` of the list sits (slot = skill * 4 + level), the row's centre.
+Vec2 skillRowPosition(int slot) {
+    const int skill = slot / kSkillLevelsOffered, level = slot % kSkillLevelsOffered;
+    const int col = skill / kSkillsPerColumn, group = skill % kSkillsPerColumn;
+    const int inCol = group * kSkillLevelsOffered + level;
+    const float k = kSkillListScale;
+    // The first row's top edge stays put as the list shrinks.
+    const float top = 250.0f + kSkillRowSize.y * 0.5f * (1 - k);
+    return {-420.0f + 420.0f * static_cast<float>(col),
+            top - k * (kSkillPitch * static_cast<float>(inCol) + kSkillGap * static_cast<float>(group))};
+}
 
 GameObject* buildSkillRow(World& w, const Handlers& h, const Ref<GameObject>& content) {
     int slot = 0;
@@ -228,6 +266,7 @@ GameObject* buildSkillRow(World& w, const Handlers& h, const Ref<GameObject>& co
                       slot % 2 == 0 ? Color::hex(0xF7EDD5FF) : Color::hex(0xEFE2C2FF));
     bg->cornerRadius = 10;
     GameObject* go = &bg->gameObject();
+    if (kSkillListScale != 1) go->transform().setLocalScale({kSkillListScale, kSkillListScale, 1});
 
     Image* icon =
         panel(w, go, "img_icon", Anchor::Left, {28, 0}, {40, 40}, Color::rgba(255, 255, 255), ImageShape::Custom);
@@ -251,7 +290,7 @@ GameObject* buildSkillRow(World& w, const Handlers& h, const Ref<GameObject>& co
     Ref<Image> markRef = mark;
     mark->custom = [markRef](UiDrawList& out, Rect r) {
         int k = markRef ? pictureNumber(markRef->sprite) : -1;
-        Color c = k >= 0 ? kSkillColors[k] : kJade;
+        Color c = k >= 0 ? skillColour(k) : kJade;
         out.roundedRect(r, 8, c);
         out.roundedRect({r.x + 3, r.y + 3, r.w - 6, r.h - 6}, 6, Color::rgba(0, 0, 0, 50));
         out.text("已领悟", {r.x + r.w * 0.5f, r.y + r.h - 3}, 18, kPaper, TextAlign::Center);
@@ -441,13 +480,15 @@ UI_Skill* buildSkill(World& w, GameObject* canvas, Handlers& h) {
 
     // One card behind each skill's four rows (not under the content: its children are the rows).
     art(w, s, "cards", Anchor::Stretch, {0, 0}, {0, 0}, [](UiDrawList& out, Rect r) {
-        for (int skill = 0; skill < 9; ++skill) {
-            Vec2 top = skillRowPosition(skill * 4), bottom = skillRowPosition(skill * 4 + 3);
+        const Vec2 row = kSkillRowSize * kSkillListScale;
+        for (int skill = 0; skill < kSkillCount; ++skill) {
+            Vec2 top = skillRowPosition(skill * kSkillLevelsOffered);
+            Vec2 bottom = skillRowPosition(skill * kSkillLevelsOffered + kSkillLevelsOffered - 1);
             Vec2 c = r.center();
-            Rect card{c.x + top.x - kSkillRowSize.x * 0.5f - 6, c.y + bottom.y - kSkillRowSize.y * 0.5f - 5,
-                      kSkillRowSize.x + 12, top.y - bottom.y + kSkillRowSize.y + 10};
+            Rect card{c.x + top.x - row.x * 0.5f - 6, c.y + bottom.y - row.y * 0.5f - 5, row.x + 12,
+                      top.y - bottom.y + row.y + 10};
             out.roundedRect(card, 14, Color::hex(0x6B4A2B40));
-            out.rect({card.x + 6, card.y + 8, 4, card.h - 16}, kSkillColors[skill]);
+            out.rect({card.x + 6, card.y + 8, 4, card.h - 16}, skillColour(skill));
         }
     });
     GameObject* content = node(w, s, "sk_content", Anchor::Center, {0, 0}, {1280, 720});
@@ -457,7 +498,7 @@ UI_Skill* buildSkill(World& w, GameObject* canvas, Handlers& h) {
     sk->unitClone = Prefab{
         "ImgSkill", [handlers, contentRef](World& world) { return buildSkillRow(world, *handlers, contentRef); }};
     Ref<UI_Skill> ref = sk;
-    for (int i = 0; i < 36; ++i)
+    for (int i = 0; i < kSkillCount * kSkillLevelsOffered; ++i)
         h.add("ImgSkill[" + std::to_string(i) + "].btnOpen", false, [ref, i](int) {
             if (!ref) return;
             auto rows = ref->rows();

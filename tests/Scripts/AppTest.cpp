@@ -15,6 +15,7 @@
 #include "Scripts/battle/UI_Game.h"
 #include "Scripts/core/App.h"
 #include "Scripts/core/CsvManager.h"
+#include "Scripts/core/SkillKinds.h"
 #include "Scripts/screens/Logo.h"
 #include "Scripts/screens/UI_Cover.h"
 #include "Scripts/screens/UI_End.h"
@@ -320,7 +321,7 @@ TEST_F(AppTest, EveryKeyIsReadWithinItsOwnRange) {
         expected["value_game" + std::to_string(i)] = values[i];
         expected["value_up_level" + std::to_string(i)] = {0, 100000};
     }
-    for (int i = 0; i < 9; ++i) expected["skill_level" + std::to_string(i)] = {0, 4};
+    for (int i = 0; i < kSkillCount; ++i) expected["skill_level" + std::to_string(i)] = {0, kSkillLevelsOffered};
     for (int i = 0; i < 3; ++i) expected["gk_complete" + std::to_string(i)] = {0, 1};
     boot();
     std::set<std::string> known;
@@ -487,7 +488,7 @@ TEST_F(AppTest, EveryProfileKeyIsKnownByName) {
     for (const ProfileKey& k : App::plainKeys()) names.push_back(k.key);
     for (const ProfileFamily& f : App::profileFamilies())
         for (int i = 0; i < f.count; ++i) names.push_back(f.prefix + std::to_string(i));
-    EXPECT_EQ(names.size(), 13u + 16 + 8 + 8 + 9 + 3);
+    EXPECT_EQ(names.size(), 13u + 16 + 8 + 8 + kSkillCount + 3);
     for (const std::string& name : names) {
         const auto key = App::profileKey(name);
         ASSERT_TRUE(key) << name;
@@ -498,8 +499,10 @@ TEST_F(AppTest, EveryProfileKeyIsKnownByName) {
         EXPECT_EQ(App::readProfile(*key), key->range.hi) << name;
     }
     EXPECT_EQ(App::profileKey("value_game0")->def, cellInt(CsvManager::Instance()->value_data, 1, 0));
-    for (const char* stranger : {"skill_level9", "value_game8", "value_game06", "skill_level", "gk_complete-1",
-                                 "Total_money", "value_game+1", ""})
+    const std::string pastLastSkill = "skill_level" + std::to_string(kSkillCount);
+    for (const std::string& stranger :
+         std::vector<std::string>{pastLastSkill, "value_game8", "value_game06", "skill_level", "gk_complete-1",
+                                  "Total_money", "value_game+1", ""})
         EXPECT_FALSE(App::profileKey(stranger)) << stranger;
 }
 
@@ -634,8 +637,10 @@ TEST(AppStartTest, ValuesOutsideTheirRangeAndMissingRowsStopStartUp) {
     for (size_t at; (at = lf.find("\r\n")) != std::string::npos;) lf.erase(at, 1);
     EXPECT_EQ(
         startUpError(brokenData("skill_atk.csv", lf)).rfind("skill_atk.csv:1:1: the line ends with LF alone; ", 0), 0u);
-    const std::string finalEnd = startUpError(brokenData("skill_atk.csv", shipped("skill_atk.csv") + "\r\n"));
-    EXPECT_EQ(finalEnd.rfind("skill_atk.csv:47:1: the file ends with a line end; ", 0), 0u) << finalEnd;
+    const std::string skills = shipped("skill_atk.csv");
+    const std::string finalEnd = startUpError(brokenData("skill_atk.csv", skills + "\r\n"));
+    const std::string lastLine = std::to_string(std::count(skills.begin(), skills.end(), '\n') + 1);
+    EXPECT_EQ(finalEnd.rfind("skill_atk.csv:" + lastLine + ":1: the file ends with a line end; ", 0), 0u) << finalEnd;
 }
 
 // Every ranged column of every table schema, at a value just past each end of its range, in the

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Scripts/core/CsvTable.h"
+#include "Scripts/core/SkillKinds.h"
 #include "tests/support/Scratch.h"
 
 #ifndef XH_TEST_DIR
@@ -268,12 +269,12 @@ void expectLevelsGrow(const CsvTable& skills, int skill, bool lowerIsStronger, f
 
 TEST(ShippedTables, SkillTable) {
     const CsvTable t = loadCsvFile(kData + "skill_atk.csv");
-    ASSERT_EQ(t.rows(), 45);
+    ASSERT_EQ(t.rows(), kSkillCount * kSkillRowsEach);
     requireNumeric(t, {}, {2, 3, 4, 5});
-    for (int skill = 0; skill < 9; ++skill)
-        for (int level = 0; level < 5; ++level) {
-            EXPECT_EQ(t.cell(0, skill * 5 + level), t.cell(0, skill * 5)) << "one name per skill";
-            EXPECT_FALSE(t.cell(1, skill * 5 + level).empty());
+    for (int skill = 0; skill < kSkillCount; ++skill)
+        for (int level = 0; level < kSkillRowsEach; ++level) {
+            EXPECT_EQ(t.cell(0, skillRow(skill, level)), t.cell(0, skillRow(skill, 0))) << "one name per skill";
+            EXPECT_FALSE(t.cell(1, skillRow(skill, level)).empty());
         }
     for (int counted : {0, 3, 4, 5, 7}) expectLevelsGrow(t, counted, false, 1.0f);
     for (int sized : {1, 2, 6}) expectLevelsGrow(t, sized, false, 1.0f);

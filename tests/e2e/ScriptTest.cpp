@@ -7,6 +7,7 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 
+#include "Scripts/core/SkillKinds.h"
 #include "tests/e2e/Run.h"
 
 using namespace xh::e2e;
@@ -51,16 +52,17 @@ TEST(ScriptTest, AgreementOnTheFirstRunIsRememberedByTheNext) {
 
 TEST(ScriptTest, BadLinesStopWithTheirNumberAndCodeTwo) {
     struct Case {
-        const char* line;
-        const char* message;
+        std::string line;
+        std::string message;
     };
+    const std::string pastLastSkill = "skill_level" + std::to_string(xh::kSkillCount);
     const Case cases[] = {
         {"jump 3", "line 2: unknown command"},
         {"wait soon", "line 2: wait: bad number"},
         {"call Nobody.btnPress 1", "line 2: unknown handler"},
         {"call Logo.btnPress", "line 2: Logo.btnPress needs an integer"},
         {"set no_such_key 1", "line 2: set: unknown profile key"},
-        {"set skill_level9 1", "line 2: set: unknown profile key 'skill_level9'"},
+        {"set " + pastLastSkill + " 1", "line 2: set: unknown profile key '" + pastLastSkill + "'"},
         {"set skill_level8 7", "line 2: set: 7 is outside 0..4 for skill_level8"},
         {"set total_money 99999999999", "line 2: set: 99999999999 is outside -1000000000..1000000000 for total_money"},
         {"call UI_Equip.btnEquip 100", "line 2: UI_Equip.btnEquip takes 0, 1, 2, 3, not 100"},

@@ -1,7 +1,12 @@
 // The battle's skill list, built from the learnt levels and the shipped skill table.
+#include <algorithm>
+#include <map>
+#include <vector>
+
 #include "Scripts/battle/SkillManager.h"
 #include "Scripts/core/App.h"
 #include "Scripts/core/CsvManager.h"
+#include "Scripts/core/SkillKinds.h"
 #include "tests/support/GameFixture.h"
 
 using namespace xh;
@@ -17,7 +22,7 @@ TEST_F(SkillManagerTest, NothingLearntMeansNoRecordsAndEveryLookupNone) {
     boot();
     skills().initGame();
     EXPECT_TRUE(skills().game_skill_list.empty());
-    for (int i = 0; i <= 8; ++i) EXPECT_EQ(skills().getGameSkillByIndex(i), nullptr) << i;
+    for (int i = 0; i < kSkillCount; ++i) EXPECT_EQ(skills().getGameSkillByIndex(i), nullptr) << i;
 }
 
 TEST_F(SkillManagerTest, LearntSkillsBecomeRecordsFromTheirRowsInIndexOrder) {
@@ -55,6 +60,22 @@ TEST_F(SkillManagerTest, EachBattleStartRebuildsTheList) {
     App::setSkillLevel(5, 0);
     skills().initGame();
     EXPECT_TRUE(skills().game_skill_list.empty());
+}
+
+// The attack casts its extra skills after the volley in the order 3, 4, 5, and a shot's first
+// hit places 1, 2, 6: the order in which their projectiles and effects take the random numbers.
+// A skill added later casts after them.
+TEST(SkillKinds, EachTriggerCastsItsSkillsInTheAttacksOrder) {
+    std::map<SkillTrigger, std::vector<int>> by;
+    for (const SkillKind& k : kSkillKinds) by[k.trigger].push_back(k.id);
+    auto first = [&](SkillTrigger t, size_t n) {
+        const std::vector<int>& ids = by[t];
+        return std::vector<int>(ids.begin(), ids.begin() + static_cast<std::ptrdiff_t>(std::min(n, ids.size())));
+    };
+    EXPECT_EQ(first(SkillTrigger::Volley, 2), (std::vector<int>{kSplitShot, kPiercing}));
+    EXPECT_EQ(first(SkillTrigger::PaidAttack, 3), (std::vector<int>{3, 4, 5}));
+    EXPECT_EQ(first(SkillTrigger::FirstHit, 3), (std::vector<int>{1, 2, 6}));
+    EXPECT_EQ(first(SkillTrigger::HeroStart, 1), (std::vector<int>{kSoulThrift}));
 }
 
 }  // namespace

@@ -1,15 +1,20 @@
-// The skills screen: 36 rows built from the template, learnt one level at a time by video.
+// The skills screen: four rows a skill built from the template, learnt one level at a time by
+// video, all of them on the screen.
 #include <gtest/gtest.h>
 
 #include "Scripts/core/CsvManager.h"
+#include "Scripts/core/SkillKinds.h"
 #include "Scripts/screens/ImgSkill.h"
 #include "Scripts/screens/UI_Skill.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/UiRect.h"
 #include "tests/Scripts/screens/ScreenFixture.h"
 
 using namespace xh;
 
 namespace {
+
+constexpr int kRows = kSkillCount * kSkillLevelsOffered;
 
 class SkillTest : public test::ScreenFixture {
 protected:
@@ -40,8 +45,8 @@ TEST_F(SkillTest, ANewPlayerSeesEverySkillReadyAtItsFirstLevel) {
     bootToHub();
     openSkills();
     auto r = rows();
-    ASSERT_EQ(r.size(), 36u);
-    for (int i = 0; i < 36; ++i) {
+    ASSERT_EQ(r.size(), static_cast<size_t>(kRows));
+    for (int i = 0; i < kRows; ++i) {
         const int skill = i / 4, level = i % 4;
         ImgSkill& row = *r[static_cast<size_t>(i)];
         EXPECT_EQ(row.skill_index, skill);
@@ -51,7 +56,28 @@ TEST_F(SkillTest, ANewPlayerSeesEverySkillReadyAtItsFirstLevel) {
         EXPECT_EQ(row.img_icon->sprite, "skill_icon_" + std::to_string(skill));
         EXPECT_EQ(row.img_open->sprite, "skill_open_" + std::to_string(skill));
     }
-    for (int skill = 0; skill < 9; ++skill) EXPECT_EQ(marks(skill), "o...") << skill;
+    for (int skill = 0; skill < kSkillCount; ++skill) EXPECT_EQ(marks(skill), "o...") << skill;
+}
+
+// However many skills there are, every row shows whole, under the title bar, on no other row.
+TEST_F(SkillTest, EveryRowLiesOnTheScreenBelowTheBarAndOnNoOther) {
+    bootToHub();
+    openSkills();
+    GameObject& screen = app().ui_skill->gameObject();
+    const Rect whole = boundsOf(layoutOf(screen));
+    const Rect bar = boundsOf(layoutOf(*screen.findChild("top_bar")));
+    auto overlap = [](const Rect& a, const Rect& b) {
+        return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
+    };
+    std::vector<Rect> bodies;
+    for (ImgSkill* row : rows()) bodies.push_back(boundsOf(layoutOf(*row->gameObject().findChild("body"))));
+    ASSERT_EQ(bodies.size(), static_cast<size_t>(kRows));
+    for (size_t i = 0; i < bodies.size(); ++i) {
+        const Rect& r = bodies[i];
+        EXPECT_TRUE(whole.contains(r.min()) && whole.contains(r.max())) << "row " << i << " leaves the screen";
+        EXPECT_FALSE(overlap(r, bar)) << "row " << i << " under the title bar";
+        for (size_t j = 0; j < i; ++j) EXPECT_FALSE(overlap(r, bodies[j])) << "rows " << j << " and " << i;
+    }
 }
 
 TEST_F(SkillTest, LevelsAreLearntStrictlyInOrder) {
@@ -96,9 +122,9 @@ TEST_F(SkillTest, ReopeningRebuildsTheListFromTheProfileAtTheTop) {
     run("click UI_Skill.btnClose\nclick UI_Main.btnMain 4\n");
     frames(1);
     std::vector<ImgSkill*> second = rows();
-    ASSERT_EQ(second.size(), 36u);
+    ASSERT_EQ(second.size(), static_cast<size_t>(kRows));
     EXPECT_EQ(app().ui_skill->sk_content->transform().localPosition(), Vec3(0, 0, 0));
-    EXPECT_EQ(app().ui_skill->sk_content->transform().childCount(), 36) << "the old rows are gone";
+    EXPECT_EQ(app().ui_skill->sk_content->transform().childCount(), kRows) << "the old rows are gone";
     EXPECT_NE(second[0], first[0]);
     EXPECT_EQ(marks(0), "xxo.");
 }
