@@ -178,6 +178,41 @@ void CrowdPass::warmStart() {
             bodies_[i].push = bodies_[i].warm * kWarmStart;
 }
 
+// One round over the given links: each pair sunk deeper than its reach is pushed apart.
+void CrowdPass::round(const uint32_t* links, size_t count) {
+    for (size_t k = 0; k < count; ++k) {
+        const Link& l = links_[links[k]];
+        Vec2& pa = places_[l.a];
+        Vec2& pb = places_[l.b];
+        const Vec2 d = pb - pa + l.offset;
+        const float dist2 = d.sqrLength();
+        if (dist2 >= l.reach * l.reach) continue;
+        const float dist = std::sqrt(dist2);
+        Vec2 normal;
+        if (dist > 1e-6f) {
+            normal = d / dist;
+        } else {
+            // Two on one spot (spawned together): part them along a direction of their own.
+            const float angle = static_cast<float>(l.seed % 6283u) * 1e-3f;
+            normal = {std::cos(angle), std::sin(angle)};
+        }
+        const Vec2 move = normal * (l.reach - dist);
+        pa -= move * l.shareA;
+        pb += move * l.shareB;
+    }
+}
+
+void CrowdPass::keepOutOfWalls() {
+    for (const Pair& p : nearWalls_) {
+        const Circle& c = circles_[p.a];
+        if (bodies_[c.body].invMass <= 0) continue;
+        Vec2& place = places_[c.body];
+        Vec2 normal;
+        const float depth = wallDepth(p.a, p.b, place + c.center, normal) - kSlop;
+        if (depth > 0) place += normal * depth;
+    }
+}
+
 void CrowdPass::solve() {
     findPairs();
     findWalls();
@@ -195,38 +230,15 @@ void CrowdPass::solve() {
     }
     places_.resize(bodies_.size());
     for (size_t i = 0; i < bodies_.size(); ++i) places_[i] = bodies_[i].at + bodies_[i].push;
-    for (int round = 0; round < kIterations; ++round) {
-        for (const Link& l : links_) {
-            Vec2& pa = places_[l.a];
-            Vec2& pb = places_[l.b];
-            const Vec2 d = pb - pa + l.offset;
-            const float dist2 = d.sqrLength();
-            if (dist2 >= l.reach * l.reach) continue;
-            const float dist = std::sqrt(dist2);
-            Vec2 normal;
-            if (dist > 1e-6f) {
-                normal = d / dist;
-            } else {
-                // Two on one spot (spawned together): part them along a direction of their own.
-                const float angle = static_cast<float>(l.seed % 6283u) * 1e-3f;
-                normal = {std::cos(angle), std::sin(angle)};
-            }
-            const Vec2 move = normal * (l.reach - dist);
-            pa -= move * l.shareA;
-            pb += move * l.shareB;
-        }
-        for (size_t i = 0; i < bodies_.size(); ++i) bodies_[i].push = places_[i] - bodies_[i].at;
-        for (const Pair& p : nearWalls_) {
-            Body& body = bodies_[circles_[p.a].body];
-            Vec2 normal;
-            const float depth = wallDepth(p.a, p.b, centre(p.a), normal) - kSlop;
-            if (depth > 0) body.push += normal * depth;
-        }
-        if (!nearWalls_.empty())
-            for (size_t i = 0; i < bodies_.size(); ++i) places_[i] = bodies_[i].at + bodies_[i].push;
+    all_.resize(links_.size());
+    for (uint32_t i = 0; i < all_.size(); ++i) all_[i] = i;
+    for (int r = 0; r < kIterations; ++r) {
+        round(all_.data(), all_.size());
+        keepOutOfWalls();
     }
-    for (size_t i = 0; i < bodies_.size(); ++i) bodies_[i].push = places_[i] - bodies_[i].at;
-    for (Body& b : bodies_) {
+    for (size_t i = 0; i < bodies_.size(); ++i) {
+        Body& b = bodies_[i];
+        b.push = places_[i] - b.at;
         const float len = b.push.length();
         if (len > kMaxPush)
             b.push = b.push * (kMaxPush / len);

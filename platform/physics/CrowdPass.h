@@ -47,18 +47,21 @@ public:
     // Circle pairs close enough to be looked at in the last solve.
     size_t pairCount() const { return pairs_.size(); }
 
-    // Iterations over the pairs, and the longest push a body gets in one step.
+    // Rounds over the pairs.
     static constexpr int kIterations = 6;
+    // The longest push a body gets in one step.
     static constexpr float kMaxPush = 0.25f;
     // Members may overlap this much, as Box2D lets its contacts sink a little.
     static constexpr float kSlop = 0.005f;
     // Share of its last push a pressed body starts from.
-    static constexpr float kWarmStart = 0.8f;
+    static constexpr float kWarmStart = 1.0f;
 
 private:
     void findPairs();
     void findWalls();
     void warmStart();
+    void round(const uint32_t* links, size_t count);
+    void keepOutOfWalls();
     float wallDepth(uint32_t circle, uint32_t wall, Vec2 p, Vec2& normal) const;
     Vec2 centre(uint32_t circle) const {
         const Circle& c = circles_[circle];
@@ -93,6 +96,7 @@ private:
     std::vector<uint8_t> pressed_;
     std::vector<Vec2> centres_;
     std::vector<uint32_t> cellStart_, cellItems_, cursor_;
+    std::vector<uint32_t> all_;  // links of a round
 };
 
 }  // namespace xh
