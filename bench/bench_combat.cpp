@@ -317,18 +317,19 @@ struct PackedBattle {
         for (EnemyGame* e : enemies) s += e->enemy_hp;
         return s;
     }
-    // rings: volleys to fire first, to bring the shots up to the target (counted before the
-    // frame is timed).
-    void frame(int rings) {
-        for (int i = 0; i < rings; ++i) {
+    // missing: shots to fire first, in rings of up to kRing, to bring the shots back up to the
+    // target (counted before the frame is timed).
+    void frame(int missing) {
+        while (missing > 0) {
             SkillAll ring;
             ring.sk_index = 4;
-            ring.skill_value[0] = kRing;
+            ring.skill_value[0] = static_cast<float>(std::min(missing, kRing));
             ui->addSkill4_bullet(ring);
+            missing -= kRing;
         }
         world.frame(Time::kFixedDeltaTime);
     }
-    int ringsWanted(int shots) const { return std::max(0, (shots - heroShots(*ui)) / kRing); }
+    int missingShots(int shots) const { return std::max(0, shots - heroShots(*ui)); }
 };
 
 // Raw Box2D: the same crowd with nothing of ours around it.
@@ -468,13 +469,13 @@ void Packed(benchmark::State& state) {
             }
             rawHits += static_cast<double>(crowd.hits);
         }
-        for (int i = 0; i < kPackedWarmup; ++i) battle->frame(battle->ringsWanted(s));
+        for (int i = 0; i < kPackedWarmup; ++i) battle->frame(battle->missingShots(s));
         state.ResumeTiming();
         for (int i = 0; i < kPackedMeasured; ++i) {
             long long before = battle->life();
-            const int rings = battle->ringsWanted(s);
+            const int missing = battle->missingShots(s);
             auto t0 = Clock::now();
-            battle->frame(rings);
+            battle->frame(missing);
             step.push_back(ms(Clock::now() - t0));
             hits += static_cast<double>(before - battle->life());
             contacts += b2.GetContactCount();
@@ -512,11 +513,11 @@ void Packed(benchmark::State& state) {
 
 BENCHMARK(Packed)
     ->ArgNames({"enemies", "shots", "pass"})
-    ->Args({500, 200, 1})
+    ->Args({500, 250, 1})
     ->Args({1000, 500, 1})
     ->Args({2000, 1000, 1})
     ->Args({4000, 2000, 1})
-    ->Args({500, 200, 0})
+    ->Args({500, 250, 0})
     ->Args({1000, 500, 0})
     ->Args({2000, 1000, 0})
     ->Args({4000, 2000, 0})

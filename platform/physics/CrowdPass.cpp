@@ -9,8 +9,6 @@ namespace xh {
 
 namespace {
 
-// Pairs are kept when this close, so that pushes within the step still see their neighbours.
-constexpr float kMargin = 0.05f;
 // Pushes shorter than this are none.
 constexpr float kLeast = 1e-5f;
 // A body sunk deeper than this into another or a wall, where the step would put it, is pressed.
@@ -158,8 +156,8 @@ void CrowdPass::findPairs() {
 }
 
 // Bodies still pressed into a neighbour or a wall where the step would put them start from
-// most of their last push; the others start from none, so a crowd that has come apart does
-// not drift on.
+// their last push; the others start from none, so a crowd that has come apart does not drift
+// on.
 void CrowdPass::warmStart() {
     pressed_.assign(bodies_.size(), 0);
     for (const Pair& p : pairs_) {

@@ -30,9 +30,10 @@ public:
 
     void clear();
     // lastPush: the body's push in the last step, if it took part. A crowd pressing on a wall or
-    // round a hero needs much the same push step after step; a pressed body starts from most of
-    // it (as Box2D's contacts start from their last impulses), or a few rounds from nothing
-    // would let the crowd sink in.
+    // round a hero needs much the same push step after step; a pressed body starts from all of
+    // it (as Box2D's contacts start from their last impulses). A few rounds from nothing, or
+    // from part of it, would let a deep crowd sink in: the pressure of every row behind must
+    // reach the front within the step.
     uint32_t addBody(Vec2 at, float invMass, Vec2 lastPush = {});
     void addCircle(uint32_t body, Vec2 center, float radius);
     // A fixed convex outline in world space, counter-clockwise, with its outward normals.
@@ -53,7 +54,9 @@ public:
     static constexpr float kMaxPush = 0.25f;
     // Members may overlap this much, as Box2D lets its contacts sink a little.
     static constexpr float kSlop = 0.005f;
-    // Share of its last push a pressed body starts from.
+    // Pairs are kept when this close, so that pushes within the step still see their neighbours.
+    static constexpr float kMargin = 0.05f;
+    // Share of its last push a pressed body starts from: all of it.
     static constexpr float kWarmStart = 1.0f;
 
 private:
