@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/core/Assert.h"
+
 namespace xh {
 
 namespace {
@@ -25,11 +27,13 @@ void CrowdPass::clear() {
 }
 
 uint32_t CrowdPass::addBody(Vec2 at, float invMass, Vec2 lastPush) {
+    XH_ASSERT(invMass >= 0 && std::isfinite(invMass));
     bodies_.push_back({at, invMass, {}, lastPush});
     return static_cast<uint32_t>(bodies_.size() - 1);
 }
 
 void CrowdPass::addCircle(uint32_t body, Vec2 center, float radius) {
+    XH_ASSERT(body < bodies_.size());
     circles_.push_back({body, center, radius});
 }
 
@@ -242,6 +246,7 @@ void CrowdPass::solve() {
             b.push = b.push * (kMaxPush / len);
         else if (len < kLeast)
             b.push = {};  // rounding left over from pushes that cancel
+        XH_ASSERT(b.invMass > 0 || (b.push.x == 0 && b.push.y == 0));
     }
 }
 

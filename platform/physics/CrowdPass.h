@@ -4,6 +4,14 @@
 // the coming step would give them. The push is handed to Box2D as velocity for that step, so
 // walls and bodies outside the crowd still stop it, and taken back out afterwards: the crowd's
 // members keep the velocity they had of their own.
+//
+// What holds (asserted in debug builds where it is cheap):
+//   - Every circle names a body added before it; invMass is finite and not negative.
+//   - A pair is looked at when its circles, where the step would put them, lie within their
+//     radii plus kMargin; a body's push is at most kMaxPush; a body of invMass 0 is never pushed.
+//   - Between free bodies (no walls, none fixed, no push cut short) the pushes move the crowd's
+//     centre of mass nowhere: each pair moves its two apart in inverse proportion to mass.
+//   - The result depends only on the calls since clear(), in their order.
 #pragma once
 #include <cstdint>
 #include <vector>
