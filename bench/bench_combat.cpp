@@ -233,25 +233,30 @@ struct Overlaps {
 // ---- the packed crowd, ours against raw Box2D ------------------------------------------------
 //
 // The workload other engines are measured on, played inside our game: N pure chasers (the
-// first battle's two kinds, set to 2.5 u/s) spread over a 40 x 24 area crowd a standing,
-// invulnerable hero; piercing ring volleys (24 spinning shots, 10 u/s, gone at the edges of
-// the view) keep about S shots in flight. Enemies never die (hits take 1 of a huge life), so
-// the crowd stays at N and every hit shows its number.
+// first battle's two kinds, set to 2.5 u/s) spread over a 40 x 24 area inside battle 0's fence
+// crowd a standing, invulnerable hero; piercing ring volleys (up to 24 spinning shots, 10 u/s,
+// gone at the edges of the view) fired before each frame bring the shots back up to S. Enemies
+// never die (hits take 1 of a huge life), so the crowd stays at N and every hit shows its number.
 // The same crowd in raw Box2D 2.4, in the same process: one solid circle per enemy (same
-// radius, mass and damping) given its chase velocity every step, the hero's heavy circle, and
-// S sensor circles that touch only enemies, fired in rings and recycled at the view's edges.
+// radius, mass and damping) given its chase velocity every step, the hero's heavy circle where
+// our hero's body stands, a copy of our fence's fixtures, and S sensor circles that touch only
+// enemies, fired in rings and recycled at the view's edges.
 //   Packed/N/S/pass   pass 1: enemies kept apart by the physics' crowd pass, as the game plays;
 //                     pass 0: by Box2D contacts (the crowd layer switched off).
-//   counters (medians unless named p99):
+//   counters (over the 250 timed frames, medians unless named p99 or mean):
 //     step_ms, step_p99_ms   our whole fixed step (fixedUpdates, physics, contacts, numbers)
 //                            plus the frame's updates, as one 0.02 s frame
 //     raw_ms, raw_p99_ms     b2World::Step of the raw crowd, timed around the call
 //     ratio                  step_ms / raw_ms (both medians): below 1 is ahead of raw Box2D
-//     contacts, raw_contacts Box2D contacts held by our world / by the raw world, mean
-//     hits, raw_hits         shot-enemy contacts begun per step, mean (ours: hits taken)
-//     enemies, shots         alive in our battle, mean
-//     sink, sink_p99         depth of enemy pairs overlapping by more than 0.01 (median, p99 over
-//                            the pairs), sampled every 50 steps outside the timed frame
+//     contacts, raw_contacts Box2D contacts held by our world / by the raw world, mean per frame
+//     hits, raw_hits         shot-enemy contacts begun per frame, mean (ours: hits taken)
+//     enemies, shots         alive in our battle after each frame, mean over the frames
+//     fence                  fixtures of the fence copied into the raw world
+//     sink, sink_p99, deep_pairs_per_enemy, in_hero (ours) and the same with raw_ (raw Box2D):
+//                            as Swarm measures them, sampled every 50 frames outside the timed
+//                            frame and pooled: depths of the pairs overlapping by more than
+//                            0.001 (median, p99 over them), pairs deeper than 0.01 divided by
+//                            N x samples, enemies overlapping the hero per sample
 
 constexpr int kPackedWarmup = 150;
 constexpr int kPackedMeasured = 250;
