@@ -215,11 +215,17 @@ void SensorGrid::pairInCells(std::vector<Hit>& out) {
         }
         // A crowded cell (a volley just fired from one spot): by kinds of layers, so that
         // kinds that cannot meet, such as shots with shots, are never paired one by one.
-        order_.resize(k);
-        for (uint32_t i = 0; i < k; ++i) order_[i] = i;
         auto kind = [&](uint32_t i) { return uint32_t{cellBrief_[i].category} << 16 | cellBrief_[i].mask; };
-        std::sort(order_.begin(), order_.end(),
-                  [&](uint32_t a, uint32_t b) { return kind(a) != kind(b) ? kind(a) < kind(b) : a < b; });
+        // By kind, each in the cell's order: a pass per kind, the kinds being few.
+        kindsHere_.clear();
+        for (uint32_t i = 0; i < k; ++i)
+            if (std::find(kindsHere_.begin(), kindsHere_.end(), kind(i)) == kindsHere_.end())
+                kindsHere_.push_back(kind(i));
+        std::sort(kindsHere_.begin(), kindsHere_.end());
+        order_.clear();
+        for (const uint32_t kd : kindsHere_)
+            for (uint32_t i = 0; i < k; ++i)
+                if (kind(i) == kd) order_.push_back(i);
         runs_.clear();
         for (uint32_t i = 0; i < k; ++i)
             if (i == 0 || kind(order_[i]) != kind(order_[i - 1])) runs_.push_back(i);
