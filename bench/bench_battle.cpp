@@ -10,6 +10,16 @@
 //                   enemy given the velocity its chase asks for
 // The crowd forms over 400 steps before timing starts. Counters: p50/p99 in ms, live enemies,
 // Box2D contacts, projectiles in flight.
+//   Practice/N      the practice battle (101) as played: the autopilot plays a trained,
+//                   invulnerable hero; N ordinary enemies are kept alive as `crowd N` keeps
+//                   them (the fallen replaced at the spawn area, the waves held), and the rest
+//                   of the battle runs as it would. 600 frames of 0.02 s played first, 300 timed.
+//     step_ms, step_p99_ms  one 0.02 s frame holding one fixed step (every fixedUpdate, the
+//                           physics, the callbacks, the frame's updates), median / p99
+//     enemies     live enemies after each timed frame, mean over the frames
+//     awake       of those, the ones with their solid body on (not ambushers lying hidden)
+//     pressing    of those awake, the ones within 3 units of the hero
+//     per_awake_us  step_ms * 1000 / awake
 #include <benchmark/benchmark.h>
 #include <box2d/box2d.h>
 
@@ -19,17 +29,21 @@
 #include <vector>
 
 #include "Scripts/battle/EnemyGame.h"
+#include "Scripts/battle/SkillManager.h"
 #include "Scripts/battle/SpRole.h"
 #include "Scripts/battle/UI_Game.h"
 #include "Scripts/core/App.h"
+#include "Scripts/core/SkillKinds.h"
 #include "platform/anim/SkeletonAnimation.h"
 #include "platform/core/World.h"
 #include "platform/host/NativeHost.h"
+#include "platform/physics/Collider2D.h"
 #include "platform/physics/PhysicsSystem.h"
 #include "platform/physics/Rigidbody2D.h"
 #include "platform/prefs/PlayerPrefs.h"
 #include "scene/Game.h"
 #include "scene/ReturningPlayer.h"
+#include "scene/automation/Autopilot.h"
 
 namespace {
 
@@ -156,6 +170,86 @@ void Box2DStep(benchmark::State& state) {
 XH_CROWD(BattleStep);
 XH_CROWD(BattleFrame);
 XH_CROWD(Box2DStep);
+
+// ---- the practice battle as played ------------------------------------------------------------
+
+struct Practice {
+    HeadlessGame run{{.seed = 4242}};
+    World& world = run.world;
+    UI_Game* ui = nullptr;
+    int target;
+
+    explicit Practice(int n) : target(n) {
+        run.start();
+        // A well-trained hero with every attack skill at level 4, as bench_combat's battles.
+        const int values[8] = {5000, 3000, 40, 20, 0, 10, 45, 200};
+        for (int i = 0; i < 8; ++i) App::setBaseValue(i, values[i]);
+        for (const SkillKind& k : kSkillKinds) App::setSkillLevel(k.id, kSkillLevelsOffered);
+        App::game_battle_index = 101;
+        App::Instance()->startGame();
+        ui = UI_Game::Instance();
+        ui->sp_role->makeWuDi(0);
+        world.createObject("autopilot")->addComponent<Autopilot>();
+    }
+
+    // As `crowd N` keeps the field: the waves held, the fallen replaced at the spawn area.
+    void frame() {
+        ui->waves_held = true;
+        for (int n = ui->liveEnemyCount(); n < target; ++n) ui->addGameEnemy(n % 2, ui->getRandomPosition());
+        world.frame(kDt);
+    }
+
+    void count(double& enemies, double& awake, double& pressing) const {
+        const Vec2 hero = ui->sp_role->transform().position().xy();
+        for (Transform* t : ui->sp_layer->transform().children()) {
+            GameObject& go = t->gameObject();
+            auto* e = go.getComponent<EnemyGame>();
+            if (!e || go.isDestroying() || !go.activeInHierarchy()) continue;
+            enemies += 1;
+            auto* body = go.getComponent<CapsuleCollider2D>();
+            if (!body || !body->enabled()) continue;
+            awake += 1;
+            pressing += Vec2::distance(t->position().xy(), hero) < 3;
+        }
+    }
+};
+
+void PracticeAsPlayed(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    std::vector<double> ms;
+    double enemies = 0, awake = 0, pressing = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto practice = std::make_unique<Practice>(n);
+        for (int i = 0; i < 600; ++i) practice->frame();
+        state.ResumeTiming();
+        for (int i = 0; i < 300; ++i) {
+            ms.push_back(seconds([&] { practice->frame(); }) * 1e3);
+            practice->count(enemies, awake, pressing);
+        }
+        state.PauseTiming();
+        practice.reset();
+        App::resetBattleContext();
+        state.ResumeTiming();
+    }
+    const double k = static_cast<double>(ms.size());
+    std::sort(ms.begin(), ms.end());
+    state.counters["step_ms"] = ms[ms.size() / 2];
+    state.counters["step_p99_ms"] = ms[std::min(ms.size() - 1, ms.size() * 99 / 100)];
+    state.counters["enemies"] = enemies / k;
+    state.counters["awake"] = awake / k;
+    state.counters["pressing"] = pressing / k;
+    state.counters["per_awake_us"] = awake > 0 ? ms[ms.size() / 2] * 1000 / (awake / k) : 0;
+}
+
+BENCHMARK(PracticeAsPlayed)
+    ->Name("Practice")
+    ->ArgName("enemies")
+    ->Arg(500)
+    ->Arg(2000)
+    ->Arg(8000)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -24,6 +24,7 @@
 #include <chrono>
 #include <cmath>
 #include <memory>
+#include <random>
 #include <vector>
 
 #include "Scripts/battle/BulletGame.h"
@@ -37,6 +38,7 @@
 #include "platform/host/NativeHost.h"
 #include "platform/physics/Collider2D.h"
 #include "platform/physics/PhysicsSystem.h"
+#include "platform/physics/Rigidbody2D.h"
 #include "platform/prefs/PlayerPrefs.h"
 #include "scene/Game.h"
 #include "scene/ReturningPlayer.h"
@@ -189,28 +191,74 @@ BENCHMARK(BM_Battle)
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 
+// How solid a crowd is, measured as the swarm peer measures it: the overlap depth of every
+// pair of discs (r_a + r_b - centre distance) deeper than 0.001, the pairs deeper than 0.01,
+// and the discs overlapping the hero by more than 0.01.
+struct Disc {
+    Vec2 at;
+    float r;
+};
+
+struct Overlaps {
+    std::vector<float> depths;
+    long long deep = 0, inHero = 0, discs = 0;  // summed over the samples taken
+    int samples = 0;
+
+    void sample(std::vector<Disc> d, Disc hero) {
+        ++samples;
+        discs += static_cast<long long>(d.size());
+        float widest = 0;
+        for (const Disc& x : d) {
+            widest = std::max(widest, x.r);
+            if (Vec2::distance(x.at, hero.at) < x.r + hero.r - 0.01f) ++inHero;
+        }
+        std::sort(d.begin(), d.end(), [](const Disc& a, const Disc& b) { return a.at.x < b.at.x; });
+        for (size_t i = 0; i < d.size(); ++i)
+            for (size_t j = i + 1; j < d.size() && d[j].at.x - d[i].at.x < 2 * widest; ++j) {
+                const float depth = d[i].r + d[j].r - Vec2::distance(d[i].at, d[j].at);
+                if (depth > 0.001f) {
+                    depths.push_back(depth);
+                    deep += depth > 0.01f;
+                }
+            }
+    }
+    double at(double q) {
+        if (depths.empty()) return 0;
+        std::sort(depths.begin(), depths.end());
+        return depths[std::min(depths.size() - 1, static_cast<size_t>(static_cast<double>(depths.size()) * q))];
+    }
+    // Deep pairs per disc, over all samples.
+    double deepPerDisc() const { return discs ? static_cast<double>(deep) / static_cast<double>(discs) : 0; }
+    double inHeroPerSample() const { return samples ? static_cast<double>(inHero) / samples : 0; }
+};
+
 // ---- the packed crowd, ours against raw Box2D ------------------------------------------------
 //
 // The workload other engines are measured on, played inside our game: N pure chasers (the
-// first battle's two kinds, set to 2.5 u/s) spread over a 40 x 24 area crowd a standing,
-// invulnerable hero; piercing ring volleys (24 spinning shots, 10 u/s, gone at the edges of
-// the view) keep about S shots in flight. Enemies never die (hits take 1 of a huge life), so
-// the crowd stays at N and every hit shows its number.
+// first battle's two kinds, set to 2.5 u/s) spread over a 40 x 24 area inside battle 0's fence
+// crowd a standing, invulnerable hero; piercing ring volleys (up to 24 spinning shots, 10 u/s,
+// gone at the edges of the view) fired before each frame bring the shots back up to S. Enemies
+// never die (hits take 1 of a huge life), so the crowd stays at N and every hit shows its number.
 // The same crowd in raw Box2D 2.4, in the same process: one solid circle per enemy (same
-// radius, mass and damping) given its chase velocity every step, the hero's heavy circle, and
-// S sensor circles that touch only enemies, fired in rings and recycled at the view's edges.
+// radius, mass and damping) given its chase velocity every step, the hero's heavy circle where
+// our hero's body stands, a copy of our fence's fixtures, and S sensor circles that touch only
+// enemies, fired in rings and recycled at the view's edges.
 //   Packed/N/S/pass   pass 1: enemies kept apart by the physics' crowd pass, as the game plays;
 //                     pass 0: by Box2D contacts (the crowd layer switched off).
-//   counters (medians unless named p99):
+//   counters (over the 250 timed frames, medians unless named p99 or mean):
 //     step_ms, step_p99_ms   our whole fixed step (fixedUpdates, physics, contacts, numbers)
 //                            plus the frame's updates, as one 0.02 s frame
 //     raw_ms, raw_p99_ms     b2World::Step of the raw crowd, timed around the call
 //     ratio                  step_ms / raw_ms (both medians): below 1 is ahead of raw Box2D
-//     contacts, raw_contacts Box2D contacts held by our world / by the raw world, mean
-//     hits, raw_hits         shot-enemy contacts begun per step, mean (ours: hits taken)
-//     enemies, shots         alive in our battle, mean
-//     sink, sink_p99         depth of enemy pairs overlapping by more than 0.01 (median, p99 over
-//                            the pairs), sampled every 50 steps outside the timed frame
+//     contacts, raw_contacts Box2D contacts held by our world / by the raw world, mean per frame
+//     hits, raw_hits         shot-enemy contacts begun per frame, mean (ours: hits taken)
+//     enemies, shots         alive in our battle after each frame, mean over the frames
+//     fence                  fixtures of the fence copied into the raw world
+//     sink, sink_p99, deep_pairs_per_enemy, in_hero (ours) and the same with raw_ (raw Box2D):
+//                            as Swarm measures them, sampled every 50 frames outside the timed
+//                            frame and pooled: depths of the pairs overlapping by more than
+//                            0.001 (median, p99 over them), pairs deeper than 0.01 divided by
+//                            N x samples, enemies overlapping the hero per sample
 
 constexpr int kPackedWarmup = 150;
 constexpr int kPackedMeasured = 250;
@@ -257,24 +305,18 @@ struct PackedBattle {
             if (auto* e = t->gameObject().getComponent<EnemyGame>()) enemies.push_back(e);
     }
 
-    // How deep the crowd's bodies sink into one another: depths of the overlapping pairs.
-    void overlaps(std::vector<double>& depths) const {
-        struct Body {
-            Vec2 at;
-            float r;
-        };
-        std::vector<Body> bodies;
+    // How deep the crowd's bodies sink into one another and into the hero.
+    void overlaps(Overlaps& out) const {
+        std::vector<Disc> discs;
         for (EnemyGame* e : enemies) {
             auto* c = e->getComponent<CapsuleCollider2D>();
             const Vec3 p = e->transform().position(), sc = e->transform().localScale();
-            bodies.push_back({p.xy() + Vec2{c->offset().x * sc.x, c->offset().y * sc.y}, c->size().x * sc.x / 2});
+            discs.push_back({p.xy() + Vec2{c->offset().x * sc.x, c->offset().y * sc.y}, c->size().x * sc.x / 2});
         }
-        std::sort(bodies.begin(), bodies.end(), [](const Body& a, const Body& b) { return a.at.x < b.at.x; });
-        for (size_t i = 0; i < bodies.size(); ++i)
-            for (size_t j = i + 1; j < bodies.size() && bodies[j].at.x - bodies[i].at.x < 1.2f; ++j) {
-                const float d = bodies[i].r + bodies[j].r - Vec2::distance(bodies[i].at, bodies[j].at);
-                if (d > 0.01f) depths.push_back(d);
-            }
+        Transform& hero = ui->sp_role->transform();
+        const CircleCollider2D* body = ui->sp_role->getComponent<CircleCollider2D>();
+        const float r = body ? body->radius() * std::fabs(hero.localScale().x) : 0;
+        out.sample(std::move(discs), {hero.position().xy() + (body ? body->offset() : Vec2{}), r});
     }
 
     long long life() const {
@@ -282,16 +324,19 @@ struct PackedBattle {
         for (EnemyGame* e : enemies) s += e->enemy_hp;
         return s;
     }
-    // fire: room for another ring (counted before the frame is timed).
-    void frame(bool fire) {
-        if (fire) {
+    // missing: shots to fire first, in rings of up to kRing, to bring the shots back up to the
+    // target (counted before the frame is timed).
+    void frame(int missing) {
+        while (missing > 0) {
             SkillAll ring;
             ring.sk_index = 4;
-            ring.skill_value[0] = kRing;
+            ring.skill_value[0] = static_cast<float>(std::min(missing, kRing));
             ui->addSkill4_bullet(ring);
+            missing -= kRing;
         }
         world.frame(Time::kFixedDeltaTime);
     }
+    int missingShots(int shots) const { return std::max(0, shots - heroShots(*ui)); }
 };
 
 // Raw Box2D: the same crowd with nothing of ours around it.
@@ -304,18 +349,39 @@ struct RawCrowd : b2ContactListener {
     int fired = 0;
     Vec2 view{12.5f, 7};  // half the view: shots leaving it are fired again
 
-    static constexpr uint16 kEnemy = 1, kHero = 2, kShot = 4;
+    static constexpr uint16 kEnemy = 1, kHero = 2, kShot = 4, kWall = 8;
+    int fenceFixtures = 0;
 
-    RawCrowd(int n, int s, Random& rnd) {
+    // fence: the arena's fixed solids that enemies meet in our world, moved so that our hero
+    // stands at the origin.
+    RawCrowd(int n, int s, Random& rnd, b2World& fence, b2Vec2 origin) {
         world.SetAllowSleeping(false);
         world.SetContactListener(this);
+        for (b2Body* b = fence.GetBodyList(); b; b = b->GetNext()) {
+            if (b->GetType() != b2_staticBody) continue;
+            b2BodyDef bd;
+            bd.position = b->GetPosition() - origin;
+            bd.angle = b->GetAngle();
+            b2Body* copy = nullptr;
+            for (b2Fixture* f = b->GetFixtureList(); f; f = f->GetNext()) {
+                if (f->IsSensor() || !(f->GetFilterData().maskBits & layers::kEnemyBody)) continue;
+                if (!copy) copy = world.CreateBody(&bd);
+                b2FixtureDef fd;
+                fd.shape = f->GetShape();
+                fd.friction = f->GetFriction();
+                fd.filter.categoryBits = kWall;
+                fd.filter.maskBits = kEnemy;
+                copy->CreateFixture(&fd);
+                ++fenceFixtures;
+            }
+        }
         hero = circle(b2_dynamicBody, {0, 0}, 0.3f, 40, 12, false, kHero, kEnemy);
         for (int i = 0; i < n; ++i) {
             // The two kinds of the first battle, alternating, as in ours.
             float r = i % 2 ? 0.36f * 1.4f : 0.3f * 1.15f;
             float m = i % 2 ? 2.0f : 1.0f;
             b2Vec2 at(rnd.range(-kAreaW / 2, kAreaW / 2), rnd.range(-kAreaH / 2, kAreaH / 2));
-            enemies.push_back(circle(b2_dynamicBody, at, r, m, 6, false, kEnemy, kEnemy | kHero | kShot));
+            enemies.push_back(circle(b2_dynamicBody, at, r, m, 6, false, kEnemy, kEnemy | kHero | kShot | kWall));
         }
         for (int i = 0; i < s; ++i) {
             shots.push_back(circle(b2_dynamicBody, {0, 0}, 0.24f, 1, 0, true, kShot, kEnemy));
@@ -358,6 +424,13 @@ struct RawCrowd : b2ContactListener {
 
     void BeginContact(b2Contact* c) override { hits += c->GetFixtureA()->IsSensor() || c->GetFixtureB()->IsSensor(); }
 
+    void overlaps(Overlaps& out) const {
+        std::vector<Disc> discs;
+        auto at = [](const b2Body* b) { return Vec2{b->GetPosition().x, b->GetPosition().y}; };
+        for (b2Body* e : enemies) discs.push_back({at(e), e->GetFixtureList()->GetShape()->m_radius});
+        out.sample(std::move(discs), {at(hero), hero->GetFixtureList()->GetShape()->m_radius});
+    }
+
     double step() {
         b2Vec2 h = hero->GetPosition();
         for (b2Body* e : enemies) {
@@ -380,36 +453,42 @@ void Packed(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
     const int s = static_cast<int>(state.range(1));
     const bool crowdPass = state.range(2) != 0;
-    std::vector<double> step, raw, depths;
-    double contacts = 0, rawContacts = 0, hits = 0, rawHits = 0, enemies = 0, shots = 0;
+    std::vector<double> step, raw;
+    Overlaps ours, theirs;
+    double contacts = 0, rawContacts = 0, hits = 0, rawHits = 0, enemies = 0, shots = 0, fence = 0;
     for (auto _ : state) {
         state.PauseTiming();
+        auto battle = std::make_unique<PackedBattle>(n, crowdPass);
+        b2World& b2 = PhysicsSystem::of(battle->world).box2d();
+        battle->frame(0);  // the fence is built in the first step
         {
             Random rnd(99);
-            RawCrowd crowd(n, s, rnd);
+            // The raw hero stands where our hero's body is.
+            const Vec2 hero = battle->ui->sp_role->transform().position().xy() + Vec2{0, 0.3f};
+            RawCrowd crowd(n, s, rnd, b2, b2Vec2(hero.x, hero.y));
+            fence = crowd.fenceFixtures;
             for (int i = 0; i < kPackedWarmup; ++i) crowd.step();
             crowd.hits = 0;
             for (int i = 0; i < kPackedMeasured; ++i) {
                 raw.push_back(crowd.step());
                 rawContacts += crowd.world.GetContactCount();
+                if (i % 50 == 49) crowd.overlaps(theirs);
             }
             rawHits += static_cast<double>(crowd.hits);
         }
-        auto battle = std::make_unique<PackedBattle>(n, crowdPass);
-        for (int i = 0; i < kPackedWarmup; ++i) battle->frame(heroShots(*battle->ui) + kRing <= s);
-        b2World& b2 = PhysicsSystem::of(battle->world).box2d();
+        for (int i = 0; i < kPackedWarmup; ++i) battle->frame(battle->missingShots(s));
         state.ResumeTiming();
         for (int i = 0; i < kPackedMeasured; ++i) {
             long long before = battle->life();
-            const bool fire = heroShots(*battle->ui) + kRing <= s;
+            const int missing = battle->missingShots(s);
             auto t0 = Clock::now();
-            battle->frame(fire);
+            battle->frame(missing);
             step.push_back(ms(Clock::now() - t0));
             hits += static_cast<double>(before - battle->life());
             contacts += b2.GetContactCount();
             enemies += battle->ui->liveEnemyCount();
             shots += heroShots(*battle->ui);
-            if (i % 50 == 49) battle->overlaps(depths);
+            if (i % 50 == 49) battle->overlaps(ours);
         }
         state.PauseTiming();
         battle.reset();
@@ -428,22 +507,192 @@ void Packed(benchmark::State& state) {
     state.counters["raw_hits"] = rawHits / k;
     state.counters["enemies"] = enemies / k;
     state.counters["shots"] = shots / k;
-    if (!depths.empty()) {
-        state.counters["sink"] = median(depths);
-        state.counters["sink_p99"] = p99(depths);
-    }
+    state.counters["fence"] = fence;
+    state.counters["sink"] = ours.at(0.5);
+    state.counters["sink_p99"] = ours.at(0.99);
+    state.counters["deep_pairs_per_enemy"] = ours.deepPerDisc();
+    state.counters["in_hero"] = ours.inHeroPerSample();
+    state.counters["raw_sink"] = theirs.at(0.5);
+    state.counters["raw_sink_p99"] = theirs.at(0.99);
+    state.counters["raw_deep_pairs_per_enemy"] = theirs.deepPerDisc();
+    state.counters["raw_in_hero"] = theirs.inHeroPerSample();
 }
 
 BENCHMARK(Packed)
     ->ArgNames({"enemies", "shots", "pass"})
-    ->Args({500, 200, 1})
+    ->Args({500, 250, 1})
     ->Args({1000, 500, 1})
     ->Args({2000, 1000, 1})
     ->Args({4000, 2000, 1})
-    ->Args({500, 200, 0})
+    ->Args({500, 250, 0})
     ->Args({1000, 500, 0})
     ->Args({2000, 1000, 0})
     ->Args({4000, 2000, 0})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+
+// ---- the peers' swarm, through our engine --------------------------------------------------
+//
+// Exactly the raw Box2D peer's workload (box2d-swarm, run as `swarm N N/2 1 1 0`, and for 8,000
+// and up as `swarm N N/2 1 1 0 1600 300 4`), built the way the game builds things: GameObjects
+// with Rigidbody2D and Collider2D, enemies kept apart by the crowd pass, shots as trigger bodies
+// whose onTriggerEnter2D marks a hit, spent shots destroyed and fired anew as new objects.
+// N enemies (dynamic, r 0.3) start uniformly in the field (40 x 24, sides x 4 from 8,000) and
+// chase the standing hero (static, r 0.5) at 2.5 u/s, given as velocity; N/2 sensor shots
+// (r 0.15, 12 u/s, random heading from the hero) touch only enemies and are fired again when
+// they hit one or leave the field. 100 warm-up steps and 300 timed (1,600 warm-up from 8,000,
+// enough for the crowd to reach the hero).
+//   Swarm/N   one 0.02 s frame holding one fixed step: every fixedUpdate (the chase, the
+//             launcher), the physics step with its callbacks, the destroys, the frame's updates
+//   counters:
+//     step_ms, step_p99_ms   that frame's wall time, median / p99 over the 300 timed frames
+//     us_per_enemy           step_ms * 1000 / N
+//     shots                  shots in the world in each timed frame (spent ones are fired anew at
+//                            the start of the next), mean over the frames
+//     hits                   shots spent on an enemy per timed frame, mean
+//     sink, sink_p99         after the last frame, as the peer measures it: overlap depth
+//                            (0.6 - centre distance) of enemy pairs overlapping by more than
+//                            0.001, median / p99 over those pairs
+//     deep_pairs_per_enemy   enemy pairs overlapping by more than 0.01, divided by N
+//     in_hero                enemies overlapping the hero (centre within 0.79 of it)
+
+constexpr uint16_t kSwarmHero = 0x1, kSwarmEnemy = 0x2, kSwarmShot = 0x4;
+constexpr float kSwarmEnemyRadius = 0.3f, kSwarmHeroRadius = 0.5f, kSwarmShotRadius = 0.15f;
+
+class SwarmChaser : public Component {
+public:
+    void fixedUpdate() override {
+        const Vec2 d = hero_ - body_->position();
+        const float len = d.length();
+        body_->setVelocity(len > 1e-5f ? d * (2.5f / len) : Vec2{});
+    }
+    Rigidbody2D* body_ = nullptr;
+    Vec2 hero_{};
+};
+
+class SwarmShot : public Component {
+public:
+    void onTriggerEnter2D(Collider2D&) override { hit = true; }
+    bool hit = false;
+};
+
+// Fires the shots and fires again those that hit or left the field.
+class SwarmLauncher : public Component {
+public:
+    void fixedUpdate() override {
+        for (size_t i = 0; i < shots.size(); ++i) {
+            SwarmShot* s = shots[i];
+            const Vec2 p = s->transform().position().xy();
+            if (!s->hit && std::fabs(p.x) <= half.x && std::fabs(p.y) <= half.y) continue;
+            hits += s->hit;
+            world().destroy(&s->gameObject());
+            shots[i] = fire();
+        }
+    }
+    SwarmShot* fire() {
+        const float a = heading(*rng);
+        GameObject* go = world().createObject("shot", &gameObject());
+        auto* rb = go->addComponent<Rigidbody2D>();
+        auto* c = go->addComponent<CircleCollider2D>(kSwarmShotRadius);
+        c->setTrigger(true);
+        c->setLayer(kSwarmShot, kSwarmEnemy);
+        rb->setVelocity({12 * std::cos(a), 12 * std::sin(a)});
+        return go->addComponent<SwarmShot>();
+    }
+    // Shots in the world for the step just run, those spent in it included (fired anew in the
+    // next step, as the peer does).
+    int alive() const {
+        int n = 0;
+        for (const SwarmShot* s : shots) n += !s->gameObject().isDestroying();
+        return n;
+    }
+    std::mt19937* rng = nullptr;  // the swarm's, shared with the spawns as in the peer
+    std::uniform_real_distribution<float> heading{0, 6.2831853f};
+    std::vector<SwarmShot*> shots;
+    Vec2 half;
+    long long hits = 0;
+};
+
+struct Swarm {
+    World world{1};
+    std::mt19937 rng{1};
+    std::vector<Rigidbody2D*> enemies;
+    SwarmLauncher* launcher = nullptr;
+
+    Swarm(int n, int m, float scale) {
+        PhysicsSystem::of(world).setCrowdLayers(kSwarmEnemy);
+        GameObject* hero = world.createObject("hero");
+        hero->addComponent<Rigidbody2D>(BodyType::Static);
+        hero->addComponent<CircleCollider2D>(kSwarmHeroRadius)->setLayer(kSwarmHero, kSwarmEnemy);
+        GameObject* layer = world.createObject("enemies");
+        std::uniform_real_distribution<float> ux(-20 * scale, 20 * scale), uy(-12 * scale, 12 * scale);
+        for (int i = 0; i < n; ++i) {
+            GameObject* e = world.createObject("enemy", layer);
+            const float x = ux(rng);
+            e->transform().setPosition(Vec2{x, uy(rng)});
+            enemies.push_back(e->addComponent<Rigidbody2D>());
+            e->addComponent<CircleCollider2D>(kSwarmEnemyRadius)->setLayer(kSwarmEnemy, layer::kAll);
+            e->addComponent<SwarmChaser>()->body_ = enemies.back();
+        }
+        GameObject* gun = world.createObject("shots");
+        launcher = gun->addComponent<SwarmLauncher>();
+        launcher->rng = &rng;
+        launcher->half = {20 * scale, 12 * scale};
+        for (int i = 0; i < m; ++i) launcher->shots.push_back(launcher->fire());
+    }
+
+    void solid(Overlaps& out) const {
+        std::vector<Disc> discs;
+        for (const Rigidbody2D* rb : enemies) discs.push_back({rb->position(), kSwarmEnemyRadius});
+        out.sample(std::move(discs), {{0, 0}, kSwarmHeroRadius});
+    }
+};
+
+void Swarm(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    const bool big = n >= 8000;
+    const int warm = big ? 1600 : 100, measured = 300;
+    std::vector<double> step;
+    double shots = 0, hits = 0;
+    Overlaps solid;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto swarm = std::make_unique<struct Swarm>(n, n / 2, big ? 4.0f : 1.0f);
+        for (int i = 0; i < warm; ++i) swarm->world.frame(Time::kFixedDeltaTime);
+        swarm->launcher->hits = 0;
+        state.ResumeTiming();
+        for (int i = 0; i < measured; ++i) {
+            auto t0 = Clock::now();
+            swarm->world.frame(Time::kFixedDeltaTime);
+            step.push_back(ms(Clock::now() - t0));
+            shots += swarm->launcher->alive();
+        }
+        hits += static_cast<double>(swarm->launcher->hits);
+        state.PauseTiming();
+        swarm->solid(solid);
+        swarm.reset();
+        state.ResumeTiming();
+    }
+    const double k = static_cast<double>(step.size());
+    state.counters["step_ms"] = median(step);
+    state.counters["step_p99_ms"] = p99(step);
+    state.counters["us_per_enemy"] = median(step) * 1000 / n;
+    state.counters["shots"] = shots / k;
+    state.counters["hits"] = hits / k;
+    state.counters["sink"] = solid.at(0.5);
+    state.counters["sink_p99"] = solid.at(0.99);
+    state.counters["deep_pairs_per_enemy"] = solid.deepPerDisc();
+    state.counters["in_hero"] = solid.inHeroPerSample();
+}
+
+BENCHMARK(Swarm)
+    ->ArgName("enemies")
+    ->Arg(500)
+    ->Arg(1000)
+    ->Arg(2000)
+    ->Arg(4000)
+    ->Arg(8000)
+    ->Arg(16000)
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 

@@ -140,11 +140,19 @@ void World::flushDestroyed() {
         for (auto& c : go->components_) c->kill();
         go->die();
     }
-    // Detach from surviving parents, then free.
+    // Detach from surviving parents, then free. Each such parent's children are filtered once,
+    // however many of them go: a layer of thousands of shots loses hundreds in a step.
+    std::vector<Transform*> parents;
     for (GameObject* go : doomed) {
         Transform* p = go->transform().parent();
-        if (p && !seen.count(&p->gameObject())) p->detachChild(&go->transform());
+        if (p && !seen.count(&p->gameObject())) parents.push_back(p);
     }
+    std::sort(parents.begin(), parents.end());
+    parents.erase(std::unique(parents.begin(), parents.end()), parents.end());
+    for (Transform* p : parents)
+        std::erase_if(p->children_, [&](const Transform* t) {
+            return t->owner_.isDestroying() && seen.count(&t->owner_) > 0;  // the doomed are marked
+        });
     // Leave holes where the doomed sat; the step loops skip them and compaction is occasional,
     // so a flush costs what it removes, not what the world holds.
     // Thousands of starts may wait (those hidden from the start): the doomed among them leave

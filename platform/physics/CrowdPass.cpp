@@ -5,12 +5,12 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/core/Assert.h"
+
 namespace xh {
 
 namespace {
 
-// Pairs are kept when this close, so that pushes within the step still see their neighbours.
-constexpr float kMargin = 0.05f;
 // Pushes shorter than this are none.
 constexpr float kLeast = 1e-5f;
 // A body sunk deeper than this into another or a wall, where the step would put it, is pressed.
@@ -27,11 +27,13 @@ void CrowdPass::clear() {
 }
 
 uint32_t CrowdPass::addBody(Vec2 at, float invMass, Vec2 lastPush) {
+    XH_ASSERT(invMass >= 0 && std::isfinite(invMass));
     bodies_.push_back({at, invMass, {}, lastPush});
     return static_cast<uint32_t>(bodies_.size() - 1);
 }
 
 void CrowdPass::addCircle(uint32_t body, Vec2 center, float radius) {
+    XH_ASSERT(body < bodies_.size());
     circles_.push_back({body, center, radius});
 }
 
@@ -158,8 +160,8 @@ void CrowdPass::findPairs() {
 }
 
 // Bodies still pressed into a neighbour or a wall where the step would put them start from
-// most of their last push; the others start from none, so a crowd that has come apart does
-// not drift on.
+// their last push; the others start from none, so a crowd that has come apart does not drift
+// on.
 void CrowdPass::warmStart() {
     pressed_.assign(bodies_.size(), 0);
     for (const Pair& p : pairs_) {
@@ -176,6 +178,41 @@ void CrowdPass::warmStart() {
     for (size_t i = 0; i < bodies_.size(); ++i)
         if (pressed_[i] && bodies_[i].warm.sqrLength() < 0.99f * kMaxPush * kMaxPush)
             bodies_[i].push = bodies_[i].warm * kWarmStart;
+}
+
+// One round over the given links: each pair sunk deeper than its reach is pushed apart.
+void CrowdPass::round(const uint32_t* links, size_t count) {
+    for (size_t k = 0; k < count; ++k) {
+        const Link& l = links_[links[k]];
+        Vec2& pa = places_[l.a];
+        Vec2& pb = places_[l.b];
+        const Vec2 d = pb - pa + l.offset;
+        const float dist2 = d.sqrLength();
+        if (dist2 >= l.reach * l.reach) continue;
+        const float dist = std::sqrt(dist2);
+        Vec2 normal;
+        if (dist > 1e-6f) {
+            normal = d / dist;
+        } else {
+            // Two on one spot (spawned together): part them along a direction of their own.
+            const float angle = static_cast<float>(l.seed % 6283u) * 1e-3f;
+            normal = {std::cos(angle), std::sin(angle)};
+        }
+        const Vec2 move = normal * (l.reach - dist);
+        pa -= move * l.shareA;
+        pb += move * l.shareB;
+    }
+}
+
+void CrowdPass::keepOutOfWalls() {
+    for (const Pair& p : nearWalls_) {
+        const Circle& c = circles_[p.a];
+        if (bodies_[c.body].invMass <= 0) continue;
+        Vec2& place = places_[c.body];
+        Vec2 normal;
+        const float depth = wallDepth(p.a, p.b, place + c.center, normal) - kSlop;
+        if (depth > 0) place += normal * depth;
+    }
 }
 
 void CrowdPass::solve() {
@@ -195,43 +232,21 @@ void CrowdPass::solve() {
     }
     places_.resize(bodies_.size());
     for (size_t i = 0; i < bodies_.size(); ++i) places_[i] = bodies_[i].at + bodies_[i].push;
-    for (int round = 0; round < kIterations; ++round) {
-        for (const Link& l : links_) {
-            Vec2& pa = places_[l.a];
-            Vec2& pb = places_[l.b];
-            const Vec2 d = pb - pa + l.offset;
-            const float dist2 = d.sqrLength();
-            if (dist2 >= l.reach * l.reach) continue;
-            const float dist = std::sqrt(dist2);
-            Vec2 normal;
-            if (dist > 1e-6f) {
-                normal = d / dist;
-            } else {
-                // Two on one spot (spawned together): part them along a direction of their own.
-                const float angle = static_cast<float>(l.seed % 6283u) * 1e-3f;
-                normal = {std::cos(angle), std::sin(angle)};
-            }
-            const Vec2 move = normal * (l.reach - dist);
-            pa -= move * l.shareA;
-            pb += move * l.shareB;
-        }
-        for (size_t i = 0; i < bodies_.size(); ++i) bodies_[i].push = places_[i] - bodies_[i].at;
-        for (const Pair& p : nearWalls_) {
-            Body& body = bodies_[circles_[p.a].body];
-            Vec2 normal;
-            const float depth = wallDepth(p.a, p.b, centre(p.a), normal) - kSlop;
-            if (depth > 0) body.push += normal * depth;
-        }
-        if (!nearWalls_.empty())
-            for (size_t i = 0; i < bodies_.size(); ++i) places_[i] = bodies_[i].at + bodies_[i].push;
+    all_.resize(links_.size());
+    for (uint32_t i = 0; i < all_.size(); ++i) all_[i] = i;
+    for (int r = 0; r < kIterations; ++r) {
+        round(all_.data(), all_.size());
+        keepOutOfWalls();
     }
-    for (size_t i = 0; i < bodies_.size(); ++i) bodies_[i].push = places_[i] - bodies_[i].at;
-    for (Body& b : bodies_) {
+    for (size_t i = 0; i < bodies_.size(); ++i) {
+        Body& b = bodies_[i];
+        b.push = places_[i] - b.at;
         const float len = b.push.length();
         if (len > kMaxPush)
             b.push = b.push * (kMaxPush / len);
         else if (len < kLeast)
             b.push = {};  // rounding left over from pushes that cancel
+        XH_ASSERT(b.invMass > 0 || (b.push.x == 0 && b.push.y == 0));
     }
 }
 

@@ -4,6 +4,14 @@
 // the coming step would give them. The push is handed to Box2D as velocity for that step, so
 // walls and bodies outside the crowd still stop it, and taken back out afterwards: the crowd's
 // members keep the velocity they had of their own.
+//
+// What holds (asserted in debug builds where it is cheap):
+//   - Every circle names a body added before it; invMass is finite and not negative.
+//   - A pair is looked at when its circles, where the step would put them, lie within their
+//     radii plus kMargin; a body's push is at most kMaxPush; a body of invMass 0 is never pushed.
+//   - Between free bodies (no walls, none fixed, no push cut short) the pushes move the crowd's
+//     centre of mass nowhere: each pair moves its two apart in inverse proportion to mass.
+//   - The result depends only on the calls since clear(), in their order.
 #pragma once
 #include <cstdint>
 #include <vector>
@@ -30,9 +38,10 @@ public:
 
     void clear();
     // lastPush: the body's push in the last step, if it took part. A crowd pressing on a wall or
-    // round a hero needs much the same push step after step; a pressed body starts from most of
-    // it (as Box2D's contacts start from their last impulses), or a few rounds from nothing
-    // would let the crowd sink in.
+    // round a hero needs much the same push step after step; a pressed body starts from all of
+    // it (as Box2D's contacts start from their last impulses). A few rounds from nothing, or
+    // from part of it, would let a deep crowd sink in: the pressure of every row behind must
+    // reach the front within the step.
     uint32_t addBody(Vec2 at, float invMass, Vec2 lastPush = {});
     void addCircle(uint32_t body, Vec2 center, float radius);
     // A fixed convex outline in world space, counter-clockwise, with its outward normals.
@@ -47,18 +56,23 @@ public:
     // Circle pairs close enough to be looked at in the last solve.
     size_t pairCount() const { return pairs_.size(); }
 
-    // Iterations over the pairs, and the longest push a body gets in one step.
+    // Rounds over the pairs.
     static constexpr int kIterations = 6;
+    // The longest push a body gets in one step.
     static constexpr float kMaxPush = 0.25f;
     // Members may overlap this much, as Box2D lets its contacts sink a little.
     static constexpr float kSlop = 0.005f;
-    // Share of its last push a pressed body starts from.
-    static constexpr float kWarmStart = 0.8f;
+    // Pairs are kept when this close, so that pushes within the step still see their neighbours.
+    static constexpr float kMargin = 0.05f;
+    // Share of its last push a pressed body starts from: all of it.
+    static constexpr float kWarmStart = 1.0f;
 
 private:
     void findPairs();
     void findWalls();
     void warmStart();
+    void round(const uint32_t* links, size_t count);
+    void keepOutOfWalls();
     float wallDepth(uint32_t circle, uint32_t wall, Vec2 p, Vec2& normal) const;
     Vec2 centre(uint32_t circle) const {
         const Circle& c = circles_[circle];
@@ -93,6 +107,7 @@ private:
     std::vector<uint8_t> pressed_;
     std::vector<Vec2> centres_;
     std::vector<uint32_t> cellStart_, cellItems_, cursor_;
+    std::vector<uint32_t> all_;  // links of a round
 };
 
 }  // namespace xh

@@ -31,6 +31,8 @@ bool fitsSquares(const b2AABB& box) {
 // Still entries of a kind that can meet at most this many moving entries are tested against
 // them directly.
 constexpr size_t kFewMoving = 8;
+// Cells holding more entries than this are paired by kinds of layers.
+constexpr uint32_t kFewInCell = 16;
 
 // Box2D's b2TestOverlap asks its general distance routine whether two shapes come within
 // 10 epsilon of each other. Circles against circles and polygons, which are nearly all the
@@ -139,6 +141,7 @@ void SensorGrid::sortIntoCells() {
     const size_t cells = static_cast<size_t>(f.nx) * static_cast<size_t>(f.ny);
     cellStart_.assign(cells + 1, 0);
     cellLayers_.assign(cells, 0);
+    cellTriggers_.assign(cells, 0);
     for (uint32_t i : moving_) {
         int x0, y0, x1, y1;
         if (f.span(entries_[i].box, x0, y0, x1, y1) > kMaxCellsPerEntry) {
@@ -150,6 +153,7 @@ void SensorGrid::sortIntoCells() {
             for (int x = x0; x <= x1; ++x) {
                 if (++cellStart_[f.at(x, y) + 1] == 2) busy_.push_back(static_cast<uint32_t>(f.at(x, y)));
                 cellLayers_[f.at(x, y)] |= entries_[i].category;
+                cellTriggers_[f.at(x, y)] |= static_cast<uint8_t>(entries_[i].trigger);
             }
     }
     for (size_t c = 1; c < cellStart_.size(); ++c) cellStart_[c] += cellStart_[c - 1];
@@ -168,7 +172,7 @@ void SensorGrid::sortIntoCells() {
     brief_.resize(entries_.size());
     for (uint32_t i : moving_) {
         const Entry& e = entries_[i];
-        brief_[i] = {e.category, e.mask, f.cx(e.box.lowerBound.x), f.cy(e.box.lowerBound.y)};
+        brief_[i] = {e.category, e.mask, f.cx(e.box.lowerBound.x), f.cy(e.box.lowerBound.y), e.trigger};
     }
 }
 
@@ -182,6 +186,8 @@ void SensorGrid::pair(uint32_t i, uint32_t j, std::vector<Hit>& out) const {
 void SensorGrid::pairInCells(std::vector<Hit>& out) {
     // Cells holding two or more moving entries.
     for (const uint32_t c : busy_) {
+        // A crowd's own pairs are solid, Box2D's: a cell without a trigger has none here.
+        if (!cellTriggers_[c]) continue;
         const int x = static_cast<int>(c % static_cast<uint32_t>(field_.nx)),
                   y = static_cast<int>(c / static_cast<uint32_t>(field_.nx));
         const uint32_t from = cellStart_[c], to = cellStart_[c + 1];
@@ -193,14 +199,48 @@ void SensorGrid::pairInCells(std::vector<Hit>& out) {
         for (uint32_t i = from; i < to; ++i) cellBrief_.push_back(brief_[cellItems_[i]]);
         const uint16_t here = cellLayers_[c];
         const uint32_t k = to - from;
-        for (uint32_t i = 0; i + 1 < k; ++i) {
-            const Brief bp = cellBrief_[i];
-            if (!(bp.mask & here)) continue;
-            for (uint32_t j = i + 1; j < k; ++j) {
-                const Brief& bq = cellBrief_[j];
-                if (!(bp.category & bq.mask) || !(bq.category & bp.mask)) continue;
-                if (std::max(bp.x, bq.x) != x || std::max(bp.y, bq.y) != y) continue;
-                pair(cellItems_[from + i], cellItems_[from + j], out);
+        auto consider = [&](uint32_t i, uint32_t j) {
+            const Brief& bp = cellBrief_[i];
+            const Brief& bq = cellBrief_[j];
+            if (!(bp.category & bq.mask) || !(bq.category & bp.mask) || !(bp.trigger || bq.trigger)) return;
+            if (std::max(bp.x, bq.x) != x || std::max(bp.y, bq.y) != y) return;
+            pair(cellItems_[from + i], cellItems_[from + j], out);
+        };
+        if (k <= kFewInCell) {
+            for (uint32_t i = 0; i + 1 < k; ++i) {
+                if (!(cellBrief_[i].mask & here)) continue;
+                for (uint32_t j = i + 1; j < k; ++j) consider(i, j);
+            }
+            continue;
+        }
+        // A crowded cell (a volley just fired from one spot): by kinds of layers, so that
+        // kinds that cannot meet, such as shots with shots, are never paired one by one.
+        auto kind = [&](uint32_t i) { return uint32_t{cellBrief_[i].category} << 16 | cellBrief_[i].mask; };
+        // By kind, each in the cell's order: a pass per kind, the kinds being few.
+        kindsHere_.clear();
+        for (uint32_t i = 0; i < k; ++i)
+            if (std::find(kindsHere_.begin(), kindsHere_.end(), kind(i)) == kindsHere_.end())
+                kindsHere_.push_back(kind(i));
+        std::sort(kindsHere_.begin(), kindsHere_.end());
+        order_.clear();
+        for (const uint32_t kd : kindsHere_)
+            for (uint32_t i = 0; i < k; ++i)
+                if (kind(i) == kd) order_.push_back(i);
+        runs_.clear();
+        for (uint32_t i = 0; i < k; ++i)
+            if (i == 0 || kind(order_[i]) != kind(order_[i - 1])) runs_.push_back(i);
+        runs_.push_back(k);
+        for (size_t g = 0; g + 1 < runs_.size(); ++g) {
+            const Brief& bg = cellBrief_[order_[runs_[g]]];
+            if (!(bg.mask & here)) continue;
+            for (size_t h = g; h + 1 < runs_.size(); ++h) {
+                const Brief& bh = cellBrief_[order_[runs_[h]]];
+                if (!(bg.category & bh.mask) || !(bh.category & bg.mask)) continue;
+                for (uint32_t i = runs_[g]; i < runs_[g + 1]; ++i)
+                    for (uint32_t j = g == h ? i + 1 : runs_[h]; j < runs_[h + 1]; ++j) {
+                        const uint32_t a = std::min(order_[i], order_[j]), b = std::max(order_[i], order_[j]);
+                        consider(a, b);
+                    }
             }
         }
     }

@@ -147,9 +147,12 @@ private:
     struct Brief {
         uint16_t category, mask;
         int x, y;  // the cell of the entry's lower corner
+        bool trigger;
     };
     std::vector<Brief> brief_, cellBrief_;
-    std::vector<uint16_t> cellLayers_;  // categories of the entries in each cell
+    std::vector<uint32_t> order_, runs_, kindsHere_;  // a crowded cell's entries by kind, and where each kind begins
+    std::vector<uint16_t> cellLayers_;                // categories of the entries in each cell
+    std::vector<uint8_t> cellTriggers_;               // whether a cell holds a trigger: pairs need one
     // For the still entries of one kind: the few moving entries they may meet, and their box.
     struct Kind {
         uint16_t category, mask;

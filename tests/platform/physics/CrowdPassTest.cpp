@@ -95,13 +95,137 @@ TEST(CrowdPassTest, APackedCrowdStaysApartOutOfTheWallsAndOffTheHero) {
                 }
             }
         }
-        // As Box2D lets a packed crowd sink a little (its own contacts sink as deep in the same
-        // crowd): about a tenth for nearly every pair, a quarter at worst, never through each other.
+        // As Box2D lets a packed crowd sink a little (its own contacts sink deeper in the same
+        // crowd): under a tenth for nearly every pair, a fifth at worst. A crowd whose pressed
+        // members lose part of their push from step to step sinks past both.
         std::sort(sunk.begin(), sunk.end());
         const float p99 = sunk.empty() ? 0 : sunk[sunk.size() * 99 / 100];
-        EXPECT_LT(p99, 0.15f);
-        EXPECT_LT(worstPair, 0.25f);
+        EXPECT_LT(p99, 0.08f);
+        EXPECT_LT(worstPair, 0.18f);
         EXPECT_LT(worstWall, 0.02f);
+    }
+}
+
+// A plain reference: every pair of circles looked at, and the same pushes repeated until
+// nothing moves.
+struct Reference {
+    struct Disc {
+        Vec2 at;
+        float r, invMass;
+    };
+    std::vector<Disc> discs;
+
+    size_t pairsWithin(float margin) const {
+        size_t n = 0;
+        for (size_t i = 0; i < discs.size(); ++i)
+            for (size_t j = i + 1; j < discs.size(); ++j)
+                n += (discs[i].at - discs[j].at).length() < discs[i].r + discs[j].r + margin;
+        return n;
+    }
+    float worstOverlap() const {
+        float worst = 0;
+        for (size_t i = 0; i < discs.size(); ++i)
+            for (size_t j = i + 1; j < discs.size(); ++j)
+                if (discs[i].invMass + discs[j].invMass > 0)  // two fixed ones stay as they are
+                    worst = std::max(worst, discs[i].r + discs[j].r - (discs[i].at - discs[j].at).length());
+        return worst;
+    }
+    void solve(int rounds) {
+        for (int r = 0; r < rounds; ++r)
+            for (size_t i = 0; i < discs.size(); ++i)
+                for (size_t j = i + 1; j < discs.size(); ++j) {
+                    Disc& a = discs[i];
+                    Disc& b = discs[j];
+                    const float w = a.invMass + b.invMass, reach = a.r + b.r - CrowdPass::kSlop;
+                    const Vec2 d = b.at - a.at;
+                    const float dist = d.length();
+                    if (w <= 0 || dist >= reach || dist < 1e-6f) continue;
+                    const Vec2 move = d * ((reach - dist) / dist);
+                    a.at -= move * (a.invMass / w);
+                    b.at += move * (b.invMass / w);
+                }
+    }
+};
+
+TEST(CrowdPassTest, OnRandomCrowdsItMatchesAPlainReference) {
+    struct Case {
+        const char* name;
+        int members;
+        float spread;      // members start in a square of this half side
+        float minR, maxR;  // radii drawn between these
+        bool outliers;     // a few far away, so the cells are coarsened
+        bool fixed;        // some never pushed
+    };
+    const Case cases[] = {
+        {"loose, one size", 150, 8, 0.3f, 0.3f, false, false},
+        {"loose, mixed sizes and weights", 150, 8, 0.15f, 0.6f, false, false},
+        {"far outliers coarsen the cells", 150, 8, 0.2f, 0.5f, true, false},
+        {"some fixed", 150, 8, 0.2f, 0.5f, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (unsigned seed = 1; seed <= 5; ++seed) {
+            std::mt19937 rng(seed);
+            std::uniform_real_distribution<float> in(-c.spread, c.spread), size(c.minR, c.maxR), weight(0.5f, 3),
+                unit(0, 1);
+            Reference ref;
+            CrowdPass pass;
+            // Sunk into one another at most 0.15, so that no push is cut short at kMaxPush.
+            while (ref.discs.size() < static_cast<size_t>(c.members)) {
+                Vec2 at{in(rng), in(rng)};
+                if (c.outliers && ref.discs.size() % 50 == 0) at = at * 400.0f;
+                const float r = size(rng);
+                const float invMass = c.fixed && unit(rng) < 0.2f ? 0 : 1 / weight(rng);
+                if (std::any_of(ref.discs.begin(), ref.discs.end(),
+                                [&](const Reference::Disc& d) { return d.r + r - (d.at - at).length() > 0.15f; }))
+                    continue;
+                ref.discs.push_back({at, r, invMass});
+                pass.addCircle(pass.addBody(at, invMass), {}, r);
+            }
+            const float before = ref.worstOverlap();
+            pass.solve();
+            // The cells find every pair the plain search finds.
+            EXPECT_EQ(pass.pairCount(), ref.pairsWithin(CrowdPass::kMargin));
+            // Pushes between free bodies move the crowd's centre of mass nowhere.
+            Reference after = ref;
+            Vec2 momentum{};
+            float mass = 0;
+            for (size_t i = 0; i < ref.discs.size(); ++i) {
+                const CrowdPass::Body& b = pass.bodies()[i];
+                after.discs[i].at = b.at + b.push;
+                if (b.invMass == 0) {
+                    EXPECT_EQ(b.push.x, 0);
+                    EXPECT_EQ(b.push.y, 0);
+                } else {
+                    ASSERT_LT(b.push.length(), CrowdPass::kMaxPush);
+                    momentum += b.push / b.invMass;
+                    mass += 1 / b.invMass;
+                }
+            }
+            if (!c.fixed) {
+                EXPECT_LT((momentum / mass).length(), 1e-4f);
+            }
+            // A few rounds come close to what the reference reaches when let run to the end.
+            ref.solve(400);
+            EXPECT_GT(before, 0.1f);  // the case has work to do
+            if (!c.fixed) {
+                EXPECT_LT(ref.worstOverlap(), 0.01f);  // one caught between fixed ones may stay
+            }
+            EXPECT_LT(after.worstOverlap(), std::max(0.05f, ref.worstOverlap() + 0.5f * before));
+            // and a few steps more, each from where the last left the crowd, reach it.
+            for (int step = 0; step < 4; ++step) {
+                std::vector<Vec2> last;
+                for (const CrowdPass::Body& b : pass.bodies()) last.push_back(b.push);
+                pass.clear();
+                for (size_t i = 0; i < after.discs.size(); ++i)
+                    pass.addCircle(pass.addBody(after.discs[i].at, after.discs[i].invMass, last[i]), {},
+                                   after.discs[i].r);
+                pass.solve();
+                for (size_t i = 0; i < after.discs.size(); ++i)
+                    after.discs[i].at = pass.bodies()[i].at + pass.bodies()[i].push;
+            }
+            EXPECT_LT(after.worstOverlap(), ref.worstOverlap() + 0.01f);
+        }
     }
 }
 
