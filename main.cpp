@@ -138,10 +138,7 @@ int play(const Options& opt) {
         if (opt.unpaced) setenv("SDL_RENDER_VSYNC", "0", 1);
         window = std::make_unique<xh::SdlWindow>(xh::WindowOptions{.title = xh::kWindowTitle});
         window->setIcon(opt.assets + "/icons/256.png");
-        auto sdl = std::make_unique<xh::SdlRenderer>(window->handle(), xh::FontLocator::find());
-        // Only a run that may save a picture pays for drawing each frame off-screen first.
-        sdl->setKeepFrames(!opt.script.empty() || !opt.screenshot.empty());
-        renderer = std::move(sdl);
+        renderer = std::make_unique<xh::SdlRenderer>(window->handle(), xh::FontLocator::find());
         host = std::make_unique<xh::DesktopHost>();
         deviceSeconds = steadySeconds() - windowFrom;
     }
@@ -227,7 +224,7 @@ int play(const Options& opt) {
     }
     if (!opt.screenshot.empty()) {
         std::string error;
-        if (opt.headless || !renderer->saveScreenshot(opt.screenshot, error)) {
+        if (opt.headless || !runner.screenshot(opt.screenshot, error)) {
             std::cerr << "xuanheng: cannot save " << opt.screenshot << ": "
                       << (opt.headless ? "no frame is drawn in headless mode" : error) << "\n";
             return code ? code : 1;

@@ -44,7 +44,6 @@ void BM_WindowFrame(benchmark::State& state) {
     xh::ScriptedHost host;
     xh::SdlWindow window;
     xh::SdlRenderer renderer(window.handle(), xh::FontLocator::find());
-    renderer.setKeepFrames(false);  // as in play: nothing is saved
     xh::GameOptions o;
     o.dataDir = XH_DEFAULT_DATA_DIR;
     o.assetDir = XH_DEFAULT_ASSET_DIR;

@@ -2,8 +2,10 @@
 // frame rate. Headless: fixed 1/60 s frames as fast as the machine goes, no window.
 #pragma once
 #include <functional>
+#include <string>
 #include <vector>
 
+#include "platform/app/FramePacer.h"
 #include "platform/input/InputEvent.h"
 
 namespace xh {
@@ -31,8 +33,13 @@ public:
     // (tests that drive the real window; players always keep the pacing).
     bool paced = true;
 
-    // One whole frame; false once quitting was requested (window closed, quit()).
+    // One whole frame; false once quitting was requested (window closed, quit()). Paced, it
+    // returns at the frame's deadline (see FramePacer).
     bool frame();
+    // Draws the world as it is once more, into a frame kept for the picture, and saves that as
+    // PNG: the renderer keeps no frame otherwise. The world does not advance. False, with the
+    // reason in `error`, when there is nothing to draw with or the picture cannot be saved.
+    bool screenshot(const std::string& path, std::string& error);
     // Runs until quit, or for `frames` frames when it is 0 or more.
     void run(long long frames = -1);
     void quit() { quit_ = true; }
@@ -72,6 +79,7 @@ private:
     std::vector<float> cpuTimes_;
     double firstPresentAt_ = 0;
     double last_ = -1;
+    FramePacer pacer_;
     bool quit_ = false;
 };
 

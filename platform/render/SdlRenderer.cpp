@@ -26,6 +26,17 @@ SDL_Color sdlColor(Color c) {
     return {c.r, c.g, c.b, c.a};
 }
 
+double triangleArea(const SDL_Vertex& a, const SDL_Vertex& b, const SDL_Vertex& c) {
+    const double cross = double(b.position.x - a.position.x) * double(c.position.y - a.position.y) -
+                         double(c.position.x - a.position.x) * double(b.position.y - a.position.y);
+    return 0.5 * std::fabs(cross);
+}
+
+// Whether a run filled `to` shows triangles meant to be filled `from` the same.
+bool shows(sdl::Fill to, sdl::Fill from) {
+    return to == from || to == sdl::Fill::Atlas || (to == sdl::Fill::Plain && from == sdl::Fill::Opaque);
+}
+
 }  // namespace
 
 bool SdlRenderer::Impl::check(int result, const char* call) {
@@ -63,21 +74,16 @@ void SdlRenderer::Impl::warmUp() {
     if (!atlasTexture) return;
     // Drivers make their shaders at the first draw of each kind and set the window's buffers up
     // at its first present, which takes a software rasterizer milliseconds each: do it all now
-    // with a triangle of each kind a frame draws (atlas triangles into the window and into an
-    // off-screen frame, that frame copied out) and a blank window, so the first frame does not
-    // wait for it.
+    // with a triangle of each fill a frame draws and a blank window, so the first frame does not
+    // wait for it. (A frame kept for a screenshot pays for its own off-screen texture.)
     SDL_Renderer* r = renderer.get();
     const SDL_Vertex tri[3] = {
         {{0, 0}, {0, 0, 0, 0}, {0, 0}}, {{1, 0}, {0, 0, 0, 0}, {0, 0}}, {{0, 1}, {0, 0, 0, 0}, {0, 0}}};
     check(SDL_RenderGeometry(r, atlasTexture.get(), tri, 3, nullptr, 0), "SDL_RenderGeometry");
-    sdl::TexturePtr target(SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, 4, 4));
-    if (target && SDL_SetRenderTarget(r, target.get()) == 0) {
-        check(SDL_SetTextureBlendMode(target.get(), SDL_BLENDMODE_NONE), "SDL_SetTextureBlendMode");
-        check(SDL_RenderGeometry(r, atlasTexture.get(), tri, 3, nullptr, 0), "SDL_RenderGeometry");
-        check(SDL_SetRenderTarget(r, nullptr), "SDL_SetRenderTarget");
-        const SDL_Rect one{0, 0, 1, 1};
-        check(SDL_RenderCopy(r, target.get(), nullptr, &one), "SDL_RenderCopy");
-    }
+    check(SDL_RenderGeometry(r, nullptr, tri, 3, nullptr, 0), "SDL_RenderGeometry");
+    check(SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_NONE), "SDL_SetRenderDrawBlendMode");
+    check(SDL_RenderGeometry(r, nullptr, tri, 3, nullptr, 0), "SDL_RenderGeometry");
+    check(SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND), "SDL_SetRenderDrawBlendMode");
     check(SDL_SetRenderDrawColor(r, 0, 0, 0, 255), "SDL_SetRenderDrawColor");
     check(SDL_RenderClear(r), "SDL_RenderClear");
     SDL_RenderPresent(r);
@@ -105,14 +111,59 @@ void SdlRenderer::Impl::makeRoomForPictures() {
     atlasStartedAt = frameNumber;
 }
 
+void SdlRenderer::Impl::addToRuns(sdl::Fill fill, size_t count, double pixels) {
+    using sdl::Fill;
+    const size_t first = batchIndices.size() - count;
+    if (!runs.empty()) {
+        sdl::Run* last = &runs.back();
+        // A small run before this one goes into the run before it when that shows it the same,
+        // or becomes part of this one when this one does.
+        if (last->fill != fill && last->pixels < sdl::kOwnCallPixels) {
+            if (runs.size() >= 2 && shows(runs[runs.size() - 2].fill, last->fill)) {
+                sdl::Run& before = runs[runs.size() - 2];
+                before.count += last->count;
+                before.pixels += last->pixels;
+                runs.pop_back();
+                last = &runs.back();
+            } else if (shows(fill, last->fill)) {
+                last->fill = fill;
+            }
+        }
+        if (last->fill == fill) {
+            last->count += count;
+            last->pixels += pixels;
+            return;
+        }
+    }
+    runs.push_back({fill, first, count, pixels});
+}
+
 void SdlRenderer::Impl::flush() {
     if (batchIndices.empty()) return;
     uploadAtlas();
-    check(SDL_RenderGeometry(renderer.get(), atlasTexture.get(), batchVertices.data(), int(batchVertices.size()),
-                             batchIndices.data(), int(batchIndices.size())),
-          "SDL_RenderGeometry");
-    stats.drawCalls += 1;
-    stats.triangles += int(batchIndices.size() / 3);
+    // The last run is small too, it goes into the one before it as any other would.
+    if (runs.size() >= 2 && runs.back().pixels < sdl::kOwnCallPixels &&
+        shows(runs[runs.size() - 2].fill, runs.back().fill)) {
+        runs[runs.size() - 2].count += runs.back().count;
+        runs[runs.size() - 2].pixels += runs.back().pixels;
+        runs.pop_back();
+    }
+    SDL_Renderer* r = renderer.get();
+    for (const sdl::Run& run : runs) {
+        const bool opaque = run.fill == sdl::Fill::Opaque;
+        const bool textured = run.fill == sdl::Fill::Atlas;
+        if (opaque) check(SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_NONE), "SDL_SetRenderDrawBlendMode");
+        check(SDL_RenderGeometry(r, textured ? atlasTexture.get() : nullptr, batchVertices.data(),
+                                 int(batchVertices.size()), batchIndices.data() + run.first, int(run.count)),
+              "SDL_RenderGeometry");
+        if (opaque) check(SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND), "SDL_SetRenderDrawBlendMode");
+        stats.drawCalls += 1;
+        stats.triangles += int(run.count / 3);
+        stats.pixels += run.pixels;
+        if (!opaque) stats.blendedPixels += run.pixels;
+        if (textured) stats.texturedPixels += run.pixels;
+    }
+    runs.clear();
     batchVertices.clear();
     batchIndices.clear();
 }
@@ -125,6 +176,7 @@ void SdlRenderer::Impl::addQuad(float x0, float y0, float x1, float y1, const Uv
     batchVertices.push_back({{x1, y1}, bottom, {uv.u1, uv.v1}});
     batchVertices.push_back({{x0, y1}, bottom, {uv.u0, uv.v1}});
     for (int i : {0, 1, 2, 0, 2, 3}) batchIndices.push_back(base + i);
+    addToRuns(sdl::Fill::Atlas, 6, double(std::fabs((x1 - x0) * (y1 - y0))));
 }
 
 bool SdlRenderer::Impl::restartAtlas() {
@@ -184,6 +236,7 @@ void SdlRenderer::beginFrame(Color clear) {
     if (m.inFrame) {  // a frame that was never ended
         m.batchVertices.clear();
         m.batchIndices.clear();
+        m.runs.clear();
         m.check(SDL_SetRenderTarget(r, nullptr), "SDL_SetRenderTarget");
     }
     ++m.frameNumber;
@@ -191,21 +244,21 @@ void SdlRenderer::beginFrame(Color clear) {
     m.inFrame = true;
     m.atlasClearedThisFrame = false;
 
-    int w = 0, h = 0;
-    m.check(SDL_GetRendererOutputSize(r, &w, &h), "SDL_GetRendererOutputSize");
-    if (!m.keepFrames) {
-        m.frame.reset();
-    } else if (!m.frame || w != m.frameW || h != m.frameH) {
+    // A frame kept for a screenshot is drawn off-screen; any other goes straight to the window.
+    m.frame.reset();
+    m.haveFrame = false;
+    if (m.keepNext) {
+        m.keepNext = false;
+        int w = 0, h = 0;
+        m.check(SDL_GetRendererOutputSize(r, &w, &h), "SDL_GetRendererOutputSize");
         m.frame.reset(w > 0 && h > 0 ? SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h)
                                      : nullptr);
         m.frameW = w;
         m.frameH = h;
         if (m.frame) m.check(SDL_SetTextureBlendMode(m.frame.get(), SDL_BLENDMODE_NONE), "SDL_SetTextureBlendMode");
+        // Without the texture the frame is still drawn, to the window; the screenshot then says why not.
+        if (m.frame && SDL_SetRenderTarget(r, m.frame.get()) != 0) m.frame.reset();
     }
-    // Without the off-screen texture we still draw, straight to the window; there is just no
-    // screenshot of such a frame.
-    if (m.frame && SDL_SetRenderTarget(r, m.frame.get()) != 0) m.frame.reset();
-    m.haveFrame = false;
 
     m.check(SDL_RenderSetClipRect(r, nullptr), "SDL_RenderSetClipRect");
     m.check(SDL_SetRenderDrawColor(r, clear.r, clear.g, clear.b, clear.a), "SDL_SetRenderDrawColor");
@@ -240,14 +293,29 @@ void SdlRenderer::drawTriangles(const Vertex* vertices, int vertexCount, const i
         const Vertex& v = vertices[i];
         m.batchVertices.push_back({{v.x, v.y}, sdlColor(v.color), {v.u, v.v}});
     }
-    if (indices)
-        for (int i = 0; i < indexCount; ++i) m.batchIndices.push_back(base + indices[i]);
-    else
-        for (int i = 0; i < vertexCount; ++i) m.batchIndices.push_back(base + i);
+    // Each triangle joins the runs by its fill: plain colour where no corner samples the atlas
+    // beyond its solid corner, opaque where every corner is too.
+    for (int t = 0; t < count; t += 3) {
+        const int k[3] = {indices ? indices[t] : t, indices ? indices[t + 1] : t + 1, indices ? indices[t + 2] : t + 2};
+        bool plain = true, opaque = true;
+        for (int i : k) {
+            const Vertex& v = vertices[i];
+            plain = plain && v.u == 0 && v.v == 0;
+            opaque = opaque && v.color.a == 255;
+        }
+        for (int i : k) m.batchIndices.push_back(base + i);
+        const SDL_Vertex* bv = m.batchVertices.data() + base;
+        m.addToRuns(!plain ? sdl::Fill::Atlas : opaque ? sdl::Fill::Opaque : sdl::Fill::Plain, 3,
+                    triangleArea(bv[k[0]], bv[k[1]], bv[k[2]]));
+    }
 }
 
-void SdlRenderer::setKeepFrames(bool keep) {
-    impl_->keepFrames = keep;
+void SdlRenderer::keepNextFrame() {
+    impl_->keepNext = true;
+}
+
+bool SdlRenderer::holdsFrameTexture() const {
+    return impl_->frame != nullptr;
 }
 
 UvRect SdlRenderer::roundSprite(int pixels, float innerRatio) {
@@ -312,7 +380,7 @@ bool SdlRenderer::saveScreenshot(const std::string& path, std::string& error) {
         return false;
     }
     if (!m.haveFrame || !m.frame) {
-        error = "no finished frame to save yet";
+        error = "no frame was kept to save (keepNextFrame before drawing it)";
         return false;
     }
     SDL_Renderer* r = m.renderer.get();
@@ -325,6 +393,9 @@ bool SdlRenderer::saveScreenshot(const std::string& path, std::string& error) {
                 SDL_RenderReadPixels(r, nullptr, SDL_PIXELFORMAT_RGB24, shot->pixels, shot->pitch) == 0;
     if (!read) error = std::string("cannot read the frame: ") + SDL_GetError();
     m.check(SDL_SetRenderTarget(r, nullptr), "SDL_SetRenderTarget");
+    // Read or not, the frame's texture goes: frames after it are drawn straight to the window.
+    m.frame.reset();
+    m.haveFrame = false;
     if (!read) return false;
     if (IMG_SavePNG(shot.get(), path.c_str()) != 0) {
         error = "cannot save " + path + ": " + IMG_GetError();

@@ -223,6 +223,7 @@ protected:
 
     // Draws one frame with `draw` and returns its screenshot.
     std::unique_ptr<Image> shoot(Color clear, const std::function<void()>& draw) {
+        renderer_->keepNextFrame();
         renderer_->beginFrame(clear);
         draw();
         renderer_->endFrame();
@@ -432,13 +433,39 @@ TEST_F(SdlRendererTest, RejectsBadGeometryWithoutDrawing) {
 }
 
 TEST_F(SdlRendererTest, ScreenshotFailureIsReported) {
+    r().keepNextFrame();
     r().beginFrame(kBlack);
     std::string error;
     EXPECT_FALSE(r().saveScreenshot(shot_, error)) << "mid-frame";
     r().endFrame();
     error.clear();
     EXPECT_FALSE(r().saveScreenshot("/nonexistent-dir/shot.png", error));
-    EXPECT_FALSE(error.empty());
+    EXPECT_NE(error.find("/nonexistent-dir/shot.png"), std::string::npos) << error;
+}
+
+TEST_F(SdlRendererTest, TheOffScreenTextureLastsOnlyWhileAScreenshotIsPending) {
+    std::string error;
+    for (int i = 0; i < 2; ++i) {  // frames go straight to the window, before a screenshot and after it
+        r().beginFrame(kBlue);
+        EXPECT_FALSE(r().holdsFrameTexture());
+        r().endFrame();
+        EXPECT_FALSE(r().saveScreenshot(shot_, error)) << "no frame was kept";
+        EXPECT_FALSE(error.empty());
+
+        r().keepNextFrame();
+        EXPECT_FALSE(r().holdsFrameTexture()) << "made for the frame, not before it";
+        r().beginFrame(kRed);
+        EXPECT_TRUE(r().holdsFrameTexture());
+        r().endFrame();
+        EXPECT_TRUE(r().holdsFrameTexture());
+        error.clear();
+        ASSERT_TRUE(r().saveScreenshot(shot_, error)) << error;
+        EXPECT_FALSE(r().holdsFrameTexture());
+        Image img(shot_);
+        ASSERT_TRUE(img.ok());
+        expectNear(img.at(5, 5), {0xe0, 0x20, 0x20}, "the kept frame");
+        EXPECT_FALSE(r().saveScreenshot(shot_, error)) << "saved once";
+    }
 }
 
 TEST(SdlRendererFont, UnreadableFontIsAnError) {
