@@ -61,6 +61,10 @@ bool Runner::frame() {
         quit_ = true;
         return false;
     }
+    if (firstPresentAt_ > 0 && !secondFrame_) {
+        secondFrame_ = true;
+        if (afterFirstPresent) afterFirstPresent();
+    }
     double start = nowSeconds();
     double dt = 1.0 / 60.0;
     if (window_) {
@@ -75,10 +79,7 @@ bool Runner::frame() {
     world_.endFrame();
 
     double spent = nowSeconds() - start;
-    if (firstPresentAt_ == 0) {
-        firstPresentAt_ = start + spent;
-        if (afterFirstPresent) afterFirstPresent();
-    }
+    if (firstPresentAt_ == 0) firstPresentAt_ = start + spent;
     if (frameTimes_.size() >= kKeptFrames) frameTimes_.erase(frameTimes_.begin());
     if (cpuTimes_.size() >= kKeptFrames) cpuTimes_.erase(cpuTimes_.begin());
     frameTimes_.push_back(static_cast<float>(spent * 1000.0));

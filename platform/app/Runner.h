@@ -23,7 +23,8 @@ public:
     std::function<void(Renderer&)> draw;
     // Receives every input event before the frame advances.
     std::function<void(const InputEvent&)> onEvent;
-    // Called once, right after the first frame is on screen: for what may wait (the sound device).
+    // Called once, as the frame after the first one begins (the first is on screen by then): for
+    // what may wait (the sound device). A run of one frame never needs it.
     std::function<void()> afterFirstPresent;
     // Every frame advances exactly 1/60 s, however long it took (recording a session: the
     // frames are then the ones a headless replay runs). Off, a window's frames advance by the
@@ -78,6 +79,7 @@ private:
     std::vector<float> frameTimes_;
     std::vector<float> cpuTimes_;
     double firstPresentAt_ = 0;
+    bool secondFrame_ = false;  // afterFirstPresent has been called
     double last_ = -1;
     FramePacer pacer_;
     bool quit_ = false;

@@ -26,10 +26,51 @@ SDL_Color sdlColor(Color c) {
     return {c.r, c.g, c.b, c.a};
 }
 
-double triangleArea(const SDL_Vertex& a, const SDL_Vertex& b, const SDL_Vertex& c) {
-    const double cross = double(b.position.x - a.position.x) * double(c.position.y - a.position.y) -
-                         double(c.position.x - a.position.x) * double(b.position.y - a.position.y);
-    return 0.5 * std::fabs(cross);
+// The pixels of the triangle inside `clip` (x0, y0, x1, y1): what the rasteriser fills of it.
+double coveredPixels(const SDL_Vertex& a, const SDL_Vertex& b, const SDL_Vertex& c, const SDL_FRect& clip) {
+    const float x0 = clip.x, y0 = clip.y, x1 = clip.x + clip.w, y1 = clip.y + clip.h;
+    const SDL_FPoint p[3] = {a.position, b.position, c.position};
+    const float lo_x = std::min({p[0].x, p[1].x, p[2].x}), hi_x = std::max({p[0].x, p[1].x, p[2].x});
+    const float lo_y = std::min({p[0].y, p[1].y, p[2].y}), hi_y = std::max({p[0].y, p[1].y, p[2].y});
+    if (hi_x <= x0 || lo_x >= x1 || hi_y <= y0 || lo_y >= y1) return 0;
+    // Most triangles lie wholly inside or outside; the rest are cut to the rectangle's sides.
+    SDL_FPoint poly[9] = {p[0], p[1], p[2]};
+    int n = 3;
+    if (lo_x < x0 || hi_x > x1 || lo_y < y0 || hi_y > y1) {
+        auto cut = [&](auto inside, auto cross) {
+            SDL_FPoint out[9];
+            int m = 0;
+            for (int i = 0; i < n; ++i) {
+                const SDL_FPoint& s = poly[i];
+                const SDL_FPoint& e = poly[(i + 1) % n];
+                if (inside(e)) {
+                    if (!inside(s)) out[m++] = cross(s, e);
+                    out[m++] = e;
+                } else if (inside(s)) {
+                    out[m++] = cross(s, e);
+                }
+            }
+            n = m;
+            std::copy(out, out + m, poly);
+        };
+        auto atX = [](float x) {
+            return [x](SDL_FPoint s, SDL_FPoint e) { return SDL_FPoint{x, s.y + (e.y - s.y) * (x - s.x) / (e.x - s.x)}; };
+        };
+        auto atY = [](float y) {
+            return [y](SDL_FPoint s, SDL_FPoint e) { return SDL_FPoint{s.x + (e.x - s.x) * (y - s.y) / (e.y - s.y), y}; };
+        };
+        cut([x0](SDL_FPoint q) { return q.x >= x0; }, atX(x0));
+        cut([x1](SDL_FPoint q) { return q.x <= x1; }, atX(x1));
+        cut([y0](SDL_FPoint q) { return q.y >= y0; }, atY(y0));
+        cut([y1](SDL_FPoint q) { return q.y <= y1; }, atY(y1));
+    }
+    double twice = 0;
+    for (int i = 0; i < n; ++i) {
+        const SDL_FPoint& s = poly[i];
+        const SDL_FPoint& e = poly[(i + 1) % n];
+        twice += double(s.x) * double(e.y) - double(e.x) * double(s.y);
+    }
+    return 0.5 * std::fabs(twice);
 }
 
 // Whether a run filled `to` shows triangles meant to be filled `from` the same.
@@ -111,6 +152,12 @@ void SdlRenderer::Impl::makeRoomForPictures() {
     atlasStartedAt = frameNumber;
 }
 
+SDL_FRect SdlRenderer::Impl::output() const {
+    int w = 0, h = 0;
+    if (SDL_GetRendererOutputSize(renderer.get(), &w, &h) != 0) return {};
+    return {0, 0, float(w), float(h)};
+}
+
 void SdlRenderer::Impl::addToRuns(sdl::Fill fill, size_t count, double pixels) {
     using sdl::Fill;
     const size_t first = batchIndices.size() - count;
@@ -149,6 +196,8 @@ void SdlRenderer::Impl::flush() {
         runs.pop_back();
     }
     SDL_Renderer* r = renderer.get();
+    if (getenv("XH_DUMP_RUNS") && frameNumber % 100 == 0)
+        for (const sdl::Run& run : runs) fprintf(stderr, "RUN frame %lld fill %d tris %zu px %.0f\n", frameNumber, int(run.fill), run.count / 3, run.pixels);
     for (const sdl::Run& run : runs) {
         const bool opaque = run.fill == sdl::Fill::Opaque;
         const bool textured = run.fill == sdl::Fill::Atlas;
@@ -176,7 +225,9 @@ void SdlRenderer::Impl::addQuad(float x0, float y0, float x1, float y1, const Uv
     batchVertices.push_back({{x1, y1}, bottom, {uv.u1, uv.v1}});
     batchVertices.push_back({{x0, y1}, bottom, {uv.u0, uv.v1}});
     for (int i : {0, 1, 2, 0, 2, 3}) batchIndices.push_back(base + i);
-    addToRuns(sdl::Fill::Atlas, 6, double(std::fabs((x1 - x0) * (y1 - y0))));
+    const float w = std::min(x1, clip.x + clip.w) - std::max(x0, clip.x);
+    const float h = std::min(y1, clip.y + clip.h) - std::max(y0, clip.y);
+    addToRuns(sdl::Fill::Atlas, 6, w > 0 && h > 0 ? double(w) * double(h) : 0.0);
 }
 
 bool SdlRenderer::Impl::restartAtlas() {
@@ -261,6 +312,7 @@ void SdlRenderer::beginFrame(Color clear) {
     }
 
     m.check(SDL_RenderSetClipRect(r, nullptr), "SDL_RenderSetClipRect");
+    m.clip = m.output();
     m.check(SDL_SetRenderDrawColor(r, clear.r, clear.g, clear.b, clear.a), "SDL_SetRenderDrawColor");
     m.check(SDL_RenderClear(r), "SDL_RenderClear");
 }
@@ -306,7 +358,7 @@ void SdlRenderer::drawTriangles(const Vertex* vertices, int vertexCount, const i
         for (int i : k) m.batchIndices.push_back(base + i);
         const SDL_Vertex* bv = m.batchVertices.data() + base;
         m.addToRuns(!plain ? sdl::Fill::Atlas : opaque ? sdl::Fill::Opaque : sdl::Fill::Plain, 3,
-                    triangleArea(bv[k[0]], bv[k[1]], bv[k[2]]));
+                    coveredPixels(bv[k[0]], bv[k[1]], bv[k[2]], m.clip));
     }
 }
 
@@ -347,8 +399,13 @@ void SdlRenderer::setClip(int x, int y, int w, int h) {
     impl_->flush();
     if (w < 0 || h < 0) {
         impl_->check(SDL_RenderSetClipRect(impl_->renderer.get(), nullptr), "SDL_RenderSetClipRect");
+        impl_->clip = impl_->output();
         return;
     }
+    const SDL_FRect out = impl_->output();
+    const float cx0 = std::max(float(x), out.x), cy0 = std::max(float(y), out.y);
+    impl_->clip = {cx0, cy0, std::max(0.f, std::min(float(x + w), out.w) - cx0),
+                   std::max(0.f, std::min(float(y + h), out.h) - cy0)};
     const SDL_Rect rect{x, y, w, h};
     impl_->check(SDL_RenderSetClipRect(impl_->renderer.get(), &rect), "SDL_RenderSetClipRect");
 }

@@ -121,6 +121,7 @@ struct SdlRenderer::Impl {
     std::vector<SDL_Vertex> batchVertices;
     std::vector<int> batchIndices;
     std::vector<sdl::Run> runs;  // the batch's indices, in order
+    SDL_FRect clip{};            // where drawing lands now: the clip within the output
 
     std::unordered_map<std::string, sdl::CachedText> texts;  // by textKey()
     std::unordered_map<uint64_t, sdl::Glyph> glyphs;         // by size and code point
@@ -147,6 +148,8 @@ struct SdlRenderer::Impl {
 
     // Adds triangles to the batch; uv into the atlas.
     void addQuad(float x0, float y0, float x1, float y1, const UvRect& uv, SDL_Color top, SDL_Color bottom);
+    // The whole output, as a rectangle.
+    SDL_FRect output() const;
     // Counts the batch's last `count` indices (whole triangles) into its runs.
     void addToRuns(sdl::Fill fill, size_t count, double pixels);
     void flush();
