@@ -196,8 +196,6 @@ void SdlRenderer::Impl::flush() {
         runs.pop_back();
     }
     SDL_Renderer* r = renderer.get();
-    if (getenv("XH_DUMP_RUNS") && frameNumber % 100 == 0)
-        for (const sdl::Run& run : runs) fprintf(stderr, "RUN frame %lld fill %d tris %zu px %.0f\n", frameNumber, int(run.fill), run.count / 3, run.pixels);
     for (const sdl::Run& run : runs) {
         const bool opaque = run.fill == sdl::Fill::Opaque;
         const bool textured = run.fill == sdl::Fill::Atlas;
