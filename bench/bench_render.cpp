@@ -62,9 +62,9 @@ struct WindowBattle {
         std::string err;
         std::ostringstream out;
         // Through the cover and the hub's help into a practice battle, as a player gets there.
-        for (const char* line : {"call Logo.btnPress 1", "set first_game 1", "set value_game2 30",
-                                 "click UI_Cover.btnStart", "frames 90", "click UI_Help.btnClose", "frames 20",
-                                 "debug on", "battle 100"})
+        for (const char* line :
+             {"call Logo.btnPress 1", "set first_game 1", "set value_game2 30", "click UI_Cover.btnStart", "frames 90",
+              "click UI_Help.btnClose", "frames 20", "debug on", "battle 100"})
             if (!a.execute(line, out, err)) return std::string(line) + ": " + err;
         ui = xh::UI_Game::Instance();
         // A crowd spread over the view, around the hero.

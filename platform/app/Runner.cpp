@@ -91,8 +91,8 @@ bool Runner::frame() {
         const double next = pacer_.nextStart(now, fps > 0 ? 1.0 / fps : 0);
         if (next > now) {
             using namespace std::chrono;
-            std::this_thread::sleep_until(steady_clock::time_point(duration_cast<steady_clock::duration>(
-                duration<double>(next))));
+            std::this_thread::sleep_until(
+                steady_clock::time_point(duration_cast<steady_clock::duration>(duration<double>(next))));
         }
     } else {
         pacer_.reset();

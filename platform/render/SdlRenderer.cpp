@@ -54,10 +54,14 @@ double coveredPixels(const SDL_Vertex& a, const SDL_Vertex& b, const SDL_Vertex&
             std::copy(out, out + m, poly);
         };
         auto atX = [](float x) {
-            return [x](SDL_FPoint s, SDL_FPoint e) { return SDL_FPoint{x, s.y + (e.y - s.y) * (x - s.x) / (e.x - s.x)}; };
+            return [x](SDL_FPoint s, SDL_FPoint e) {
+                return SDL_FPoint{x, s.y + (e.y - s.y) * (x - s.x) / (e.x - s.x)};
+            };
         };
         auto atY = [](float y) {
-            return [y](SDL_FPoint s, SDL_FPoint e) { return SDL_FPoint{s.x + (e.x - s.x) * (y - s.y) / (e.y - s.y), y}; };
+            return [y](SDL_FPoint s, SDL_FPoint e) {
+                return SDL_FPoint{s.x + (e.x - s.x) * (y - s.y) / (e.y - s.y), y};
+            };
         };
         cut([x0](SDL_FPoint q) { return q.x >= x0; }, atX(x0));
         cut([x1](SDL_FPoint q) { return q.x <= x1; }, atX(x1));
@@ -355,8 +359,10 @@ void SdlRenderer::drawTriangles(const Vertex* vertices, int vertexCount, const i
         }
         for (int i : k) m.batchIndices.push_back(base + i);
         const SDL_Vertex* bv = m.batchVertices.data() + base;
-        m.addToRuns(!plain ? sdl::Fill::Atlas : opaque ? sdl::Fill::Opaque : sdl::Fill::Plain, 3,
-                    coveredPixels(bv[k[0]], bv[k[1]], bv[k[2]], m.clip));
+        m.addToRuns(!plain   ? sdl::Fill::Atlas
+                    : opaque ? sdl::Fill::Opaque
+                             : sdl::Fill::Plain,
+                    3, coveredPixels(bv[k[0]], bv[k[1]], bv[k[2]], m.clip));
     }
 }
 

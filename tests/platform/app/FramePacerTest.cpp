@@ -1,5 +1,3 @@
-#include "platform/app/FramePacer.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -7,6 +5,8 @@
 #include <functional>
 #include <string>
 #include <vector>
+
+#include "platform/app/FramePacer.h"
 
 namespace xh {
 namespace {
@@ -66,7 +66,8 @@ TEST(FramePacer, FollowsAVblankInsteadOfDriftingAgainstIt) {
     // frame per refresh, and none waits for a second one.
     for (double hz : {60.02, 59.94}) {
         const double vblank = 1.0 / hz;
-        std::vector<double> starts = play(6000, [](int) { return 0.006; }, vblank);
+        std::vector<double> starts = play(
+            6000, [](int) { return 0.006; }, vblank);
         for (size_t i = 1; i < starts.size(); ++i)
             ASSERT_LT(starts[i] - starts[i - 1], 1.5 * vblank) << hz << " Hz, frame " << i;
         EXPECT_NEAR(rate(starts), hz, 0.01);
