@@ -1,7 +1,7 @@
 // Frame time of the windowed renderer in a practice battle with 0, 500 and 2,000 enemies on
 // screen, firing hero and all: simulate, draw and present one frame, with vsync off and on. And
-// the same battle with 500 enemies played by the runner as a player's window plays it, paced
-// at 60 Hz, for a minute: how evenly the frames come. Needs a display (run it under xvfb-run
+// the same battle with 0 and 500 enemies played by the runner as a player's window plays it,
+// paced at 60 Hz, for a minute: how evenly the frames come. Needs a display (run it under xvfb-run
 // when there is none).
 #include <benchmark/benchmark.h>
 
@@ -178,6 +178,6 @@ BENCHMARK(BM_WindowFrame)
     ->Unit(benchmark::kMillisecond);
 
 // 3,600 frames: a minute at 60 Hz.
-BENCHMARK(BM_PacedBattle)->ArgName("enemies")->Arg(500)->Iterations(3600)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PacedBattle)->ArgName("enemies")->Arg(0)->Arg(500)->Iterations(3600)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();
