@@ -137,7 +137,6 @@ int play(const Options& opt) {
         // Unpaced, the renderer must not wait for the display either.
         if (opt.unpaced) setenv("SDL_RENDER_VSYNC", "0", 1);
         window = std::make_unique<xh::SdlWindow>(xh::WindowOptions{.title = xh::kWindowTitle});
-        window->setIcon(opt.assets + "/icons/256.png");
         renderer = std::make_unique<xh::SdlRenderer>(window->handle(), xh::FontLocator::find());
         host = std::make_unique<xh::DesktopHost>();
         deviceSeconds = steadySeconds() - windowFrom;
@@ -153,11 +152,12 @@ int play(const Options& opt) {
     xh::Game game(world, *prefs, *host, gopt);
     xh::Runner runner(world, *renderer, window.get());
     game.attach(runner, window.get());
-    // The sound device opens once the first frame is on screen, so the window never waits for it
-    // (nor for a machine without sound to be probed). None is not an error: the game plays
-    // silently.
+    // The window's icon and the sound device come once the first frame is on screen, so the
+    // window never waits for them (nor for a machine without sound to be probed). No sound device
+    // is not an error: the game plays silently.
     if (window)
-        runner.afterFirstPresent = [&world] {
+        runner.afterFirstPresent = [&world, &window, &opt] {
+            window->setIcon(opt.assets + "/icons/256.png");
             if (auto audio = xh::openSdlAudio()) xh::AudioSystem::of(world).setBackend(std::move(audio));
         };
     if (opt.unpaced) {

@@ -117,10 +117,11 @@ void SdlRenderer::Impl::makeAtlasTexture() {
 
 void SdlRenderer::Impl::warmUp() {
     if (!atlasTexture) return;
-    // Drivers make their shaders at the first draw of each kind and set the window's buffers up
-    // at its first present, which takes a software rasterizer milliseconds each: do it all now
-    // with a triangle of each fill a frame draws and a blank window, so the first frame does not
-    // wait for it. (A frame kept for a screenshot pays for its own off-screen texture.)
+    // Drivers make their shaders at the first draw of each kind, which takes a software
+    // rasterizer milliseconds each. The first frame makes only those it draws (start-up does
+    // not wait for the others); the second makes the rest, with a triangle of each fill drawn
+    // before its clear, so that no later frame stalls on a first use. (A frame kept for a
+    // screenshot pays for its own off-screen texture.)
     SDL_Renderer* r = renderer.get();
     const SDL_Vertex tri[3] = {
         {{0, 0}, {0, 0, 0, 0}, {0, 0}}, {{1, 0}, {0, 0, 0, 0}, {0, 0}}, {{0, 1}, {0, 0, 0, 0}, {0, 0}}};
@@ -129,9 +130,6 @@ void SdlRenderer::Impl::warmUp() {
     check(SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_NONE), "SDL_SetRenderDrawBlendMode");
     check(SDL_RenderGeometry(r, nullptr, tri, 3, nullptr, 0), "SDL_RenderGeometry");
     check(SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND), "SDL_SetRenderDrawBlendMode");
-    check(SDL_SetRenderDrawColor(r, 0, 0, 0, 255), "SDL_SetRenderDrawColor");
-    check(SDL_RenderClear(r), "SDL_RenderClear");
-    SDL_RenderPresent(r);
 }
 
 void SdlRenderer::Impl::makeRoomForPictures() {
@@ -234,6 +232,8 @@ void SdlRenderer::Impl::addQuad(float x0, float y0, float x1, float y1, const Uv
 
 bool SdlRenderer::Impl::restartAtlas() {
     if (atlasClearedThisFrame) return false;
+    // Text that fills the small atlas makes it grow too, at the next frame.
+    if (atlas.size() < largestAtlas) pictureRoomWanted = true;
     flush();  // what is batched still points at the old pictures
     atlas.clear();
     glyphs.clear();
@@ -258,7 +258,8 @@ SdlRenderer::SdlRenderer(SDL_Window* window, const FontFile& fontFile) : impl_(s
     m.check(SDL_SetRenderDrawBlendMode(m.renderer.get(), SDL_BLENDMODE_BLEND), "SDL_SetRenderDrawBlendMode");
 
     // The atlas starts small (its texture is made at once, and start-up need not pay for a large
-    // one) and grows once, to the largest size below, when a crowded battle's pictures need it.
+    // one: a 2048 one costs a software rasterizer 7 ms) and grows once, to the largest size
+    // below, when a crowded battle's pictures (or a frame's text) need it.
     SDL_RendererInfo info{};
     if (SDL_GetRendererInfo(m.renderer.get(), &info) == 0) {
         int most = std::min(info.max_texture_width, info.max_texture_height);
@@ -266,7 +267,6 @@ SdlRenderer::SdlRenderer(SDL_Window* window, const FontFile& fontFile) : impl_(s
         m.largestAtlas = std::clamp(most, m.atlas.size(), 4096);
     }
     m.makeAtlasTexture();
-    m.warmUp();
 }
 
 SdlRenderer::~SdlRenderer() = default;
@@ -314,6 +314,7 @@ void SdlRenderer::beginFrame(Color clear) {
     }
 
     m.check(SDL_RenderSetClipRect(r, nullptr), "SDL_RenderSetClipRect");
+    if (m.frameNumber == 2) m.warmUp();
     m.clip = m.output();
     m.check(SDL_SetRenderDrawColor(r, clear.r, clear.g, clear.b, clear.a), "SDL_SetRenderDrawColor");
     m.check(SDL_RenderClear(r), "SDL_RenderClear");

@@ -110,7 +110,7 @@ struct SdlRenderer::Impl {
     bool haveFrame = false;  // `frame` holds a finished frame
     long long frameNumber = 0;
 
-    static constexpr int kAtlasSize = 2048;
+    static constexpr int kAtlasSize = 1024;  // to start with; see makeRoomForPictures()
     static constexpr long long kFramesBetweenFreshAtlases = 600;
     Atlas atlas{kAtlasSize};
     sdl::TexturePtr atlasTexture;  // null: no atlas, every shape and text is drawn on its own
@@ -156,8 +156,8 @@ struct SdlRenderer::Impl {
     void uploadAtlas();
     void makeAtlasTexture();
     void warmUp();
-    // Between frames: grows the atlas once when pictures found no room, later starts it afresh
-    // (not more often than every kFramesBetweenFreshAtlases frames).
+    // Between frames: grows the atlas once when pictures (or the glyphs of a frame) found no
+    // room, later starts it afresh (not more often than every kFramesBetweenFreshAtlases frames).
     void makeRoomForPictures();
 };
 
