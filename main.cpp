@@ -137,11 +137,7 @@ int play(const Options& opt) {
         // Unpaced, the renderer must not wait for the display either.
         if (opt.unpaced) setenv("SDL_RENDER_VSYNC", "0", 1);
         window = std::make_unique<xh::SdlWindow>(xh::WindowOptions{.title = xh::kWindowTitle});
-        window->setIcon(opt.assets + "/icons/256.png");
-        auto sdl = std::make_unique<xh::SdlRenderer>(window->handle(), xh::FontLocator::find());
-        // Only a run that may save a picture pays for drawing each frame off-screen first.
-        sdl->setKeepFrames(!opt.script.empty() || !opt.screenshot.empty());
-        renderer = std::move(sdl);
+        renderer = std::make_unique<xh::SdlRenderer>(window->handle(), xh::FontLocator::find());
         host = std::make_unique<xh::DesktopHost>();
         deviceSeconds = steadySeconds() - windowFrom;
     }
@@ -156,11 +152,12 @@ int play(const Options& opt) {
     xh::Game game(world, *prefs, *host, gopt);
     xh::Runner runner(world, *renderer, window.get());
     game.attach(runner, window.get());
-    // The sound device opens once the first frame is on screen, so the window never waits for it
-    // (nor for a machine without sound to be probed). None is not an error: the game plays
-    // silently.
+    // The window's icon and the sound device come once the first frame is on screen, so the
+    // window never waits for them (nor for a machine without sound to be probed). No sound device
+    // is not an error: the game plays silently.
     if (window)
-        runner.afterFirstPresent = [&world] {
+        runner.afterFirstPresent = [&world, &window, &opt] {
+            window->setIcon(opt.assets + "/icons/256.png");
             if (auto audio = xh::openSdlAudio()) xh::AudioSystem::of(world).setBackend(std::move(audio));
         };
     if (opt.unpaced) {
@@ -227,7 +224,7 @@ int play(const Options& opt) {
     }
     if (!opt.screenshot.empty()) {
         std::string error;
-        if (opt.headless || !renderer->saveScreenshot(opt.screenshot, error)) {
+        if (opt.headless || !runner.screenshot(opt.screenshot, error)) {
             std::cerr << "xuanheng: cannot save " << opt.screenshot << ": "
                       << (opt.headless ? "no frame is drawn in headless mode" : error) << "\n";
             return code ? code : 1;

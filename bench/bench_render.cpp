@@ -1,12 +1,16 @@
 // Frame time of the windowed renderer in a practice battle with 0, 500 and 2,000 enemies on
-// screen, firing hero and all: simulate, draw and present one frame, with vsync off and on.
-// Needs a display (run it under xvfb-run when there is none).
+// screen, firing hero and all: simulate, draw and present one frame, with vsync off and on. And
+// the same battle with 0 and 500 enemies played by the runner as a player's window plays it,
+// paced at 60 Hz, for a minute: how evenly the frames come. Needs a display (run it under xvfb-run
+// when there is none).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <memory>
 #include <sstream>
+#include <string>
 #include <vector>
 
 #include "Scripts/battle/UI_Game.h"
@@ -29,6 +33,53 @@ double percentile(std::vector<double> v, int pct) {
     return v[std::min(v.size() - 1, v.size() * static_cast<size_t>(pct) / 100)];
 }
 
+// A practice battle in a window, the autopilot firing into `enemies` enemies spread over the view.
+struct WindowBattle {
+    xh::World world{7};
+    std::unique_ptr<xh::PlayerPrefs> prefs = xh::PlayerPrefs::open(":memory:");
+    xh::ScriptedHost host;
+    xh::SdlWindow window;
+    xh::SdlRenderer renderer{window.handle(), xh::FontLocator::find()};
+    std::unique_ptr<xh::Game> game;
+    std::unique_ptr<xh::Runner> runner;
+    xh::UI_Game* ui = nullptr;
+
+    // Empty when all is set, else what went wrong.
+    std::string start(int enemies) {
+        xh::GameOptions o;
+        o.dataDir = XH_DEFAULT_DATA_DIR;
+        o.assetDir = XH_DEFAULT_ASSET_DIR;
+        o.headless = false;
+        game = std::make_unique<xh::Game>(world, *prefs, host, o);
+        runner = std::make_unique<xh::Runner>(world, renderer, &window);
+        game->attach(*runner, &window);
+        runner->fixedFrames = true;  // the way there takes the same game time however fast frames go
+        game->launch();
+        world.time().setTargetFrameRate(0);  // no pacing on the way
+
+        xh::Automation a(*game);
+        addGameCommands(*game, a);
+        std::string err;
+        std::ostringstream out;
+        // Through the cover and the hub's help into a practice battle, as a player gets there.
+        for (const char* line :
+             {"call Logo.btnPress 1", "set first_game 1", "set value_game2 30", "click UI_Cover.btnStart", "frames 90",
+              "click UI_Help.btnClose", "frames 20", "debug on", "battle 100"})
+            if (!a.execute(line, out, err)) return std::string(line) + ": " + err;
+        ui = xh::UI_Game::Instance();
+        // A crowd spread over the view, around the hero.
+        for (int i = 0; i < enemies; ++i) {
+            float x = -11.0f + 22.0f * static_cast<float>(i % 25) / 24.0f;
+            float y = -6.0f + 12.0f * static_cast<float>(i / 25 % 20) / 19.0f;
+            ui->addGameEnemy(i % 2, {x, y, 0});
+        }
+        // The autopilot fires, so shots, hits, numbers and coins are in the picture.
+        a.execute("bot on", out, err);
+        for (int i = 0; i < 60; ++i) game->frame();
+        return {};
+    }
+};
+
 // range(0): enemies; range(1): 1 with vsync, 0 without.
 void BM_WindowFrame(benchmark::State& state) {
     if (!std::getenv("DISPLAY")) {
@@ -39,45 +90,15 @@ void BM_WindowFrame(benchmark::State& state) {
     const bool vsync = state.range(1) != 0;
     // Read when the renderer is made; overrides the renderer's own preference.
     setenv("SDL_RENDER_VSYNC", vsync ? "1" : "0", 1);
-    xh::World world(7);
-    auto prefs = xh::PlayerPrefs::open(":memory:");
-    xh::ScriptedHost host;
-    xh::SdlWindow window;
-    xh::SdlRenderer renderer(window.handle(), xh::FontLocator::find());
-    renderer.setKeepFrames(false);  // as in play: nothing is saved
-    xh::GameOptions o;
-    o.dataDir = XH_DEFAULT_DATA_DIR;
-    o.assetDir = XH_DEFAULT_ASSET_DIR;
-    o.headless = false;
-    xh::Game game(world, *prefs, host, o);
-    xh::Runner runner(world, renderer, &window);
-    game.attach(runner, &window);
-    runner.fixedFrames = true;  // the way there takes the same game time however fast frames go
-    game.launch();
-    world.time().setTargetFrameRate(0);  // measure, don't pace
-
-    xh::Automation a(game);
-    addGameCommands(game, a);
-    std::string err;
-    std::ostringstream out;
-    // Through the cover and the hub's help into a practice battle, as a player gets there.
-    for (const char* line :
-         {"call Logo.btnPress 1", "set first_game 1", "set value_game2 30", "click UI_Cover.btnStart", "frames 90",
-          "click UI_Help.btnClose", "frames 20", "debug on", "battle 100"})
-        if (!a.execute(line, out, err)) {
-            state.SkipWithError((std::string(line) + ": " + err).c_str());
-            return;
-        }
-    xh::UI_Game* g = xh::UI_Game::Instance();
-    // A crowd spread over the view, around the hero.
-    for (int i = 0; i < enemies; ++i) {
-        float x = -11.0f + 22.0f * static_cast<float>(i % 25) / 24.0f;
-        float y = -6.0f + 12.0f * static_cast<float>(i / 25 % 20) / 19.0f;
-        g->addGameEnemy(i % 2, {x, y, 0});
+    WindowBattle b;
+    if (std::string err = b.start(enemies); !err.empty()) {
+        state.SkipWithError(err.c_str());
+        return;
     }
-    // The autopilot fires, so shots, hits, numbers and coins are in the picture.
-    a.execute("bot on", out, err);
-    for (int i = 0; i < 60; ++i) game.frame();
+    xh::World& world = b.world;
+    xh::SdlRenderer& renderer = b.renderer;
+    xh::Game& game = *b.game;
+    xh::UI_Game* g = b.ui;
 
     std::vector<double> ms, cpu, sim;
     using clock = std::chrono::steady_clock;
@@ -102,9 +123,52 @@ void BM_WindowFrame(benchmark::State& state) {
     state.counters["enemies"] = g->liveEnemyCount();
     state.counters["triangles"] = last.triangles;
     state.counters["draw_calls"] = last.drawCalls;
+    // What the last frame filled, in screens (the window's pixels): in all, blended, textured.
+    const double screen = double(renderer.width()) * renderer.height();
+    state.counters["fill_screens"] = last.pixels / screen;
+    state.counters["blended_screens"] = last.blendedPixels / screen;
+    state.counters["textured_screens"] = last.texturedPixels / screen;
 }
 
 }  // namespace
+
+// As a player's window plays: real frame times, paced to 60 Hz by the runner (no vsync on a
+// display without vblank). Counters: `hz` frames per second over the run; `interval_ms` /
+// `interval_p99_ms` median and 99th percentile of the time from one frame's start to the next's;
+// `over_17_5` the share of those intervals over 17.5 ms (a frame a player sees late).
+void BM_PacedBattle(benchmark::State& state) {
+    if (!std::getenv("DISPLAY")) {
+        state.SkipWithError("no display: run under xvfb-run");
+        return;
+    }
+    setenv("SDL_RENDER_VSYNC", "0", 1);
+    WindowBattle b;
+    if (std::string err = b.start(static_cast<int>(state.range(0))); !err.empty()) {
+        state.SkipWithError(err.c_str());
+        return;
+    }
+    b.runner->fixedFrames = false;
+    b.world.time().setTargetFrameRate(60);
+    using clock = std::chrono::steady_clock;
+    std::vector<double> intervals;
+    b.runner->frame();
+    const auto first = clock::now();
+    auto last = first;
+    for (auto _ : state) {
+        b.runner->frame();
+        const auto now = clock::now();
+        intervals.push_back(std::chrono::duration<double, std::milli>(now - last).count());
+        last = now;
+    }
+    const double seconds = std::chrono::duration<double>(last - first).count();
+    state.counters["hz"] = seconds > 0 ? static_cast<double>(intervals.size()) / seconds : 0;
+    state.counters["interval_ms"] = percentile(intervals, 50);
+    state.counters["interval_p99_ms"] = percentile(intervals, 99);
+    state.counters["over_17_5"] =
+        static_cast<double>(std::count_if(intervals.begin(), intervals.end(), [](double v) { return v > 17.5; })) /
+        static_cast<double>(std::max<size_t>(1, intervals.size()));
+    state.counters["enemies"] = b.ui->liveEnemyCount();
+}
 
 // 600 frames: ten seconds at 60 Hz.
 BENCHMARK(BM_WindowFrame)
@@ -112,5 +176,8 @@ BENCHMARK(BM_WindowFrame)
     ->ArgsProduct({{0, 500, 2000}, {0, 1}})
     ->Iterations(600)
     ->Unit(benchmark::kMillisecond);
+
+// 3,600 frames: a minute at 60 Hz.
+BENCHMARK(BM_PacedBattle)->ArgName("enemies")->Arg(0)->Arg(500)->Iterations(3600)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -431,7 +431,7 @@ bool Game::screenshot(const std::string& path, std::string& error) {
         error = "no window to take a screenshot of (headless)";
         return false;
     }
-    return runner_->renderer().saveScreenshot(path, error);
+    return runner_->screenshot(path, error);
 }
 
 bool Game::answerVideo(bool success) {

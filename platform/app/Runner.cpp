@@ -61,6 +61,10 @@ bool Runner::frame() {
         quit_ = true;
         return false;
     }
+    if (firstPresentAt_ > 0 && !secondFrame_) {
+        secondFrame_ = true;
+        if (afterFirstPresent) afterFirstPresent();
+    }
     double start = nowSeconds();
     double dt = 1.0 / 60.0;
     if (window_) {
@@ -75,23 +79,36 @@ bool Runner::frame() {
     world_.endFrame();
 
     double spent = nowSeconds() - start;
-    if (firstPresentAt_ == 0) {
-        firstPresentAt_ = start + spent;
-        if (afterFirstPresent) afterFirstPresent();
-    }
+    if (firstPresentAt_ == 0) firstPresentAt_ = start + spent;
     if (frameTimes_.size() >= kKeptFrames) frameTimes_.erase(frameTimes_.begin());
     if (cpuTimes_.size() >= kKeptFrames) cpuTimes_.erase(cpuTimes_.begin());
     frameTimes_.push_back(static_cast<float>(spent * 1000.0));
     cpuTimes_.push_back(static_cast<float>(std::max(0.0, spent * 1000.0 - renderer_.lastFrameStats().presentMs)));
     if (window_ && paced) {
-        // Vsync usually paces us; this keeps to the target rate where it is missing.
-        int fps = world_.time().targetFrameRate();
-        double budget = fps > 0 ? 1.0 / fps : 0;
-        double left = budget - (nowSeconds() - start);
-        if (left > 0.002) std::this_thread::sleep_for(std::chrono::duration<double>(left - 0.001));
+        // Vsync usually paces us; the schedule keeps to the target rate where it is missing.
+        const int fps = world_.time().targetFrameRate();
+        const double now = nowSeconds();
+        const double next = pacer_.nextStart(now, fps > 0 ? 1.0 / fps : 0);
+        if (next > now) {
+            using namespace std::chrono;
+            std::this_thread::sleep_until(
+                steady_clock::time_point(duration_cast<steady_clock::duration>(duration<double>(next))));
+        }
+    } else {
+        pacer_.reset();
     }
     if (gStopSignal) quit_ = true;
     return !quit_;
+}
+
+bool Runner::screenshot(const std::string& path, std::string& error) {
+    if (!draw) {
+        error = "nothing draws the frames";
+        return false;
+    }
+    renderer_.keepNextFrame();
+    draw(renderer_);
+    return renderer_.saveScreenshot(path, error);
 }
 
 Runner::Figures Runner::figures() const {

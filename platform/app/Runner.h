@@ -2,8 +2,10 @@
 // frame rate. Headless: fixed 1/60 s frames as fast as the machine goes, no window.
 #pragma once
 #include <functional>
+#include <string>
 #include <vector>
 
+#include "platform/app/FramePacer.h"
 #include "platform/input/InputEvent.h"
 
 namespace xh {
@@ -21,7 +23,8 @@ public:
     std::function<void(Renderer&)> draw;
     // Receives every input event before the frame advances.
     std::function<void(const InputEvent&)> onEvent;
-    // Called once, right after the first frame is on screen: for what may wait (the sound device).
+    // Called once, as the frame after the first one begins (the first is on screen by then): for
+    // what may wait (the sound device). A run of one frame never needs it.
     std::function<void()> afterFirstPresent;
     // Every frame advances exactly 1/60 s, however long it took (recording a session: the
     // frames are then the ones a headless replay runs). Off, a window's frames advance by the
@@ -31,8 +34,13 @@ public:
     // (tests that drive the real window; players always keep the pacing).
     bool paced = true;
 
-    // One whole frame; false once quitting was requested (window closed, quit()).
+    // One whole frame; false once quitting was requested (window closed, quit()). Paced, it
+    // returns at the frame's deadline (see FramePacer).
     bool frame();
+    // Draws the world as it is once more, into a frame kept for the picture, and saves that as
+    // PNG: the renderer keeps no frame otherwise. The world does not advance. False, with the
+    // reason in `error`, when there is nothing to draw with or the picture cannot be saved.
+    bool screenshot(const std::string& path, std::string& error);
     // Runs until quit, or for `frames` frames when it is 0 or more.
     void run(long long frames = -1);
     void quit() { quit_ = true; }
@@ -71,7 +79,9 @@ private:
     std::vector<float> frameTimes_;
     std::vector<float> cpuTimes_;
     double firstPresentAt_ = 0;
+    bool secondFrame_ = false;  // afterFirstPresent has been called
     double last_ = -1;
+    FramePacer pacer_;
     bool quit_ = false;
 };
 

@@ -12,64 +12,69 @@
 
 namespace xh {
 
-// One thread that makes the clips asked of it, in order, until it is told to stop.
+// One thread that makes the clips asked of it, in order, until it is told to stop. Nothing waits
+// for it to stop: a clip takes up to a tenth of a second to make, and a game that ends (or
+// changes backend) meanwhile should not wait for music it will not play. So the thread owns
+// the queues with the Maker and ends by itself after the clip in hand.
 struct AudioSystem::Maker {
-    std::mutex lock;
-    std::condition_variable wake;
-    std::deque<std::pair<std::string, ClipMaker>> todo;
-    std::vector<std::pair<std::string, SynthClip>> done;
-    size_t asked = 0, made = 0;  // clips, ever
-    bool stopping = false;
-    std::thread thread;
+    struct Queues {
+        std::mutex lock;
+        std::condition_variable wake;
+        std::deque<std::pair<std::string, ClipMaker>> todo;
+        std::vector<std::pair<std::string, SynthClip>> done;
+        size_t asked = 0, made = 0;  // clips, ever
+        bool stopping = false;
 
-    Maker() : thread([this] { run(); }) {}
+        void run() {
+            for (;;) {
+                std::pair<std::string, ClipMaker> job;
+                {
+                    std::unique_lock<std::mutex> g(lock);
+                    wake.wait(g, [this] { return stopping || !todo.empty(); });
+                    if (stopping) return;
+                    job = std::move(todo.front());
+                    todo.pop_front();
+                }
+                SynthClip clip = job.second();
+                {
+                    std::lock_guard<std::mutex> g(lock);
+                    done.emplace_back(std::move(job.first), std::move(clip));
+                    ++made;
+                }
+                wake.notify_all();
+            }
+        }
+    };
+    std::shared_ptr<Queues> q = std::make_shared<Queues>();
+
+    Maker() {
+        std::thread([q = q] { q->run(); }).detach();
+    }
     ~Maker() {
         {
-            std::lock_guard<std::mutex> g(lock);
-            stopping = true;
+            std::lock_guard<std::mutex> g(q->lock);
+            q->stopping = true;
         }
-        wake.notify_all();
-        thread.join();
+        q->wake.notify_all();
     }
     Maker(const Maker&) = delete;
     Maker& operator=(const Maker&) = delete;
 
     void ask(const std::string& name, ClipMaker make) {
         {
-            std::lock_guard<std::mutex> g(lock);
-            todo.emplace_back(name, std::move(make));
-            ++asked;
+            std::lock_guard<std::mutex> g(q->lock);
+            q->todo.emplace_back(name, std::move(make));
+            ++q->asked;
         }
-        wake.notify_all();
+        q->wake.notify_all();
     }
     std::vector<std::pair<std::string, SynthClip>> take() {
-        std::lock_guard<std::mutex> g(lock);
-        return std::exchange(done, {});
+        std::lock_guard<std::mutex> g(q->lock);
+        return std::exchange(q->done, {});
     }
     void waitIdle() {
-        std::unique_lock<std::mutex> g(lock);
-        wake.wait(g, [this] { return made == asked; });
-    }
-
-private:
-    void run() {
-        for (;;) {
-            std::pair<std::string, ClipMaker> job;
-            {
-                std::unique_lock<std::mutex> g(lock);
-                wake.wait(g, [this] { return stopping || !todo.empty(); });
-                if (stopping) return;
-                job = std::move(todo.front());
-                todo.pop_front();
-            }
-            SynthClip clip = job.second();
-            {
-                std::lock_guard<std::mutex> g(lock);
-                done.emplace_back(std::move(job.first), std::move(clip));
-                ++made;
-            }
-            wake.notify_all();
-        }
+        std::unique_lock<std::mutex> g(q->lock);
+        q->wake.wait(g, [this] { return q->made == q->asked; });
     }
 };
 

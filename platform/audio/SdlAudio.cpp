@@ -16,6 +16,9 @@ struct ChunkFree {
     void operator()(Mix_Chunk* c) const { Mix_FreeChunk(c); }
 };
 
+// SDL's audio subsystem, once started, stays up until the process ends: quitting it waits for
+// its device-watching thread (ALSA's wakes every tenth of a second), which would make a machine
+// without sound, and every game's exit, wait for nothing. Idle, it costs nothing.
 class SdlAudio final : public AudioBackend {
 public:
     ~SdlAudio() override {
@@ -23,15 +26,11 @@ public:
         chunks_.clear();
         clips_.clear();
         Mix_CloseAudio();
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
     }
 
     bool open() {
         if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
-        if (Mix_OpenAudio(synth::kRate, AUDIO_S16SYS, 2, 1024) != 0) {
-            SDL_QuitSubSystem(SDL_INIT_AUDIO);
-            return false;
-        }
+        if (Mix_OpenAudio(synth::kRate, AUDIO_S16SYS, 2, 1024) != 0) return false;
         Mix_AllocateChannels(16);
         return true;
     }

@@ -48,6 +48,10 @@ struct FrameStats {
     int triangles = 0;     // triangles handed to the graphics driver
     int drawCalls = 0;     // geometry and copy calls made to the driver
     double presentMs = 0;  // spent waiting in the present (vsync, the driver finishing the frame)
+    // Pixels the triangles cover, before clipping, an overlap counted each time it is drawn (the
+    // clear left out); of those, the ones blended and the ones sampled from a texture. On a
+    // rasteriser that fills in software these are what the frame's time goes on.
+    double pixels = 0, blendedPixels = 0, texturedPixels = 0;
 };
 
 class Renderer {
@@ -94,7 +98,11 @@ public:
     virtual void setClip(int x, int y, int w, int h) = 0;
     virtual void endFrame() = 0;
 
-    // Saves the last finished frame as PNG. Returns false with a message in `error` on failure.
+    // Keeps the next frame (call it before that frame's beginFrame()) for saveScreenshot():
+    // a backend that draws straight to the screen cannot read a frame back once it is shown.
+    virtual void keepNextFrame() {}
+    // Saves the frame kept since keepNextFrame() as PNG, which lets it go. Returns false with a
+    // message in `error` on failure.
     virtual bool saveScreenshot(const std::string& path, std::string& error) = 0;
 
     // Figures of the last frame between endFrame() calls; zero where a backend does not count.

@@ -26,6 +26,62 @@ SDL_Color sdlColor(Color c) {
     return {c.r, c.g, c.b, c.a};
 }
 
+// The pixels of the triangle inside `clip` (x0, y0, x1, y1): what the rasteriser fills of it.
+double coveredPixels(const SDL_Vertex& a, const SDL_Vertex& b, const SDL_Vertex& c, const SDL_FRect& clip) {
+    const float x0 = clip.x, y0 = clip.y, x1 = clip.x + clip.w, y1 = clip.y + clip.h;
+    const SDL_FPoint p[3] = {a.position, b.position, c.position};
+    const float lo_x = std::min({p[0].x, p[1].x, p[2].x}), hi_x = std::max({p[0].x, p[1].x, p[2].x});
+    const float lo_y = std::min({p[0].y, p[1].y, p[2].y}), hi_y = std::max({p[0].y, p[1].y, p[2].y});
+    if (hi_x <= x0 || lo_x >= x1 || hi_y <= y0 || lo_y >= y1) return 0;
+    // Most triangles lie wholly inside or outside; the rest are cut to the rectangle's sides.
+    SDL_FPoint poly[9] = {p[0], p[1], p[2]};
+    int n = 3;
+    if (lo_x < x0 || hi_x > x1 || lo_y < y0 || hi_y > y1) {
+        auto cut = [&](auto inside, auto cross) {
+            SDL_FPoint out[9];
+            int m = 0;
+            for (int i = 0; i < n; ++i) {
+                const SDL_FPoint& s = poly[i];
+                const SDL_FPoint& e = poly[(i + 1) % n];
+                if (inside(e)) {
+                    if (!inside(s)) out[m++] = cross(s, e);
+                    out[m++] = e;
+                } else if (inside(s)) {
+                    out[m++] = cross(s, e);
+                }
+            }
+            n = m;
+            std::copy(out, out + m, poly);
+        };
+        auto atX = [](float x) {
+            return [x](SDL_FPoint s, SDL_FPoint e) {
+                return SDL_FPoint{x, s.y + (e.y - s.y) * (x - s.x) / (e.x - s.x)};
+            };
+        };
+        auto atY = [](float y) {
+            return [y](SDL_FPoint s, SDL_FPoint e) {
+                return SDL_FPoint{s.x + (e.x - s.x) * (y - s.y) / (e.y - s.y), y};
+            };
+        };
+        cut([x0](SDL_FPoint q) { return q.x >= x0; }, atX(x0));
+        cut([x1](SDL_FPoint q) { return q.x <= x1; }, atX(x1));
+        cut([y0](SDL_FPoint q) { return q.y >= y0; }, atY(y0));
+        cut([y1](SDL_FPoint q) { return q.y <= y1; }, atY(y1));
+    }
+    double twice = 0;
+    for (int i = 0; i < n; ++i) {
+        const SDL_FPoint& s = poly[i];
+        const SDL_FPoint& e = poly[(i + 1) % n];
+        twice += double(s.x) * double(e.y) - double(e.x) * double(s.y);
+    }
+    return 0.5 * std::fabs(twice);
+}
+
+// Whether a run filled `to` shows triangles meant to be filled `from` the same.
+bool shows(sdl::Fill to, sdl::Fill from) {
+    return to == from || to == sdl::Fill::Atlas || (to == sdl::Fill::Plain && from == sdl::Fill::Opaque);
+}
+
 }  // namespace
 
 bool SdlRenderer::Impl::check(int result, const char* call) {
@@ -61,26 +117,19 @@ void SdlRenderer::Impl::makeAtlasTexture() {
 
 void SdlRenderer::Impl::warmUp() {
     if (!atlasTexture) return;
-    // Drivers make their shaders at the first draw of each kind and set the window's buffers up
-    // at its first present, which takes a software rasterizer milliseconds each: do it all now
-    // with a triangle of each kind a frame draws (atlas triangles into the window and into an
-    // off-screen frame, that frame copied out) and a blank window, so the first frame does not
-    // wait for it.
+    // Drivers make their shaders at the first draw of each kind, which takes a software
+    // rasterizer milliseconds each. The first frame makes only those it draws (start-up does
+    // not wait for the others); the second makes the rest, with a triangle of each fill drawn
+    // before its clear, so that no later frame stalls on a first use. (A frame kept for a
+    // screenshot pays for its own off-screen texture.)
     SDL_Renderer* r = renderer.get();
     const SDL_Vertex tri[3] = {
         {{0, 0}, {0, 0, 0, 0}, {0, 0}}, {{1, 0}, {0, 0, 0, 0}, {0, 0}}, {{0, 1}, {0, 0, 0, 0}, {0, 0}}};
     check(SDL_RenderGeometry(r, atlasTexture.get(), tri, 3, nullptr, 0), "SDL_RenderGeometry");
-    sdl::TexturePtr target(SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, 4, 4));
-    if (target && SDL_SetRenderTarget(r, target.get()) == 0) {
-        check(SDL_SetTextureBlendMode(target.get(), SDL_BLENDMODE_NONE), "SDL_SetTextureBlendMode");
-        check(SDL_RenderGeometry(r, atlasTexture.get(), tri, 3, nullptr, 0), "SDL_RenderGeometry");
-        check(SDL_SetRenderTarget(r, nullptr), "SDL_SetRenderTarget");
-        const SDL_Rect one{0, 0, 1, 1};
-        check(SDL_RenderCopy(r, target.get(), nullptr, &one), "SDL_RenderCopy");
-    }
-    check(SDL_SetRenderDrawColor(r, 0, 0, 0, 255), "SDL_SetRenderDrawColor");
-    check(SDL_RenderClear(r), "SDL_RenderClear");
-    SDL_RenderPresent(r);
+    check(SDL_RenderGeometry(r, nullptr, tri, 3, nullptr, 0), "SDL_RenderGeometry");
+    check(SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_NONE), "SDL_SetRenderDrawBlendMode");
+    check(SDL_RenderGeometry(r, nullptr, tri, 3, nullptr, 0), "SDL_RenderGeometry");
+    check(SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND), "SDL_SetRenderDrawBlendMode");
 }
 
 void SdlRenderer::Impl::makeRoomForPictures() {
@@ -105,14 +154,65 @@ void SdlRenderer::Impl::makeRoomForPictures() {
     atlasStartedAt = frameNumber;
 }
 
+SDL_FRect SdlRenderer::Impl::output() const {
+    int w = 0, h = 0;
+    if (SDL_GetRendererOutputSize(renderer.get(), &w, &h) != 0) return {};
+    return {0, 0, float(w), float(h)};
+}
+
+void SdlRenderer::Impl::addToRuns(sdl::Fill fill, size_t count, double pixels) {
+    using sdl::Fill;
+    const size_t first = batchIndices.size() - count;
+    if (!runs.empty()) {
+        sdl::Run* last = &runs.back();
+        // A small run before this one goes into the run before it when that shows it the same,
+        // or becomes part of this one when this one does.
+        if (last->fill != fill && last->pixels < sdl::kOwnCallPixels) {
+            if (runs.size() >= 2 && shows(runs[runs.size() - 2].fill, last->fill)) {
+                sdl::Run& before = runs[runs.size() - 2];
+                before.count += last->count;
+                before.pixels += last->pixels;
+                runs.pop_back();
+                last = &runs.back();
+            } else if (shows(fill, last->fill)) {
+                last->fill = fill;
+            }
+        }
+        if (last->fill == fill) {
+            last->count += count;
+            last->pixels += pixels;
+            return;
+        }
+    }
+    runs.push_back({fill, first, count, pixels});
+}
+
 void SdlRenderer::Impl::flush() {
     if (batchIndices.empty()) return;
     uploadAtlas();
-    check(SDL_RenderGeometry(renderer.get(), atlasTexture.get(), batchVertices.data(), int(batchVertices.size()),
-                             batchIndices.data(), int(batchIndices.size())),
-          "SDL_RenderGeometry");
-    stats.drawCalls += 1;
-    stats.triangles += int(batchIndices.size() / 3);
+    // The last run is small too, it goes into the one before it as any other would.
+    if (runs.size() >= 2 && runs.back().pixels < sdl::kOwnCallPixels &&
+        shows(runs[runs.size() - 2].fill, runs.back().fill)) {
+        runs[runs.size() - 2].count += runs.back().count;
+        runs[runs.size() - 2].pixels += runs.back().pixels;
+        runs.pop_back();
+    }
+    SDL_Renderer* r = renderer.get();
+    for (const sdl::Run& run : runs) {
+        const bool opaque = run.fill == sdl::Fill::Opaque;
+        const bool textured = run.fill == sdl::Fill::Atlas;
+        if (opaque) check(SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_NONE), "SDL_SetRenderDrawBlendMode");
+        check(SDL_RenderGeometry(r, textured ? atlasTexture.get() : nullptr, batchVertices.data(),
+                                 int(batchVertices.size()), batchIndices.data() + run.first, int(run.count)),
+              "SDL_RenderGeometry");
+        if (opaque) check(SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND), "SDL_SetRenderDrawBlendMode");
+        stats.drawCalls += 1;
+        stats.triangles += int(run.count / 3);
+        stats.pixels += run.pixels;
+        if (!opaque) stats.blendedPixels += run.pixels;
+        if (textured) stats.texturedPixels += run.pixels;
+    }
+    runs.clear();
     batchVertices.clear();
     batchIndices.clear();
 }
@@ -125,10 +225,15 @@ void SdlRenderer::Impl::addQuad(float x0, float y0, float x1, float y1, const Uv
     batchVertices.push_back({{x1, y1}, bottom, {uv.u1, uv.v1}});
     batchVertices.push_back({{x0, y1}, bottom, {uv.u0, uv.v1}});
     for (int i : {0, 1, 2, 0, 2, 3}) batchIndices.push_back(base + i);
+    const float w = std::min(x1, clip.x + clip.w) - std::max(x0, clip.x);
+    const float h = std::min(y1, clip.y + clip.h) - std::max(y0, clip.y);
+    addToRuns(sdl::Fill::Atlas, 6, w > 0 && h > 0 ? double(w) * double(h) : 0.0);
 }
 
 bool SdlRenderer::Impl::restartAtlas() {
     if (atlasClearedThisFrame) return false;
+    // Text that fills the small atlas makes it grow too, at the next frame.
+    if (atlas.size() < largestAtlas) pictureRoomWanted = true;
     flush();  // what is batched still points at the old pictures
     atlas.clear();
     glyphs.clear();
@@ -153,7 +258,8 @@ SdlRenderer::SdlRenderer(SDL_Window* window, const FontFile& fontFile) : impl_(s
     m.check(SDL_SetRenderDrawBlendMode(m.renderer.get(), SDL_BLENDMODE_BLEND), "SDL_SetRenderDrawBlendMode");
 
     // The atlas starts small (its texture is made at once, and start-up need not pay for a large
-    // one) and grows once, to the largest size below, when a crowded battle's pictures need it.
+    // one: a 2048 one costs a software rasterizer 7 ms) and grows once, to the largest size
+    // below, when a crowded battle's pictures (or a frame's text) need it.
     SDL_RendererInfo info{};
     if (SDL_GetRendererInfo(m.renderer.get(), &info) == 0) {
         int most = std::min(info.max_texture_width, info.max_texture_height);
@@ -161,7 +267,6 @@ SdlRenderer::SdlRenderer(SDL_Window* window, const FontFile& fontFile) : impl_(s
         m.largestAtlas = std::clamp(most, m.atlas.size(), 4096);
     }
     m.makeAtlasTexture();
-    m.warmUp();
 }
 
 SdlRenderer::~SdlRenderer() = default;
@@ -184,6 +289,7 @@ void SdlRenderer::beginFrame(Color clear) {
     if (m.inFrame) {  // a frame that was never ended
         m.batchVertices.clear();
         m.batchIndices.clear();
+        m.runs.clear();
         m.check(SDL_SetRenderTarget(r, nullptr), "SDL_SetRenderTarget");
     }
     ++m.frameNumber;
@@ -191,23 +297,25 @@ void SdlRenderer::beginFrame(Color clear) {
     m.inFrame = true;
     m.atlasClearedThisFrame = false;
 
-    int w = 0, h = 0;
-    m.check(SDL_GetRendererOutputSize(r, &w, &h), "SDL_GetRendererOutputSize");
-    if (!m.keepFrames) {
-        m.frame.reset();
-    } else if (!m.frame || w != m.frameW || h != m.frameH) {
+    // A frame kept for a screenshot is drawn off-screen; any other goes straight to the window.
+    m.frame.reset();
+    m.haveFrame = false;
+    if (m.keepNext) {
+        m.keepNext = false;
+        int w = 0, h = 0;
+        m.check(SDL_GetRendererOutputSize(r, &w, &h), "SDL_GetRendererOutputSize");
         m.frame.reset(w > 0 && h > 0 ? SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h)
                                      : nullptr);
         m.frameW = w;
         m.frameH = h;
         if (m.frame) m.check(SDL_SetTextureBlendMode(m.frame.get(), SDL_BLENDMODE_NONE), "SDL_SetTextureBlendMode");
+        // Without the texture the frame is still drawn, to the window; the screenshot then says why not.
+        if (m.frame && SDL_SetRenderTarget(r, m.frame.get()) != 0) m.frame.reset();
     }
-    // Without the off-screen texture we still draw, straight to the window; there is just no
-    // screenshot of such a frame.
-    if (m.frame && SDL_SetRenderTarget(r, m.frame.get()) != 0) m.frame.reset();
-    m.haveFrame = false;
 
     m.check(SDL_RenderSetClipRect(r, nullptr), "SDL_RenderSetClipRect");
+    if (m.frameNumber == 2) m.warmUp();
+    m.clip = m.output();
     m.check(SDL_SetRenderDrawColor(r, clear.r, clear.g, clear.b, clear.a), "SDL_SetRenderDrawColor");
     m.check(SDL_RenderClear(r), "SDL_RenderClear");
 }
@@ -240,14 +348,31 @@ void SdlRenderer::drawTriangles(const Vertex* vertices, int vertexCount, const i
         const Vertex& v = vertices[i];
         m.batchVertices.push_back({{v.x, v.y}, sdlColor(v.color), {v.u, v.v}});
     }
-    if (indices)
-        for (int i = 0; i < indexCount; ++i) m.batchIndices.push_back(base + indices[i]);
-    else
-        for (int i = 0; i < vertexCount; ++i) m.batchIndices.push_back(base + i);
+    // Each triangle joins the runs by its fill: plain colour where no corner samples the atlas
+    // beyond its solid corner, opaque where every corner is too.
+    for (int t = 0; t < count; t += 3) {
+        const int k[3] = {indices ? indices[t] : t, indices ? indices[t + 1] : t + 1, indices ? indices[t + 2] : t + 2};
+        bool plain = true, opaque = true;
+        for (int i : k) {
+            const Vertex& v = vertices[i];
+            plain = plain && v.u == 0 && v.v == 0;
+            opaque = opaque && v.color.a == 255;
+        }
+        for (int i : k) m.batchIndices.push_back(base + i);
+        const SDL_Vertex* bv = m.batchVertices.data() + base;
+        m.addToRuns(!plain   ? sdl::Fill::Atlas
+                    : opaque ? sdl::Fill::Opaque
+                             : sdl::Fill::Plain,
+                    3, coveredPixels(bv[k[0]], bv[k[1]], bv[k[2]], m.clip));
+    }
 }
 
-void SdlRenderer::setKeepFrames(bool keep) {
-    impl_->keepFrames = keep;
+void SdlRenderer::keepNextFrame() {
+    impl_->keepNext = true;
+}
+
+bool SdlRenderer::holdsFrameTexture() const {
+    return impl_->frame != nullptr;
 }
 
 UvRect SdlRenderer::roundSprite(int pixels, float innerRatio) {
@@ -279,8 +404,13 @@ void SdlRenderer::setClip(int x, int y, int w, int h) {
     impl_->flush();
     if (w < 0 || h < 0) {
         impl_->check(SDL_RenderSetClipRect(impl_->renderer.get(), nullptr), "SDL_RenderSetClipRect");
+        impl_->clip = impl_->output();
         return;
     }
+    const SDL_FRect out = impl_->output();
+    const float cx0 = std::max(float(x), out.x), cy0 = std::max(float(y), out.y);
+    impl_->clip = {cx0, cy0, std::max(0.f, std::min(float(x + w), out.w) - cx0),
+                   std::max(0.f, std::min(float(y + h), out.h) - cy0)};
     const SDL_Rect rect{x, y, w, h};
     impl_->check(SDL_RenderSetClipRect(impl_->renderer.get(), &rect), "SDL_RenderSetClipRect");
 }
@@ -312,7 +442,7 @@ bool SdlRenderer::saveScreenshot(const std::string& path, std::string& error) {
         return false;
     }
     if (!m.haveFrame || !m.frame) {
-        error = "no finished frame to save yet";
+        error = "no frame was kept to save (keepNextFrame before drawing it)";
         return false;
     }
     SDL_Renderer* r = m.renderer.get();
@@ -325,6 +455,9 @@ bool SdlRenderer::saveScreenshot(const std::string& path, std::string& error) {
                 SDL_RenderReadPixels(r, nullptr, SDL_PIXELFORMAT_RGB24, shot->pixels, shot->pitch) == 0;
     if (!read) error = std::string("cannot read the frame: ") + SDL_GetError();
     m.check(SDL_SetRenderTarget(r, nullptr), "SDL_SetRenderTarget");
+    // Read or not, the frame's texture goes: frames after it are drawn straight to the window.
+    m.frame.reset();
+    m.haveFrame = false;
     if (!read) return false;
     if (IMG_SavePNG(shot.get(), path.c_str()) != 0) {
         error = "cannot save " + path + ": " + IMG_GetError();

@@ -1,7 +1,12 @@
 // Draws through SDL_Renderer: shapes as vertex-coloured geometry over one atlas of round shapes
-// and glyphs (SDL_ttf), handed to SDL in as few geometry calls as the clip allows.
-// Each frame is drawn into an off-screen texture first, so the last finished frame can still be
-// saved as a screenshot after it has been presented.
+// and glyphs (SDL_ttf), handed to SDL in few geometry calls. Frames go straight to the window;
+// only a frame kept for a screenshot is drawn into an off-screen texture first, so that it can
+// still be read after it has been presented.
+//
+// A rasteriser that fills in software (llvmpipe) spends a frame's time on pixels, and a plain
+// colour costs it less than a texture sample, an opaque one less than a blend. So a large run of
+// plain-colour triangles (a floor) is drawn without the atlas, and without blending when it is
+// opaque; smaller runs stay in the atlas's call, where they look the same.
 #pragma once
 #include <cstddef>
 #include <memory>
@@ -42,14 +47,13 @@ public:
     int atlasGeneration() const override;
     void setClip(int x, int y, int w, int h) override;
     void endFrame() override;
+    // The next frame is drawn into an off-screen texture, which lasts until saveScreenshot().
+    void keepNextFrame() override;
     // Call between frames (not between beginFrame and endFrame).
     bool saveScreenshot(const std::string& path, std::string& error) override;
     const FrameStats& lastFrameStats() const override;
-
-    // Whether each frame is drawn off-screen first so that it can be saved after it is shown
-    // (on by default). Off, frames go straight to the window, which saves a full-screen copy
-    // per frame, and saveScreenshot() has nothing to save.
-    void setKeepFrames(bool keep);
+    // Whether an off-screen texture is held: only from keepNextFrame() to the screenshot.
+    bool holdsFrameTexture() const;
 
     // SDL's name for the renderer in use: "opengl", "software", ...
     std::string driverName() const;

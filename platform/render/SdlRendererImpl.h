@@ -1,7 +1,7 @@
 // Inside of the SDL backend, shared by its frame/batch half and its text half.
-// Everything drawn in a frame goes into one pending batch of atlas-textured triangles; the batch
-// is handed to SDL in one geometry call whenever the clip changes, a picture outside the atlas
-// must be drawn, or the frame ends.
+// Everything drawn in a frame goes into one pending batch of triangles; the batch is handed to
+// SDL whenever the clip changes, a picture outside the atlas must be drawn, or the frame ends,
+// in one geometry call per run of triangles that fill alike (see Fill).
 #pragma once
 #include <SDL.h>
 #include <SDL_ttf.h>
@@ -61,6 +61,22 @@ struct Glyph {
 
 inline const Glyph kNoGlyph{};
 
+// How a run of the batch's triangles is filled. A run draws its triangles in one call; a small
+// run (below kOwnCallPixels) goes into a neighbouring run whose fill shows it the same (the
+// atlas shows anything, a blended plain fill an opaque one), so that it costs no call of its own.
+enum class Fill : uint8_t {
+    Atlas,   // sampled from the atlas, blended
+    Plain,   // plain colour, blended
+    Opaque,  // plain opaque colour, neither sampled nor blended
+};
+struct Run {
+    Fill fill;
+    size_t first, count;  // into the batch's indices
+    double pixels;        // what the run's triangles cover
+};
+// Below this many pixels a run's own call would cost more than the cheaper fill saves.
+inline constexpr double kOwnCallPixels = 32 * 1024;
+
 // A line laid out from glyphs, in pixels from its top-left corner.
 struct GlyphLine {
     struct Quad {
@@ -87,14 +103,14 @@ struct SdlRenderer::Impl {
     std::string fontPath;
     std::unordered_map<int, std::unique_ptr<TTF_Font, sdl::FontDeleter>> fonts;  // by pixel size
     std::unique_ptr<SDL_Renderer, sdl::RendererDeleter> renderer;
-    sdl::TexturePtr frame;  // this frame is drawn here, then copied to the window
+    sdl::TexturePtr frame;  // a frame kept for a screenshot is drawn here, then copied to the window
     int frameW = 0, frameH = 0;
-    bool keepFrames = true;
+    bool keepNext = false;  // the next frame is to be kept
     bool inFrame = false;
     bool haveFrame = false;  // `frame` holds a finished frame
     long long frameNumber = 0;
 
-    static constexpr int kAtlasSize = 2048;
+    static constexpr int kAtlasSize = 1024;  // to start with; see makeRoomForPictures()
     static constexpr long long kFramesBetweenFreshAtlases = 600;
     Atlas atlas{kAtlasSize};
     sdl::TexturePtr atlasTexture;  // null: no atlas, every shape and text is drawn on its own
@@ -104,6 +120,8 @@ struct SdlRenderer::Impl {
     bool atlasClearedThisFrame = false;
     std::vector<SDL_Vertex> batchVertices;
     std::vector<int> batchIndices;
+    std::vector<sdl::Run> runs;  // the batch's indices, in order
+    SDL_FRect clip{};            // where drawing lands now: the clip within the output
 
     std::unordered_map<std::string, sdl::CachedText> texts;  // by textKey()
     std::unordered_map<uint64_t, sdl::Glyph> glyphs;         // by size and code point
@@ -130,12 +148,16 @@ struct SdlRenderer::Impl {
 
     // Adds triangles to the batch; uv into the atlas.
     void addQuad(float x0, float y0, float x1, float y1, const UvRect& uv, SDL_Color top, SDL_Color bottom);
+    // The whole output, as a rectangle.
+    SDL_FRect output() const;
+    // Counts the batch's last `count` indices (whole triangles) into its runs.
+    void addToRuns(sdl::Fill fill, size_t count, double pixels);
     void flush();
     void uploadAtlas();
     void makeAtlasTexture();
     void warmUp();
-    // Between frames: grows the atlas once when pictures found no room, later starts it afresh
-    // (not more often than every kFramesBetweenFreshAtlases frames).
+    // Between frames: grows the atlas once when pictures (or the glyphs of a frame) found no
+    // room, later starts it afresh (not more often than every kFramesBetweenFreshAtlases frames).
     void makeRoomForPictures();
 };
 

@@ -1,6 +1,7 @@
 // The three battle maps: the academy's exam ground, the spirit-beast valley and the hall of
 // Xuanming, each with its floor art, the polygon that confines the camera, and the fence of
 // solid walls along its edge. And sp_map, the drifting motes over the later two.
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <string>
@@ -50,7 +51,18 @@ std::vector<Vec2> circlePoints(Vec2 c, float r, int n, float from = 0, float to 
 
 // Tiles of `size` over the whole map, each a shade of the base colour, on grout lines.
 void tiles(DrawList& out, Vec2 half, float size, Color grout, Color a, Color b, uint32_t seed) {
-    out.rect({0, 0}, half * 2, grout);
+    // The grout shows only in the joints, so it is laid in strips along them, a little wider
+    // than the joints (the tiles cover the rest), rather than as one sheet under the whole
+    // floor, which a rasteriser would fill twice over.
+    constexpr float kReach = 0.04f + 0.05f;  // half a joint, and a little under the tiles
+    for (float x = -half.x; x <= half.x; x += size) {
+        const float x0 = std::max(-half.x, x - kReach), x1 = std::min(half.x, x + kReach);
+        out.rect({(x0 + x1) / 2, 0}, {x1 - x0, half.y * 2}, grout);
+    }
+    for (float y = -half.y; y <= half.y; y += size) {
+        const float y0 = std::max(-half.y, y - kReach), y1 = std::min(half.y, y + kReach);
+        out.rect({0, (y0 + y1) / 2}, {half.x * 2, y1 - y0}, grout);
+    }
     Scatter sc(seed);
     for (float x = -half.x; x < half.x; x += size)
         for (float y = -half.y; y < half.y; y += size)

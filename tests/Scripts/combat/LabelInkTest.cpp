@@ -28,6 +28,7 @@ TEST(LabelInk, NumbersDrawnInTheWindowStayInsideTheirInkAndFillItsWidth) {
     constexpr float kX = 400, kY = 150;
     for (const char* text : {"10", "8", "+36", "1234567"}) {
         SCOPED_TRACE(text);
+        renderer.keepNextFrame();
         renderer.beginFrame(Color::hex(0x000000ff));
         // As the scene draws a world text: centred, its line's top half a size above the point.
         renderer.drawText(text, kX, kY - kPx * 0.5f, kPx, Color::hex(0xffffffff), TextAlign::Center);

@@ -223,6 +223,7 @@ protected:
 
     // Draws one frame with `draw` and returns its screenshot.
     std::unique_ptr<Image> shoot(Color clear, const std::function<void()>& draw) {
+        renderer_->keepNextFrame();
         renderer_->beginFrame(clear);
         draw();
         renderer_->endFrame();
@@ -395,7 +396,7 @@ TEST_F(SdlRendererTest, PicturesAreDrawnFromTheAtlasWhichGrowsOnceWhenTheyFillIt
     int added = 0;
     UvRect uv;
     while ((uv = r().addPicture(160, 160, pic.data())).valid()) ++added;
-    EXPECT_GE(added, 60) << "three quarters of a 2048 atlas";
+    EXPECT_GE(added, 18) << "three quarters of the 1024 atlas it starts with";
     r().endFrame();
     EXPECT_EQ(r().atlasGeneration(), first) << "nothing moves in the middle of a frame";
 
@@ -415,7 +416,7 @@ TEST_F(SdlRendererTest, PicturesAreDrawnFromTheAtlasWhichGrowsOnceWhenTheyFillIt
     expectNear(img->at(270, 270), {0, 0, 0}, "nothing beyond it");
     int more = 1;
     while (r().addPicture(160, 160, pic.data()).valid()) ++more;
-    EXPECT_GT(more, 3 * added) << "four times the room";
+    EXPECT_GT(more, 3 * added) << "many times the room";
 }
 
 TEST_F(SdlRendererTest, RejectsBadGeometryWithoutDrawing) {
@@ -431,14 +432,83 @@ TEST_F(SdlRendererTest, RejectsBadGeometryWithoutDrawing) {
     expectNear(img->at(10, 10), {0, 0, 0}, "nothing drawn");
 }
 
+TEST_F(SdlRendererTest, LargePlainRunsSkipTheAtlasAndOpaqueOnesTheBlendWithTheSamePicture) {
+    const UvRect disc = r().roundSprite(64, 0);
+    ASSERT_TRUE(disc.valid());
+    auto sprite = [&](float x0, float y0, float x1, float y1) {
+        const Color w = Color::hex(0xffffffff);
+        const Vertex v[4] = {{x0, y0, w, disc.u0, disc.v0},
+                             {x1, y0, w, disc.u1, disc.v0},
+                             {x1, y1, w, disc.u1, disc.v1},
+                             {x0, y1, w, disc.u0, disc.v1}};
+        const int idx[6] = {0, 1, 2, 0, 2, 3};
+        r().drawTriangles(v, 4, idx, 6);
+    };
+    auto img = shoot(kBlack, [&] {
+        quad(0, 0, 800, 600, kBlue);                       // a floor: opaque, plain, its own call
+        sprite(100, 100, 164, 164);                        // from the atlas
+        quad(300, 300, 340, 340, Color::hex(0xe0202080));  // translucent plain, and so is the next:
+        quad(0, 400, 800, 600, Color::hex(0xffffff80));    // a layer, their call plain and blended
+    });
+    const FrameStats& s = r().lastFrameStats();
+    EXPECT_EQ(s.drawCalls, 3 + 1) << "three runs, and the kept frame's copy";
+    EXPECT_NEAR(s.pixels, 800 * 600 + 64 * 64 + 40 * 40 + 800 * 200, 1);
+    EXPECT_NEAR(s.blendedPixels, 64 * 64 + 40 * 40 + 800 * 200, 1);
+    EXPECT_NEAR(s.texturedPixels, 64 * 64, 1);
+    expectNear(img->at(50, 50), {0x20, 0x40, 0xa0}, "the floor");
+    expectNear(img->at(132, 132), {0xff, 0xff, 0xff}, "the disc's middle");
+    expectNear(img->at(101, 101), {0x20, 0x40, 0xa0}, "the floor shows round the disc");
+    expectNear(img->at(320, 320), {0x80, 0x30, 0x60}, "red at half over the floor");
+    expectNear(img->at(50, 500), {0x90, 0xa0, 0xd0}, "white at half over the floor");
+
+    // Small runs of either kind, one after the other, still go out in one call; so does a
+    // triangle partly outside the view, counted for the part inside.
+    img = shoot(kBlack, [&] {
+        for (int i = 0; i < 10; ++i) {
+            sprite(10.f + 40 * i, 10, 40.f + 40 * i, 40);
+            quad(10.f + 40 * i, 50, 40.f + 40 * i, 80, kRed);
+        }
+        quad(-100, 500, 100, 700, kRed);
+    });
+    EXPECT_EQ(r().lastFrameStats().drawCalls, 1 + 1);
+    EXPECT_NEAR(r().lastFrameStats().pixels, 20 * 30 * 30 + 100 * 100, 1);
+    expectNear(img->at(25, 65), {0xe0, 0x20, 0x20}, "a small plain quad");
+}
+
 TEST_F(SdlRendererTest, ScreenshotFailureIsReported) {
+    r().keepNextFrame();
     r().beginFrame(kBlack);
     std::string error;
     EXPECT_FALSE(r().saveScreenshot(shot_, error)) << "mid-frame";
     r().endFrame();
     error.clear();
     EXPECT_FALSE(r().saveScreenshot("/nonexistent-dir/shot.png", error));
-    EXPECT_FALSE(error.empty());
+    EXPECT_NE(error.find("/nonexistent-dir/shot.png"), std::string::npos) << error;
+}
+
+TEST_F(SdlRendererTest, TheOffScreenTextureLastsOnlyWhileAScreenshotIsPending) {
+    std::string error;
+    for (int i = 0; i < 2; ++i) {  // frames go straight to the window, before a screenshot and after it
+        r().beginFrame(kBlue);
+        EXPECT_FALSE(r().holdsFrameTexture());
+        r().endFrame();
+        EXPECT_FALSE(r().saveScreenshot(shot_, error)) << "no frame was kept";
+        EXPECT_FALSE(error.empty());
+
+        r().keepNextFrame();
+        EXPECT_FALSE(r().holdsFrameTexture()) << "made for the frame, not before it";
+        r().beginFrame(kRed);
+        EXPECT_TRUE(r().holdsFrameTexture());
+        r().endFrame();
+        EXPECT_TRUE(r().holdsFrameTexture());
+        error.clear();
+        ASSERT_TRUE(r().saveScreenshot(shot_, error)) << error;
+        EXPECT_FALSE(r().holdsFrameTexture());
+        Image img(shot_);
+        ASSERT_TRUE(img.ok());
+        expectNear(img.at(5, 5), {0xe0, 0x20, 0x20}, "the kept frame");
+        EXPECT_FALSE(r().saveScreenshot(shot_, error)) << "saved once";
+    }
 }
 
 TEST(SdlRendererFont, UnreadableFontIsAnError) {
