@@ -71,8 +71,8 @@ void PhysicsSystem::Impl::deliver(const Event& e, Collider2D* self, Collider2D* 
     for (int k = 0; k < 2; ++k) {
         GameObject* go = &self->gameObject();
         if (k == 1) {
-            if (!self->rb_ || &self->rb_->gameObject() == go) return;
-            go = &self->rb_->gameObject();
+            if (!st(self).rb || &st(self).rb->gameObject() == go) return;
+            go = &st(self).rb->gameObject();
         }
         // None of its components has the handler: nothing to call, nothing to check.
         if (go->unhandledContacts() & skip) continue;
