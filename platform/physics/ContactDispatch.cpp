@@ -50,6 +50,10 @@ bool PhysicsSystem::Impl::current(const Event& e, const Collider2D* a, const Col
     return p.serial == e.serial && p.touching > 0;
 }
 
+bool PhysicsSystem::Impl::valid(const Event& e, const Collider2D* a, const Collider2D* b) const {
+    return current(e, a, b) && live(a) && live(b);
+}
+
 void PhysicsSystem::Impl::call(Component* comp, Kind kind, Collider2D& other) {
     switch (kind) {
         case Kind::TriggerEnter:

@@ -149,6 +149,14 @@ bool PhysicsSystem::Impl::stepAlone(b2Body* b, b2Vec2 v, float w, Vec2 force) {
     return true;
 }
 
+void PhysicsSystem::Impl::moveFreeBodies() {
+    for (Rigidbody2D* rb : freeBodies) {
+        b2Body* b = st(rb).body;
+        if (st(rb).mode == Mode::Solid) continue;  // became solid in this step: Box2D moved it
+        stepAlone(b, b->GetLinearVelocity(), b->GetAngularVelocity(), st(rb).stepForce);
+    }
+}
+
 void PhysicsSystem::Impl::moveRestingMembers() {
     for (const CrowdMember& m : crowdMembers) {
         if (!m.resting) continue;

@@ -320,6 +320,9 @@ struct PhysicsAccess {
     static void watch(Collider2D& c, bool on) { c.setWatching(on); }
 };
 
+// The Impl's members marked inline are called per body, collider or pair by a pass in the
+// same unit and defined there (nowhere else calls them): marked so that the compiler weighs
+// inlining them as it does the members defined in the class.
 struct PhysicsSystem::Impl : b2ContactListener, b2ContactFilter {
     // Two colliders in contact through one or more fixture pairs, sides in Box2D's order.
     struct Pair {
@@ -604,7 +607,7 @@ struct PhysicsSystem::Impl : b2ContactListener, b2ContactFilter {
         for (Collider2D* c : st(rb).colliders) st(c).dirty = true;
     }
 
-    const ParentFrame& frameOfParent(const Transform* parent, uint64_t stamp);
+    inline const ParentFrame& frameOfParent(const Transform* parent, uint64_t stamp);
 
     // position(), rotation() and lossyScale() of a body's transform.
     struct Pose {
@@ -612,7 +615,7 @@ struct PhysicsSystem::Impl : b2ContactListener, b2ContactFilter {
         float angle;  // radians
         Vec3 scale;
     };
-    Pose poseOf(const Transform& t, const BodyChain& chain);
+    inline Pose poseOf(const Transform& t, const BodyChain& chain);
 
     // Bodies follow active flags and code moves.
     void pushBodies();
@@ -636,7 +639,7 @@ struct PhysicsSystem::Impl : b2ContactListener, b2ContactFilter {
     // ------------------------------------------------------------------------
 
     // Whether c stands as at the last matching; notes how it stands now.
-    bool markStill(Collider2D* c, const b2Body* body);
+    inline bool markStill(Collider2D* c, const b2Body* body);
     bool stillNow(ColliderRef r) const {
         const Slot& s = slots[r.slot];
         return s.generation == r.generation && s.stillAt == matchRound;
@@ -678,11 +681,11 @@ struct PhysicsSystem::Impl : b2ContactListener, b2ContactFilter {
 
     // Whether a member going from `from` to `to` in this step, its circles within `reach` of
     // its origin, stays clear of every obstacle's box.
-    bool clearOfObstacles(Vec2 from, Vec2 to, float reach) const;
+    inline bool clearOfObstacles(Vec2 from, Vec2 to, float reach) const;
 
     // What a body touches in Box2D: nothing, only fixed things, or something that moves.
     enum class Touch { Nothing, Fixed, Moving };
-    static Touch touching(const b2Body* b);
+    static inline Touch touching(const b2Body* b);
 
     // Box2D 2.4's step of a body alone (b2Island::Solve with nothing touching it), the one copy
     // of it here: the crowd pass predicts with it, and what Box2D does not see moves by it.
@@ -694,7 +697,7 @@ struct PhysicsSystem::Impl : b2ContactListener, b2ContactFilter {
     }
     // ... then the whole step: travel capped at b2_maxTranslation and turn at b2_maxRotation,
     // the body then moved by dt v', dt w'. False when it goes nowhere.
-    static bool stepAlone(b2Body* b, b2Vec2 v, float w, Vec2 force);
+    static inline bool stepAlone(b2Body* b, b2Vec2 v, float w, Vec2 force);
 
     // Resting members move as Box2D moves a body alone (forces and damping, travel capped), unless
     // Box2D woke them in its step, having found them touching after all.
@@ -706,13 +709,7 @@ struct PhysicsSystem::Impl : b2ContactListener, b2ContactFilter {
 
     // Bodies Box2D does not see move as it would move them alone: v' = (v + dt F / m) / (1 + dt c),
     // travel capped as Box2D caps it, then x' = x + dt v'.
-    void moveFreeBodies() {
-        for (Rigidbody2D* rb : freeBodies) {
-            b2Body* b = st(rb).body;
-            if (st(rb).mode == Mode::Solid) continue;  // became solid in this step: Box2D moved it
-            stepAlone(b, b->GetLinearVelocity(), b->GetAngularVelocity(), st(rb).stepForce);
-        }
-    }
+    void moveFreeBodies();
 
     void pullBodies();
 
@@ -724,13 +721,11 @@ struct PhysicsSystem::Impl : b2ContactListener, b2ContactFilter {
     static bool simulated(const Collider2D* c) { return !st(c).rb || st(c).rb->simulated(); }
 
     // The pair still in contact (nothing ended it since the snapshot)...
-    bool current(const Event& e, const Collider2D* a, const Collider2D* b) const;
+    inline bool current(const Event& e, const Collider2D* a, const Collider2D* b) const;
     // ...and both sides still enabled, active and not being destroyed.
-    bool valid(const Event& e, const Collider2D* a, const Collider2D* b) const {
-        return current(e, a, b) && live(a) && live(b);
-    }
+    inline bool valid(const Event& e, const Collider2D* a, const Collider2D* b) const;
 
-    static void call(Component* comp, Kind kind, Collider2D& other);
+    static inline void call(Component* comp, Kind kind, Collider2D& other);
 
     // To the components of self's object, then of its rigidbody's object. The pair is checked
     // before each object: once a callback disables a collider or deactivates / destroys an

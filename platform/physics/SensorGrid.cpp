@@ -92,6 +92,10 @@ void SensorGrid::emit(const Entry& p, const b2Shape& ps, const Entry& q, const b
         out.push_back({q.id, p.id, q.collider, p.collider});
 }
 
+void SensorGrid::emit(const Entry& p, const Entry& q, std::vector<Hit>& out) {
+    emit(p, *p.shape, q, *q.shape, out);
+}
+
 int SensorGrid::Field::cx(float x) const {
     return std::clamp(static_cast<int>((x - bounds.lowerBound.x) * inv), 0, nx - 1);
 }

@@ -93,29 +93,32 @@ private:
         return p.lowerBound.x <= q.upperBound.x && q.lowerBound.x <= p.upperBound.x &&
                p.lowerBound.y <= q.upperBound.y && q.lowerBound.y <= p.upperBound.y;
     }
-    void emit(const Entry& p, const Entry& q, std::vector<Hit>& out) const { emit(p, *p.shape, q, *q.shape, out); }
-    static void emit(const Entry& p, const b2Shape& ps, const Entry& q, const b2Shape& qs, std::vector<Hit>& out);
+    // A hit when the two shapes overlap (an entry's own shape, or the one given for it).
+    static inline void emit(const Entry& p, const Entry& q, std::vector<Hit>& out);
+    static inline void emit(const Entry& p, const b2Shape& ps, const Entry& q, const b2Shape& qs,
+                            std::vector<Hit>& out);
     static void finish(std::vector<Hit>& out, size_t kept);
+    // (Helpers marked inline are called per entry or pair, and defined in SensorGrid.cpp.)
     // The ways of pairing, in overlaps' order: this step's cells over the moving entries,
     // moving with moving in them, still with moving, moving with resting, too big with all.
     void sortIntoCells();
-    void pair(uint32_t i, uint32_t j, std::vector<Hit>& out) const;
+    inline void pair(uint32_t i, uint32_t j, std::vector<Hit>& out) const;
     void pairInCells(std::vector<Hit>& out);
     void stillAgainstMoving(std::vector<Hit>& out);
     void movingAgainstResting(std::vector<Hit>& out);
     void bigAgainstAll(std::vector<Hit>& out);
     template <class With>
-    void inCells(const Entry& e, int x0, int y0, int x1, int y1, With&& with) const;
+    inline void inCells(const Entry& e, int x0, int y0, int x1, int y1, With&& with) const;
     // The cells of this step: over the moving entries' bounds, `inv` cells per unit.
     struct Field {
         b2AABB bounds{};
         float inv = 1;
         int nx = 1, ny = 1;
-        int cx(float x) const;
-        int cy(float y) const;
-        size_t at(int x, int y) const;
+        inline int cx(float x) const;
+        inline int cy(float y) const;
+        inline size_t at(int x, int y) const;
         // The cells a box covers, and how many.
-        int span(const b2AABB& box, int& x0, int& y0, int& x1, int& y1) const;
+        inline int span(const b2AABB& box, int& x0, int& y0, int& x1, int& y1) const;
     };
     Field field_;
 
