@@ -16,23 +16,24 @@ void PhysicsSystem::Impl::releaseSensor(Collider2D* c) {
 }
 
 void PhysicsSystem::Impl::destroyFixtures(Collider2D* c, bool hold) {
-    st(c).gridRound = 0;
+    ColliderState& s = st(c);
+    s.gridRound = 0;
     releaseSensor(c);
-    if (!st(c).fixtures.empty()) {
-        if (st(c).rb) putBackInTree(st(c).rb);  // out of the crowd: Box2D moves it in this step
+    if (!s.fixtures.empty()) {
+        if (s.rb) putBackInTree(s.rb);  // out of the crowd: Box2D moves it in this step
         b2Body* body = bodyOf(c);
         holding = hold;
-        for (b2Fixture* f : st(c).fixtures) body->DestroyFixture(f);
+        for (b2Fixture* f : s.fixtures) body->DestroyFixture(f);
         holding = false;
-        if (st(c).rb) {
-            wake(st(c).rb);  // free from now on: it may rest again
-            st(st(c).rb).solidFixtures -= static_cast<uint32_t>(st(c).fixtures.size());
+        if (s.rb) {
+            wake(s.rb);  // free from now on: it may rest again
+            st(s.rb).solidFixtures -= static_cast<uint32_t>(s.fixtures.size());
         }
-        st(c).fixtures.clear();
-        if (st(c).rb) applyMass(st(c).rb);
+        s.fixtures.clear();
+        if (s.rb) applyMass(s.rb);
     }
-    st(c).crowd = st(c).round = false;
-    st(c).built = false;
+    s.crowd = s.round = false;
+    s.built = false;
 }
 
 void PhysicsSystem::Impl::attach(Collider2D* c, Rigidbody2D* rb) {
@@ -252,25 +253,26 @@ void PhysicsSystem::Impl::pushBodies() {
     for (size_t i = 0; i < bodies.size(); ++i) {
         if (bodyRests[i]) continue;
         Rigidbody2D* rb = bodies[i];
-        b2Body* b = st(rb).body;
+        BodyState& s = st(rb);
+        b2Body* b = s.body;
         Transform& t = rb->transform();
         BodyChain chain = bodyChain(t, lineages.of(t.parent()));
         if (!chain.active || !rb->simulated() || rb->gameObject().isDestroying()) {
             setMode(rb, Mode::Off);
-            st(rb).pendingForce = {};
+            s.pendingForce = {};
             continue;
         }
         // A moving body with nothing solid is only moved: the physics does that itself, and
         // Box2D never sees it (no island of its own, no clock reads for it).
-        const bool free = b->GetType() != b2_staticBody && st(rb).solidFixtures == 0;
-        const bool live = st(rb).mode != Mode::Off;
-        const bool placed = live && chain.stamp == st(rb).chainStamp;  // where it was left
+        const bool free = b->GetType() != b2_staticBody && s.solidFixtures == 0;
+        const bool live = s.mode != Mode::Off;
+        const bool placed = live && chain.stamp == s.chainStamp;  // where it was left
         if (!live) {
             // First placement or back from inactive: put it where the transform is.
             Pose pose = poseOf(t, chain);
             markScale(rb, pose.scale);
             b->SetTransform(toB2(pose.position), pose.angle);
-        } else if (chain.stamp != st(rb).chainStamp) {
+        } else if (chain.stamp != s.chainStamp) {
             Pose pose = poseOf(t, chain);
             markScale(rb, pose.scale);
             Vec2 target = pose.position;
@@ -281,7 +283,7 @@ void PhysicsSystem::Impl::pushBodies() {
             bool moved = delta.x != 0 || delta.y != 0;
             if (b->GetType() == b2_dynamicBody && !free && delta.sqrLength() < kMaxDrivenMove * kMaxDrivenMove) {
                 if (turned) b->SetTransform(at, angle);
-                st(rb).moveDelta = delta;
+                s.moveDelta = delta;
             } else if (moved || turned) {
                 b->SetTransform(toB2(target), angle);
                 b->SetAwake(true);
@@ -289,14 +291,14 @@ void PhysicsSystem::Impl::pushBodies() {
         }
         if (free)
             setMode(rb, Mode::Free);
-        else if (st(rb).mode != Mode::OutOfTree)  // the crowd pass decides that
+        else if (s.mode != Mode::OutOfTree)  // the crowd pass decides that
             setMode(rb, Mode::Solid);
         if (free) freeBodies.push_back(rb);
-        st(rb).chainStamp = chain.stamp;
-        st(rb).lastPos = fromB2(b->GetPosition());
-        st(rb).lastAngle = b->GetAngle();
-        bool force = st(rb).pendingForce.x != 0 || st(rb).pendingForce.y != 0;
-        bool move = st(rb).moveDelta.x != 0 || st(rb).moveDelta.y != 0;
+        s.chainStamp = chain.stamp;
+        s.lastPos = fromB2(b->GetPosition());
+        s.lastAngle = b->GetAngle();
+        bool force = s.pendingForce.x != 0 || s.pendingForce.y != 0;
+        bool move = s.moveDelta.x != 0 || s.moveDelta.y != 0;
         if (force || move) driven.push_back(rb);
         // This step moves it nowhere; from the next one it rests.
         const b2Vec2 v = b->GetLinearVelocity();
@@ -328,8 +330,9 @@ Affine PhysicsSystem::Impl::frameOf(const Collider2D* c, bool onBody) {
 }
 
 void PhysicsSystem::Impl::build(Collider2D* c, const Affine& frame) {
-    if (st(c).rb) wake(st(c).rb);  // back in the world before it may get fixtures
-    destroyFixtures(c, /*hold=*/st(c).built);
+    ColliderState& s = st(c);
+    if (s.rb) wake(s.rb);  // back in the world before it may get fixtures
+    destroyFixtures(c, /*hold=*/s.built);
     FixtureSink sink(frame);
     c->describe(sink);
     if (c->isTrigger()) {
@@ -344,17 +347,17 @@ void PhysicsSystem::Impl::build(Collider2D* c, const Affine& frame) {
         }
         sensorStore[slot].circles = std::move(sink.circles);
         sensorStore[slot].polygons = std::move(sink.polygons);
-        st(c).sensor = slot;
-        st(c).built = true;
-        st(c).frame = frame;
+        s.sensor = slot;
+        s.built = true;
+        s.frame = frame;
         return;
     }
     b2Body* body = bodyOf(c);
-    st(c).round = sink.circles.size() == 1 && sink.polygons.empty();
-    st(c).crowd = st(c).round && (c->category() & crowdLayers) && st(c).rb && st(c).rb->bodyType() == BodyType::Dynamic;
-    if (st(c).round) {
-        st(c).roundCenter = fromB2(sink.circles[0].m_p);
-        st(c).roundRadius = sink.circles[0].m_radius;
+    s.round = sink.circles.size() == 1 && sink.polygons.empty();
+    s.crowd = s.round && (c->category() & crowdLayers) && s.rb && s.rb->bodyType() == BodyType::Dynamic;
+    if (s.round) {
+        s.roundCenter = fromB2(sink.circles[0].m_p);
+        s.roundRadius = sink.circles[0].m_radius;
     }
     b2FixtureDef def;
     def.density = 1;
@@ -363,21 +366,21 @@ void PhysicsSystem::Impl::build(Collider2D* c, const Affine& frame) {
     def.filter.categoryBits = c->category();
     def.filter.maskBits = c->mask();
     def.userData.pointer = reinterpret_cast<uintptr_t>(c);
-    for (const b2CircleShape& s : sink.circles) {
-        def.shape = &s;
-        st(c).fixtures.push_back(body->CreateFixture(&def));
+    for (const b2CircleShape& shape : sink.circles) {
+        def.shape = &shape;
+        s.fixtures.push_back(body->CreateFixture(&def));
     }
-    for (const b2PolygonShape& s : sink.polygons) {
-        def.shape = &s;
-        st(c).fixtures.push_back(body->CreateFixture(&def));
+    for (const b2PolygonShape& shape : sink.polygons) {
+        def.shape = &shape;
+        s.fixtures.push_back(body->CreateFixture(&def));
     }
-    st(c).built = true;
-    st(c).frame = frame;
-    if (Rigidbody2D* rb = st(c).rb) {
+    s.built = true;
+    s.frame = frame;
+    if (Rigidbody2D* rb = s.rb) {
         applyMass(rb);
-        st(rb).solidFixtures += static_cast<uint32_t>(st(c).fixtures.size());
+        st(rb).solidFixtures += static_cast<uint32_t>(s.fixtures.size());
         // Solid now: Box2D moves it from this step on.
-        if (!st(c).fixtures.empty() && (st(rb).mode == Mode::Free || st(rb).mode == Mode::OutOfTree))
+        if (!s.fixtures.empty() && (st(rb).mode == Mode::Free || st(rb).mode == Mode::OutOfTree))
             setMode(rb, Mode::Solid);
     }
 }
@@ -395,20 +398,21 @@ void PhysicsSystem::Impl::syncColliders() {
     for (size_t i = 0; i < colliders.size(); ++i) {
         if (rests[i]) continue;
         Collider2D* c = colliders[i];
+        ColliderState& s = st(c);
         // Disabled with nothing built: where it belongs is worked out once it is enabled.
-        if (!c->enabled() && !st(c).built) {
+        if (!c->enabled() && !s.built) {
             switchOff(c);
             continue;
         }
         GameObject& go = c->gameObject();
-        bool onBody = st(c).rb && &st(c).rb->gameObject() == &go;
+        bool onBody = s.rb && &s.rb->gameObject() == &go;
         Chain chain;
         if (!onBody) {
-            chain = chainOf(c->transform(), st(c).rb);
-            if (!chain.reachedStop || chain.stamp != st(c).chainStamp) {
+            chain = chainOf(c->transform(), s.rb);
+            if (!chain.reachedStop || chain.stamp != s.chainStamp) {
                 // Moved or reparented: it may belong to another body now.
                 Rigidbody2D* rb = nearestBody(c);
-                if (rb != st(c).rb) {
+                if (rb != s.rb) {
                     attach(c, rb);
                     onBody = rb && &rb->gameObject() == &go;
                     chain = onBody ? Chain{} : chainOf(c->transform(), rb);
@@ -416,30 +420,30 @@ void PhysicsSystem::Impl::syncColliders() {
             }
         }
         if (!c->enabled() || go.isDestroying() || !chain.active) {
-            if (st(c).built) destroyFixtures(c, false);
-            st(c).chainStamp = chain.stamp;
+            if (s.built) destroyFixtures(c, false);
+            s.chainStamp = chain.stamp;
             continue;
         }
         bool changed = false;
-        if (!st(c).built || st(c).dirty || chain.stamp != st(c).chainStamp) {
+        if (!s.built || s.dirty || chain.stamp != s.chainStamp) {
             changed = true;
-            st(c).chainStamp = chain.stamp;
+            s.chainStamp = chain.stamp;
             Affine frame = frameOf(c, onBody);
-            if (!st(c).built || st(c).dirty || !nearlyEqual(frame, st(c).frame)) build(c, frame);
-            st(c).dirty = false;
+            if (!s.built || s.dirty || !nearlyEqual(frame, s.frame)) build(c, frame);
+            s.dirty = false;
         }
-        if (st(c).rb && st(st(c).rb).mode == Mode::Off) continue;
+        if (s.rb && st(s.rb).mode == Mode::Off) continue;
         if (!changed && canLie(c)) {
             layDown(c);
             continue;
         }
-        if (st(c).sensor)
+        if (s.sensor)
             liveSensors.push_back(c);
-        else if (!st(c).fixtures.empty())
+        else if (!s.fixtures.empty())
             liveSolids.push_back(c);
-        if (st(c).crowd)
+        if (s.crowd)
             liveCrowd.push_back(c);
-        else if (st(c).round && crowdLayers)
+        else if (s.round && crowdLayers)
             liveRound.push_back(c);
         else if (crowdLayers && !c->isTrigger() && bodyOf(c)->GetType() == b2_staticBody)
             liveWalls.push_back(c);
@@ -448,20 +452,21 @@ void PhysicsSystem::Impl::syncColliders() {
 
 void PhysicsSystem::Impl::drive() {
     for (Rigidbody2D* rb : driven) {
-        b2Body* b = st(rb).body;
-        Vec2 force = st(rb).pendingForce, delta = st(rb).moveDelta;
-        st(rb).pendingForce = {};
-        st(rb).moveDelta = {};
+        BodyState& s = st(rb);
+        b2Body* b = s.body;
+        Vec2 force = s.pendingForce, delta = s.moveDelta;
+        s.pendingForce = {};
+        s.moveDelta = {};
         if (b->GetType() != b2_dynamicBody) continue;
-        st(rb).stepForce = force;
-        if ((force.x != 0 || force.y != 0) && st(rb).mode == Mode::Solid) b->ApplyForceToCenter(toB2(force), true);
+        s.stepForce = force;
+        if ((force.x != 0 || force.y != 0) && s.mode == Mode::Solid) b->ApplyForceToCenter(toB2(force), true);
         if (delta.x == 0 && delta.y == 0) continue;
         // Box2D damps after adding forces: v' = (v + dt F / m) / (1 + dt c).
         float damp = 1 + kDt * b->GetLinearDamping();
         Vec2 v = fromB2(b->GetLinearVelocity());
-        st(rb).restoreVelocity = (v + force * (kDt / b->GetMass())) / damp;
+        s.restoreVelocity = (v + force * (kDt / b->GetMass())) / damp;
         b->SetLinearVelocity(toB2(v + delta * (damp / kDt)));
-        st(rb).driven = true;
+        s.driven = true;
     }
 }
 
@@ -474,12 +479,13 @@ void PhysicsSystem::Impl::pullBodies() {
     for (size_t i = 0; i < bodies.size(); ++i) {
         if (bodyRests[i]) continue;  // moved by nothing
         Rigidbody2D* rb = bodies[i];
-        b2Body* b = st(rb).body;
-        if (st(rb).mode == Mode::Off || b->GetType() == b2_staticBody) continue;
+        BodyState& s = st(rb);
+        b2Body* b = s.body;
+        if (s.mode == Mode::Off || b->GetType() == b2_staticBody) continue;
         Vec2 p = fromB2(b->GetPosition());
         float angle = b->GetAngle();
-        bool moved = st(rb).driven || p != st(rb).lastPos;
-        bool turned = !rb->freezeRotation() && angle != st(rb).lastAngle;
+        bool moved = s.driven || p != s.lastPos;
+        bool turned = !rb->freezeRotation() && angle != s.lastAngle;
         if (!moved && !turned) continue;
         Transform& t = rb->transform();
         BodyChain chain = walkBody(t);
@@ -491,10 +497,10 @@ void PhysicsSystem::Impl::pullBodies() {
             t.setLocalPosition({local.x, local.y, z});
         }
         if (turned) t.setRotation(angle * kRadToDeg);
-        st(rb).chainStamp = link(chain.above, &t);
-        st(rb).lastPos = p;
-        st(rb).lastAngle = angle;
-        st(rb).driven = false;
+        s.chainStamp = link(chain.above, &t);
+        s.lastPos = p;
+        s.lastAngle = angle;
+        s.driven = false;
     }
 }
 
