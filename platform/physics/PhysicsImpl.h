@@ -697,7 +697,7 @@ struct PhysicsSystem::Impl : b2ContactListener, b2ContactFilter {
     }
     // ... then the whole step: travel capped at b2_maxTranslation and turn at b2_maxRotation,
     // the body then moved by dt v', dt w'. False when it goes nowhere.
-    static inline bool stepAlone(b2Body* b, b2Vec2 v, float w, Vec2 force);
+    [[gnu::always_inline]] static inline bool stepAlone(b2Body* b, b2Vec2 v, float w, Vec2 force);
 
     // Resting members move as Box2D moves a body alone (forces and damping, travel capped), unless
     // Box2D woke them in its step, having found them touching after all.

@@ -102,7 +102,7 @@ private:
     // The ways of pairing, in overlaps' order: this step's cells over the moving entries,
     // moving with moving in them, still with moving, moving with resting, too big with all.
     void sortIntoCells();
-    inline void pair(uint32_t i, uint32_t j, std::vector<Hit>& out) const;
+    [[gnu::always_inline]] inline void pair(uint32_t i, uint32_t j, std::vector<Hit>& out) const;
     void pairInCells(std::vector<Hit>& out);
     void stillAgainstMoving(std::vector<Hit>& out);
     void movingAgainstResting(std::vector<Hit>& out);
