@@ -7,97 +7,114 @@
 namespace xh {
 
 void PhysicsSystem::Impl::releaseSensor(Collider2D* c) {
-    if (!c->sensor_) return;
-    SensorShapes& s = sensorStore[c->sensor_];
+    if (!st(c).sensor) return;
+    SensorShapes& s = sensorStore[st(c).sensor];
     s.circles.clear();
     s.polygons.clear();
-    freeSensors.push_back(c->sensor_);
-    c->sensor_ = 0;
+    freeSensors.push_back(st(c).sensor);
+    st(c).sensor = 0;
 }
 
 void PhysicsSystem::Impl::destroyFixtures(Collider2D* c, bool hold) {
-    c->gridRound_ = 0;
+    ColliderState& s = st(c);
+    s.gridRound = 0;
     releaseSensor(c);
-    if (!c->fixtures_.empty()) {
-        if (c->rb_) putBackInTree(c->rb_);  // out of the crowd: Box2D moves it in this step
+    if (!s.fixtures.empty()) {
+        if (s.rb) putBackInTree(s.rb);  // out of the crowd: Box2D moves it in this step
         b2Body* body = bodyOf(c);
         holding = hold;
-        for (b2Fixture* f : c->fixtures_) body->DestroyFixture(f);
+        for (b2Fixture* f : s.fixtures) body->DestroyFixture(f);
         holding = false;
-        if (c->rb_) {
-            wake(c->rb_);  // free from now on: it may rest again
-            c->rb_->solidFixtures_ -= static_cast<uint32_t>(c->fixtures_.size());
+        if (s.rb) {
+            wake(s.rb);  // free from now on: it may rest again
+            st(s.rb).solidFixtures -= static_cast<uint32_t>(s.fixtures.size());
         }
-        c->fixtures_.clear();
-        if (c->rb_) c->rb_->applyMass();
+        s.fixtures.clear();
+        if (s.rb) applyMass(s.rb);
     }
-    c->crowd_ = c->round_ = false;
-    c->built_ = false;
+    s.crowd = s.round = false;
+    s.built = false;
 }
 
 void PhysicsSystem::Impl::attach(Collider2D* c, Rigidbody2D* rb) {
-    if (c->rb_ == rb) return;
+    if (st(c).rb == rb) return;
     wake(c);
     destroyFixtures(c, false);
-    if (c->rb_) {
-        auto& list = c->rb_->colliders_;
+    if (st(c).rb) {
+        auto& list = st(st(c).rb).colliders;
         list.erase(std::remove(list.begin(), list.end(), c), list.end());
     }
-    c->rb_ = rb;
-    if (rb) rb->colliders_.push_back(c);
-    c->dirty_ = true;
+    st(c).rb = rb;
+    if (rb) st(rb).colliders.push_back(c);
+    st(c).dirty = true;
 }
 
 void PhysicsSystem::Impl::addBody(Rigidbody2D* rb) {
     b2BodyDef def;
-    def.type = toB2(rb->type_);
+    BodyState& s = st(rb);
+    def.type = toB2(rb->bodyType());
     Transform& t = rb->transform();
     def.position = toB2(t.position().xy());
     def.angle = t.rotation() * kDegToRad;
-    def.fixedRotation = rb->freezeRotation_;
-    def.linearDamping = rb->linearDamping_;
+    def.fixedRotation = rb->freezeRotation();
+    def.linearDamping = rb->linearDamping();
     def.enabled = false;  // placed and enabled by the first step
     def.userData.pointer = reinterpret_cast<uintptr_t>(rb);
-    rb->body_ = world.CreateBody(&def);
-    rb->applyMass();
+    s.body = world.CreateBody(&def);
+    applyMass(rb);
+    if (freeBodySlots.empty()) {
+        s.slot = static_cast<uint32_t>(bodySlots.size());
+        bodySlots.emplace_back();
+    } else {
+        s.slot = freeBodySlots.back();
+        freeBodySlots.pop_back();
+    }
+    XH_ASSERT(!bodySlots[s.slot].rb);
+    bodySlots[s.slot].rb = rb;
     enlist(bodies, bodyRests, rb);
     // Colliders already on this object or below now belong to it.
     std::vector<Collider2D*> below;
     rb->gameObject().getComponentsInChildren(below);
     for (Collider2D* c : below)
-        if (c->system_ && nearestBody(c) == rb) attach(c, rb);
+        if (st(c).registered && nearestBody(c) == rb) attach(c, rb);
 }
 
 void PhysicsSystem::Impl::removeBody(Rigidbody2D* rb) {
     wake(rb);
     // Box2D frees the fixtures with the body; its contacts end without callbacks.
-    for (Collider2D* c : rb->colliders_) {
-        c->fixtures_.clear();
-        c->crowd_ = c->round_ = false;
+    for (Collider2D* c : st(rb).colliders) {
+        st(c).fixtures.clear();
+        st(c).crowd = st(c).round = false;
         releaseSensor(c);
-        c->built_ = false;
-        c->dirty_ = true;
-        c->rb_ = nullptr;
+        st(c).built = false;
+        st(c).dirty = true;
+        st(c).rb = nullptr;
     }
     std::vector<Collider2D*> orphans;
-    orphans.swap(rb->colliders_);
-    world.DestroyBody(rb->body_);
-    rb->body_ = nullptr;
+    orphans.swap(st(rb).colliders);
+    world.DestroyBody(st(rb).body);
+    st(rb).body = nullptr;
     unlist(bodies, bodyRests, rb);
+    BodySlot& slot = bodySlots[st(rb).slot];
+    XH_ASSERT(slot.rb == rb);
+    slot.rb = nullptr;
+    ++slot.generation;  // what still names it finds nobody
+    freeBodySlots.push_back(st(rb).slot);
     for (Collider2D* c : orphans)
         if (!c->gameObject().isDestroying()) attach(c, nearestBody(c));
 }
 
 void PhysicsSystem::Impl::addCollider(Collider2D* c) {
-    c->id_ = nextColliderId++;
+    st(c).registered = true;
+    st(c).id = nextColliderId++;
     if (freeSlots.empty()) {
-        c->tableSlot_ = static_cast<uint32_t>(slots.size());
+        st(c).slot = static_cast<uint32_t>(slots.size());
         slots.emplace_back();
     } else {
-        c->tableSlot_ = freeSlots.back();
+        st(c).slot = freeSlots.back();
         freeSlots.pop_back();
     }
-    Slot& slot = slots[c->tableSlot_];
+    Slot& slot = slots[st(c).slot];
     XH_ASSERT(!slot.collider && !slot.lying);
     slot.collider = c;
     slot.stillAt = 0;
@@ -110,34 +127,37 @@ void PhysicsSystem::Impl::removeCollider(Collider2D* c) {
     attach(c, nullptr);
     destroyFixtures(c, false);
     unlist(colliders, rests, c);
-    Slot& slot = slots[c->tableSlot_];
+    Slot& slot = slots[st(c).slot];
     XH_ASSERT(slot.collider == c && !slot.lying);
     slot.collider = nullptr;
     ++slot.generation;  // what still names it finds nobody
-    freeSlots.push_back(c->tableSlot_);
+    freeSlots.push_back(st(c).slot);
+    st(c).registered = false;
 }
 
 void PhysicsSystem::Impl::layDown(Collider2D* c) {
-    rests[c->slot_] = 1;
-    c->rest_ = Collider2D::kLying;
-    c->setWatching(true);
-    c->restPlace_ = grid.rest(entryOf(c, *c->gridShape_, c->gridBox_, ground, /*still=*/true));
-    slots[c->tableSlot_].lying = true;
-    lyingUnder.join(c, c->transform().parent(), lineages);
+    ColliderState& s = st(c);
+    rests[s.place] = 1;
+    s.rest = ColliderState::kLying;
+    PhysicsAccess::watch(*c, true);
+    s.restPlace = grid.rest(entryOf(c, singleShape(c), s.gridBox, ground, /*still=*/true));
+    slots[s.slot].lying = true;
+    s.group = lyingUnder.join(refOf(c), c->transform().parent(), lineages);
 }
 
 void PhysicsSystem::Impl::wake(Collider2D* c, bool leaveGroup) {
-    if (c->rest_ == Collider2D::kAwake) return;
-    if (c->rest_ == Collider2D::kLying) {
-        if (const uint32_t moved = grid.unrest(c->restPlace_); moved != SensorGrid::kNoSlot)
-            slots[moved].collider->restPlace_ = c->restPlace_;
-        slots[c->tableSlot_].lying = false;
-        if (leaveGroup) lyingUnder.leave(c);
-        c->gridRound_ = 0;
+    if (st(c).rest == ColliderState::kAwake) return;
+    if (st(c).rest == ColliderState::kLying) {
+        if (const ColliderRef moved = grid.unrest(st(c).restPlace); moved.slot != SensorGrid::kNoSlot)
+            st(liveCollider(moved)).restPlace = st(c).restPlace;
+        slots[st(c).slot].lying = false;
+        if (leaveGroup)
+            lyingUnder.leave(st(c).group, [this](ColliderRef r) -> GroupPlace& { return st(liveCollider(r)).group; });
+        st(c).gridRound = 0;
     }
-    c->rest_ = Collider2D::kAwake;
-    c->setWatching(false);
-    rests[c->slot_] = 0;
+    st(c).rest = ColliderState::kAwake;
+    PhysicsAccess::watch(*c, false);
+    rests[st(c).place] = 0;
 }
 
 bool PhysicsSystem::Impl::canChange(Mode from, Mode to) {
@@ -157,16 +177,16 @@ bool PhysicsSystem::Impl::canChange(Mode from, Mode to) {
 }
 
 void PhysicsSystem::Impl::layToRest(Rigidbody2D* rb) {
-    XH_ASSERT(rb->solidFixtures_ == 0 && !rb->body_->GetFixtureList());
+    XH_ASSERT(st(rb).solidFixtures == 0 && !st(rb).body->GetFixtureList());
     setMode(rb, Mode::Resting);
-    bodyRests[rb->slot_] = 1;
-    rb->setWatching(true);
-    restingUnder.join(rb, rb->transform().parent(), lineages);
+    bodyRests[st(rb).place] = 1;
+    PhysicsAccess::watch(*rb, true);
+    st(rb).group = restingUnder.join(refOf(rb), rb->transform().parent(), lineages);
     rehouse(rb, park);
 }
 
 void PhysicsSystem::Impl::rehouse(Rigidbody2D* rb, b2World& to) {
-    b2Body* from = rb->body_;
+    b2Body* from = st(rb).body;
     b2BodyDef def;
     def.type = from->GetType();
     def.position = from->GetPosition();
@@ -187,14 +207,15 @@ void PhysicsSystem::Impl::rehouse(Rigidbody2D* rb, b2World& to) {
     b2Body* body = to.CreateBody(&def);
     body->SetMassData(&mass);
     from->GetWorld()->DestroyBody(from);
-    rb->body_ = body;
+    st(rb).body = body;
 }
 
 void PhysicsSystem::Impl::wake(Rigidbody2D* rb, bool leaveGroup) {
-    if (rb->mode_ != Mode::Resting) return;
-    rb->setWatching(false);
-    bodyRests[rb->slot_] = 0;
-    if (leaveGroup) restingUnder.leave(rb);
+    if (st(rb).mode != Mode::Resting) return;
+    PhysicsAccess::watch(*rb, false);
+    bodyRests[st(rb).place] = 0;
+    if (leaveGroup)
+        restingUnder.leave(st(rb).group, [this](BodyRef r) -> GroupPlace& { return st(liveBody(r)).group; });
     rehouse(rb, world);
     setMode(rb, Mode::Free);
 }
@@ -226,29 +247,32 @@ void PhysicsSystem::Impl::pushBodies() {
     freeBodies.clear();
     parentFrame_.parent = nullptr;
     lineages.newPass();
-    restingUnder.wakeMoved(lineages, [this](Rigidbody2D* rb) { wake(rb, /*leaveGroup=*/false); });
+    restingUnder.wakeMoved(
+        lineages, [this](BodyRef r) { return liveBody(r)->transform().parent(); },
+        [this](BodyRef r) { wake(liveBody(r), /*leaveGroup=*/false); });
     for (size_t i = 0; i < bodies.size(); ++i) {
         if (bodyRests[i]) continue;
         Rigidbody2D* rb = bodies[i];
-        b2Body* b = rb->body_;
+        BodyState& s = st(rb);
+        b2Body* b = s.body;
         Transform& t = rb->transform();
         BodyChain chain = bodyChain(t, lineages.of(t.parent()));
-        if (!chain.active || !rb->simulated_ || rb->gameObject().isDestroying()) {
+        if (!chain.active || !rb->simulated() || rb->gameObject().isDestroying()) {
             setMode(rb, Mode::Off);
-            rb->pendingForce_ = {};
+            s.pendingForce = {};
             continue;
         }
         // A moving body with nothing solid is only moved: the physics does that itself, and
         // Box2D never sees it (no island of its own, no clock reads for it).
-        const bool free = b->GetType() != b2_staticBody && rb->solidFixtures_ == 0;
-        const bool live = rb->mode_ != Mode::Off;
-        const bool placed = live && chain.stamp == rb->chainStamp_;  // where it was left
+        const bool free = b->GetType() != b2_staticBody && s.solidFixtures == 0;
+        const bool live = s.mode != Mode::Off;
+        const bool placed = live && chain.stamp == s.chainStamp;  // where it was left
         if (!live) {
             // First placement or back from inactive: put it where the transform is.
             Pose pose = poseOf(t, chain);
             markScale(rb, pose.scale);
             b->SetTransform(toB2(pose.position), pose.angle);
-        } else if (chain.stamp != rb->chainStamp_) {
+        } else if (chain.stamp != s.chainStamp) {
             Pose pose = poseOf(t, chain);
             markScale(rb, pose.scale);
             Vec2 target = pose.position;
@@ -259,7 +283,7 @@ void PhysicsSystem::Impl::pushBodies() {
             bool moved = delta.x != 0 || delta.y != 0;
             if (b->GetType() == b2_dynamicBody && !free && delta.sqrLength() < kMaxDrivenMove * kMaxDrivenMove) {
                 if (turned) b->SetTransform(at, angle);
-                rb->moveDelta_ = delta;
+                s.moveDelta = delta;
             } else if (moved || turned) {
                 b->SetTransform(toB2(target), angle);
                 b->SetAwake(true);
@@ -267,14 +291,14 @@ void PhysicsSystem::Impl::pushBodies() {
         }
         if (free)
             setMode(rb, Mode::Free);
-        else if (rb->mode_ != Mode::OutOfTree)  // the crowd pass decides that
+        else if (s.mode != Mode::OutOfTree)  // the crowd pass decides that
             setMode(rb, Mode::Solid);
         if (free) freeBodies.push_back(rb);
-        rb->chainStamp_ = chain.stamp;
-        rb->lastPos_ = fromB2(b->GetPosition());
-        rb->lastAngle_ = b->GetAngle();
-        bool force = rb->pendingForce_.x != 0 || rb->pendingForce_.y != 0;
-        bool move = rb->moveDelta_.x != 0 || rb->moveDelta_.y != 0;
+        s.chainStamp = chain.stamp;
+        s.lastPos = fromB2(b->GetPosition());
+        s.lastAngle = b->GetAngle();
+        bool force = s.pendingForce.x != 0 || s.pendingForce.y != 0;
+        bool move = s.moveDelta.x != 0 || s.moveDelta.y != 0;
         if (force || move) driven.push_back(rb);
         // This step moves it nowhere; from the next one it rests.
         const b2Vec2 v = b->GetLinearVelocity();
@@ -291,8 +315,8 @@ Affine PhysicsSystem::Impl::frameOf(const Collider2D* c, bool onBody) {
         return f;
     }
     Affine w = c->transform().localToWorld();
-    if (!c->rb_) return w;
-    const Transform& bt = c->rb_->transform();
+    if (!st(c).rb) return w;
+    const Transform& bt = st(c).rb->transform();
     Vec2 p = bt.position().xy();
     float r = bt.rotation() * kDegToRad;
     Affine pose;
@@ -306,11 +330,12 @@ Affine PhysicsSystem::Impl::frameOf(const Collider2D* c, bool onBody) {
 }
 
 void PhysicsSystem::Impl::build(Collider2D* c, const Affine& frame) {
-    if (c->rb_) wake(c->rb_);  // back in the world before it may get fixtures
-    destroyFixtures(c, /*hold=*/c->built_);
+    ColliderState& s = st(c);
+    if (s.rb) wake(s.rb);  // back in the world before it may get fixtures
+    destroyFixtures(c, /*hold=*/s.built);
     FixtureSink sink(frame);
     c->describe(sink);
-    if (c->trigger_) {
+    if (c->isTrigger()) {
         // Matched by the grid: no fixture, no place in Box2D's tree, no share of the mass.
         uint32_t slot;
         if (freeSensors.empty()) {
@@ -322,40 +347,40 @@ void PhysicsSystem::Impl::build(Collider2D* c, const Affine& frame) {
         }
         sensorStore[slot].circles = std::move(sink.circles);
         sensorStore[slot].polygons = std::move(sink.polygons);
-        c->sensor_ = slot;
-        c->built_ = true;
-        c->frame_ = frame;
+        s.sensor = slot;
+        s.built = true;
+        s.frame = frame;
         return;
     }
     b2Body* body = bodyOf(c);
-    c->round_ = sink.circles.size() == 1 && sink.polygons.empty();
-    c->crowd_ = c->round_ && (c->category_ & crowdLayers) && c->rb_ && c->rb_->type_ == BodyType::Dynamic;
-    if (c->round_) {
-        c->roundCenter_ = fromB2(sink.circles[0].m_p);
-        c->roundRadius_ = sink.circles[0].m_radius;
+    s.round = sink.circles.size() == 1 && sink.polygons.empty();
+    s.crowd = s.round && (c->category() & crowdLayers) && s.rb && s.rb->bodyType() == BodyType::Dynamic;
+    if (s.round) {
+        s.roundCenter = fromB2(sink.circles[0].m_p);
+        s.roundRadius = sink.circles[0].m_radius;
     }
     b2FixtureDef def;
     def.density = 1;
     def.friction = kFriction;
-    def.isSensor = c->trigger_;
-    def.filter.categoryBits = c->category_;
-    def.filter.maskBits = c->mask_;
+    def.isSensor = c->isTrigger();
+    def.filter.categoryBits = c->category();
+    def.filter.maskBits = c->mask();
     def.userData.pointer = reinterpret_cast<uintptr_t>(c);
-    for (const b2CircleShape& s : sink.circles) {
-        def.shape = &s;
-        c->fixtures_.push_back(body->CreateFixture(&def));
+    for (const b2CircleShape& shape : sink.circles) {
+        def.shape = &shape;
+        s.fixtures.push_back(body->CreateFixture(&def));
     }
-    for (const b2PolygonShape& s : sink.polygons) {
-        def.shape = &s;
-        c->fixtures_.push_back(body->CreateFixture(&def));
+    for (const b2PolygonShape& shape : sink.polygons) {
+        def.shape = &shape;
+        s.fixtures.push_back(body->CreateFixture(&def));
     }
-    c->built_ = true;
-    c->frame_ = frame;
-    if (Rigidbody2D* rb = c->rb_) {
-        rb->applyMass();
-        rb->solidFixtures_ += static_cast<uint32_t>(c->fixtures_.size());
+    s.built = true;
+    s.frame = frame;
+    if (Rigidbody2D* rb = s.rb) {
+        applyMass(rb);
+        st(rb).solidFixtures += static_cast<uint32_t>(s.fixtures.size());
         // Solid now: Box2D moves it from this step on.
-        if (!c->fixtures_.empty() && (rb->mode_ == Mode::Free || rb->mode_ == Mode::OutOfTree))
+        if (!s.fixtures.empty() && (st(rb).mode == Mode::Free || st(rb).mode == Mode::OutOfTree))
             setMode(rb, Mode::Solid);
     }
 }
@@ -367,24 +392,27 @@ void PhysicsSystem::Impl::syncColliders() {
     liveRound.clear();
     liveWalls.clear();
     lineages.newPass();
-    lyingUnder.wakeMoved(lineages, [this](Collider2D* c) { wake(c, /*leaveGroup=*/false); });
+    lyingUnder.wakeMoved(
+        lineages, [this](ColliderRef r) { return liveCollider(r)->transform().parent(); },
+        [this](ColliderRef r) { wake(liveCollider(r), /*leaveGroup=*/false); });
     for (size_t i = 0; i < colliders.size(); ++i) {
         if (rests[i]) continue;
         Collider2D* c = colliders[i];
+        ColliderState& s = st(c);
         // Disabled with nothing built: where it belongs is worked out once it is enabled.
-        if (!c->enabled() && !c->built_) {
+        if (!c->enabled() && !s.built) {
             switchOff(c);
             continue;
         }
         GameObject& go = c->gameObject();
-        bool onBody = c->rb_ && &c->rb_->gameObject() == &go;
+        bool onBody = s.rb && &s.rb->gameObject() == &go;
         Chain chain;
         if (!onBody) {
-            chain = chainOf(c->transform(), c->rb_);
-            if (!chain.reachedStop || chain.stamp != c->chainStamp_) {
+            chain = chainOf(c->transform(), s.rb);
+            if (!chain.reachedStop || chain.stamp != s.chainStamp) {
                 // Moved or reparented: it may belong to another body now.
                 Rigidbody2D* rb = nearestBody(c);
-                if (rb != c->rb_) {
+                if (rb != s.rb) {
                     attach(c, rb);
                     onBody = rb && &rb->gameObject() == &go;
                     chain = onBody ? Chain{} : chainOf(c->transform(), rb);
@@ -392,70 +420,72 @@ void PhysicsSystem::Impl::syncColliders() {
             }
         }
         if (!c->enabled() || go.isDestroying() || !chain.active) {
-            if (c->built_) destroyFixtures(c, false);
-            c->chainStamp_ = chain.stamp;
+            if (s.built) destroyFixtures(c, false);
+            s.chainStamp = chain.stamp;
             continue;
         }
         bool changed = false;
-        if (!c->built_ || c->dirty_ || chain.stamp != c->chainStamp_) {
+        if (!s.built || s.dirty || chain.stamp != s.chainStamp) {
             changed = true;
-            c->chainStamp_ = chain.stamp;
+            s.chainStamp = chain.stamp;
             Affine frame = frameOf(c, onBody);
-            if (!c->built_ || c->dirty_ || !nearlyEqual(frame, c->frame_)) build(c, frame);
-            c->dirty_ = false;
+            if (!s.built || s.dirty || !nearlyEqual(frame, s.frame)) build(c, frame);
+            s.dirty = false;
         }
-        if (c->rb_ && c->rb_->mode_ == Mode::Off) continue;
+        if (s.rb && st(s.rb).mode == Mode::Off) continue;
         if (!changed && canLie(c)) {
             layDown(c);
             continue;
         }
-        if (c->sensor_)
+        if (s.sensor)
             liveSensors.push_back(c);
-        else if (!c->fixtures_.empty())
+        else if (!s.fixtures.empty())
             liveSolids.push_back(c);
-        if (c->crowd_)
+        if (s.crowd)
             liveCrowd.push_back(c);
-        else if (c->round_ && crowdLayers)
+        else if (s.round && crowdLayers)
             liveRound.push_back(c);
-        else if (crowdLayers && !c->trigger_ && bodyOf(c)->GetType() == b2_staticBody)
+        else if (crowdLayers && !c->isTrigger() && bodyOf(c)->GetType() == b2_staticBody)
             liveWalls.push_back(c);
     }
 }
 
 void PhysicsSystem::Impl::drive() {
     for (Rigidbody2D* rb : driven) {
-        b2Body* b = rb->body_;
-        Vec2 force = rb->pendingForce_, delta = rb->moveDelta_;
-        rb->pendingForce_ = {};
-        rb->moveDelta_ = {};
+        BodyState& s = st(rb);
+        b2Body* b = s.body;
+        Vec2 force = s.pendingForce, delta = s.moveDelta;
+        s.pendingForce = {};
+        s.moveDelta = {};
         if (b->GetType() != b2_dynamicBody) continue;
-        rb->stepForce_ = force;
-        if ((force.x != 0 || force.y != 0) && rb->mode_ == Mode::Solid) b->ApplyForceToCenter(toB2(force), true);
+        s.stepForce = force;
+        if ((force.x != 0 || force.y != 0) && s.mode == Mode::Solid) b->ApplyForceToCenter(toB2(force), true);
         if (delta.x == 0 && delta.y == 0) continue;
         // Box2D damps after adding forces: v' = (v + dt F / m) / (1 + dt c).
         float damp = 1 + kDt * b->GetLinearDamping();
         Vec2 v = fromB2(b->GetLinearVelocity());
-        rb->restoreVelocity_ = (v + force * (kDt / b->GetMass())) / damp;
+        s.restoreVelocity = (v + force * (kDt / b->GetMass())) / damp;
         b->SetLinearVelocity(toB2(v + delta * (damp / kDt)));
-        rb->driven_ = true;
+        s.driven = true;
     }
 }
 
 void PhysicsSystem::Impl::pullBodies() {
     for (Rigidbody2D* rb : driven) {
-        rb->stepForce_ = {};
-        if (rb->driven_) rb->body_->SetLinearVelocity(toB2(rb->restoreVelocity_));
+        st(rb).stepForce = {};
+        if (st(rb).driven) st(rb).body->SetLinearVelocity(toB2(st(rb).restoreVelocity));
     }
     parentFrame_.parent = nullptr;
     for (size_t i = 0; i < bodies.size(); ++i) {
         if (bodyRests[i]) continue;  // moved by nothing
         Rigidbody2D* rb = bodies[i];
-        b2Body* b = rb->body_;
-        if (rb->mode_ == Mode::Off || b->GetType() == b2_staticBody) continue;
+        BodyState& s = st(rb);
+        b2Body* b = s.body;
+        if (s.mode == Mode::Off || b->GetType() == b2_staticBody) continue;
         Vec2 p = fromB2(b->GetPosition());
         float angle = b->GetAngle();
-        bool moved = rb->driven_ || p != rb->lastPos_;
-        bool turned = !rb->freezeRotation_ && angle != rb->lastAngle_;
+        bool moved = s.driven || p != s.lastPos;
+        bool turned = !rb->freezeRotation() && angle != s.lastAngle;
         if (!moved && !turned) continue;
         Transform& t = rb->transform();
         BodyChain chain = walkBody(t);
@@ -467,10 +497,10 @@ void PhysicsSystem::Impl::pullBodies() {
             t.setLocalPosition({local.x, local.y, z});
         }
         if (turned) t.setRotation(angle * kRadToDeg);
-        rb->chainStamp_ = link(chain.above, &t);
-        rb->lastPos_ = p;
-        rb->lastAngle_ = angle;
-        rb->driven_ = false;
+        s.chainStamp = link(chain.above, &t);
+        s.lastPos = p;
+        s.lastAngle = angle;
+        s.driven = false;
     }
 }
 

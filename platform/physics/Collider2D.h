@@ -6,7 +6,6 @@
 // again. Disabling the component, or deactivating / destroying the object, ends its contacts
 // without callbacks.
 #pragma once
-#include <box2d/b2_collision.h>
 
 #include <cstdint>
 #include <utility>
@@ -15,9 +14,7 @@
 #include "platform/core/Component.h"
 #include "platform/core/Math.h"
 #include "platform/core/Transform.h"
-
-class b2Fixture;
-class b2Shape;
+#include "platform/physics/PhysicsState.h"
 
 namespace xh {
 
@@ -61,7 +58,7 @@ public:
     void setLayer(uint16_t category, uint16_t mask);
 
     // The body this collider belongs to, or null for a static collider.
-    Rigidbody2D* attachedRigidbody() const { return rb_; }
+    Rigidbody2D* attachedRigidbody() const { return state_.rb; }
 
     // Describes the shape; the physics calls it when the fixtures are (re)built.
     virtual void describe(ShapeSink& out) const = 0;
@@ -70,55 +67,21 @@ protected:
     Collider2D() = default;
     // Rebuilds the fixtures at the next step.
     void reshape() {
-        dirty_ = true;
-        if (rest_ == kLying) restless();
+        state_.dirty = true;
+        if (state_.rest == ColliderState::kLying) restless();
     }
     void onWatchedChange() override;
 
 private:
-    friend class PhysicsSystem;
-    friend class Rigidbody2D;
-    template <class T>
-    friend class RestGroups;
+    friend struct PhysicsAccess;  // the physics' one way to state_
 
     PhysicsSystem* system_ = nullptr;
-    Rigidbody2D* rb_ = nullptr;
-    std::vector<b2Fixture*> fixtures_;  // solid colliders: Box2D fixtures
-    uint32_t sensor_ = 0;               // triggers: their shapes in the physics' sensor store (0: none)
-    uint32_t id_ = 0;                   // creation serial: pair order that does not hang on addresses
-    size_t slot_ = 0;                   // place in the physics' list of colliders
-    uint32_t tableSlot_ = 0;            // slot in its per-collider tables, held while it lives
-
     bool trigger_ = false;
     Vec2 offset_{};
     uint16_t category_ = layer::kDefault;
     uint16_t mask_ = layer::kAll;
-
-    bool built_ = false;
-    bool dirty_ = true;
-    bool round_ = false;  // solid, one circle on a body that moves
-    bool crowd_ = false;  // and kept apart from the rest of the crowd by the crowd pass
-    Vec2 roundCenter_{};  // that circle in body space
-    float roundRadius_ = 0;
-    uint64_t chainStamp_ = 0;  // transform versions below the body at the last build
-    // Where the trigger matching last placed it, to tell whether its pairs still hold.
-    uint64_t gridRound_ = 0;  // 0: shapes rebuilt or dropped since
-    float gridPose_[4] = {};  // its body's position and rotation then
-    const void* gridBody_ = nullptr;
-    uint16_t gridCategory_ = 0, gridMask_ = 0;
-    bool gridTrigger_ = false, gridDynamic_ = false;
-    // A trigger of one shape: that shape and its box then, which hold while it stands still.
-    const b2Shape* gridShape_ = nullptr;
-    b2AABB gridBox_{};
-    Affine frame_{};  // collider space to body space at the last build
-    // Out of the step's passes until it changes: a trigger with no body lying still, or a
-    // disabled collider with nothing built.
-    enum Rest : uint8_t { kAwake, kLying, kOff };
-    Rest rest_ = kAwake;
-    uint32_t restPlace_ = 0;                 // lying: its place among the grid's resting entries
-    uint32_t groupPlace_ = 0;                // and among those lying under the same parent
-    const Transform* restParent_ = nullptr;  // that parent
-    void restless();                         // back into the step's passes
+    ColliderState state_;  // the physics' (see PhysicsState.h)
+    void restless();       // back into the step's passes
 };
 
 class BoxCollider2D : public Collider2D {

@@ -50,6 +50,10 @@ bool PhysicsSystem::Impl::current(const Event& e, const Collider2D* a, const Col
     return p.serial == e.serial && p.touching > 0;
 }
 
+bool PhysicsSystem::Impl::valid(const Event& e, const Collider2D* a, const Collider2D* b) const {
+    return current(e, a, b) && live(a) && live(b);
+}
+
 void PhysicsSystem::Impl::call(Component* comp, Kind kind, Collider2D& other) {
     switch (kind) {
         case Kind::TriggerEnter:
@@ -71,8 +75,8 @@ void PhysicsSystem::Impl::deliver(const Event& e, Collider2D* self, Collider2D* 
     for (int k = 0; k < 2; ++k) {
         GameObject* go = &self->gameObject();
         if (k == 1) {
-            if (!self->rb_ || &self->rb_->gameObject() == go) return;
-            go = &self->rb_->gameObject();
+            if (!st(self).rb || &st(self).rb->gameObject() == go) return;
+            go = &st(self).rb->gameObject();
         }
         // None of its components has the handler: nothing to call, nothing to check.
         if (go->unhandledContacts() & skip) continue;

@@ -11,33 +11,33 @@ void PhysicsSystem::Impl::separateCrowd() {
     crowdMembers.clear();
     ++stepNo;
     if (liveCrowd.size() < 2) {
-        for (Collider2D* c : liveCrowd) putBackInTree(c->rb_);  // no crowd: Box2D moves it again
+        for (Collider2D* c : liveCrowd) putBackInTree(st(c).rb);  // no crowd: Box2D moves it again
         return;
     }
     for (Collider2D* c : liveCrowd) {
-        Rigidbody2D* rb = c->rb_;
-        b2Body* b = rb->body_;
+        Rigidbody2D* rb = st(c).rb;
+        b2Body* b = st(rb).body;
         if (b->GetType() != b2_dynamicBody) continue;
-        if (rb->crowdStep_ != stepNo) {
-            const bool wasMember = rb->crowdStep_ + 1 == stepNo;
+        if (st(rb).crowdStep != stepNo) {
+            const bool wasMember = st(rb).crowdStep + 1 == stepNo;
             const float invMass = 1 / b->GetMass();
-            const Vec2 after = fromB2(pushedAndDamped(b, b->GetLinearVelocity(), rb->stepForce_));
-            rb->crowdStep_ = stepNo;
-            rb->crowdIndex_ =
-                crowd.addBody(fromB2(b->GetPosition()) + after * kDt, invMass, wasMember ? rb->crowdPush_ : Vec2{});
+            const Vec2 after = fromB2(pushedAndDamped(b, b->GetLinearVelocity(), st(rb).stepForce));
+            st(rb).crowdStep = stepNo;
+            st(rb).crowdIndex =
+                crowd.addBody(fromB2(b->GetPosition()) + after * kDt, invMass, wasMember ? st(rb).crowdPush : Vec2{});
             crowdMembers.push_back({rb, after, {}, false, {}, 0, 0});
         }
         const b2Rot& q = b->GetTransform().q;
-        const Vec2 centre = fromB2(b2Mul(q, toB2(c->roundCenter_)));
-        crowd.addCircle(rb->crowdIndex_, centre, c->roundRadius_);
-        CrowdMember& m = crowdMembers[rb->crowdIndex_];
+        const Vec2 centre = fromB2(b2Mul(q, toB2(st(c).roundCenter)));
+        crowd.addCircle(st(rb).crowdIndex, centre, st(c).roundRadius);
+        CrowdMember& m = crowdMembers[st(rb).crowdIndex];
         ++m.circles;
-        m.reach = std::max(m.reach, centre.length() + c->roundRadius_);
+        m.reach = std::max(m.reach, centre.length() + st(c).roundRadius);
     }
     uint16_t categories = 0, masks = 0;
     for (Collider2D* c : liveCrowd) {
-        categories |= c->category_;
-        masks |= c->mask_;
+        categories |= c->category();
+        masks |= c->mask();
     }
     addOthers(categories, masks);
     crowd.solve();
@@ -45,8 +45,8 @@ void PhysicsSystem::Impl::separateCrowd() {
     for (size_t i = 0; i < crowdMembers.size(); ++i) {
         const Vec2 push = crowd.bodies()[i].push;
         CrowdMember& m = crowdMembers[i];
-        m.rb->crowdPush_ = push;
-        b2Body* b = m.rb->body_;
+        st(m.rb).crowdPush = push;
+        b2Body* b = st(m.rb).body;
         if (push.x != 0 || push.y != 0) {
             m.push = push * (1 / kDt);
             m.expected += m.push;
@@ -58,11 +58,11 @@ void PhysicsSystem::Impl::separateCrowd() {
         const Touch touch = touching(b);
         if (touch != Touch::Moving) {
             m.resting = true;
-            m.rb->restStep_ = stepNo;
+            st(m.rb).restStep = stepNo;
             m.velocity = b->GetLinearVelocity();
             // Far from anything it can meet in Box2D, it also leaves Box2D's tree, where
             // a crowd's moves cost a query each for pairs the crowd pass has already.
-            const bool away = mayLeave && m.circles == m.rb->solidFixtures_ && touch == Touch::Nothing &&
+            const bool away = mayLeave && m.circles == st(m.rb).solidFixtures && touch == Touch::Nothing &&
                               clearOfObstacles(fromB2(b->GetPosition()), crowd.bodies()[i].at + push, m.reach);
             setMode(m.rb, away ? Mode::OutOfTree : Mode::Solid);
             b->SetAwake(false);
@@ -72,16 +72,16 @@ void PhysicsSystem::Impl::separateCrowd() {
 
 void PhysicsSystem::Impl::addOthers(uint16_t categories, uint16_t masks) {
     for (Collider2D* c : liveRound) {
-        if (!(c->category_ & masks) || !(c->mask_ & categories)) continue;
+        if (!(c->category() & masks) || !(c->mask() & categories)) continue;
         const b2Body* b = bodyOf(c);
         const b2Vec2 at = b->GetPosition() + kDt * b->GetLinearVelocity();
         const uint32_t i = crowd.addBody(fromB2(at), 0);
-        crowd.addCircle(i, fromB2(b2Mul(b->GetTransform().q, toB2(c->roundCenter_))), c->roundRadius_);
+        crowd.addCircle(i, fromB2(b2Mul(b->GetTransform().q, toB2(st(c).roundCenter))), st(c).roundRadius);
     }
     for (Collider2D* c : liveWalls) {
-        if (!(c->category_ & masks) || !(c->mask_ & categories)) continue;
+        if (!(c->category() & masks) || !(c->mask() & categories)) continue;
         const b2Transform& xf = bodyOf(c)->GetTransform();
-        for (b2Fixture* f : c->fixtures_) {
+        for (b2Fixture* f : st(c).fixtures) {
             if (f->GetType() != b2Shape::e_polygon) continue;
             const auto* poly = static_cast<const b2PolygonShape*>(f->GetShape());
             Vec2 points[b2_maxPolygonVertices], normals[b2_maxPolygonVertices];
@@ -99,10 +99,10 @@ bool PhysicsSystem::Impl::findObstacles(uint16_t categories, uint16_t masks) {
     constexpr float kMargin = 0.25f;
     obstacles.clear();
     for (Collider2D* c : liveSolids) {
-        if (c->crowd_ || !(c->category_ & masks) || !(c->mask_ & categories)) continue;
+        if (st(c).crowd || !(c->category() & masks) || !(c->mask() & categories)) continue;
         const b2Body* b = bodyOf(c);
         const b2Vec2 travel = kDt * b->GetLinearVelocity();
-        for (b2Fixture* f : c->fixtures_)
+        for (b2Fixture* f : st(c).fixtures)
             for (int k = 0; k < f->GetShape()->GetChildCount(); ++k) {
                 if (obstacles.size() == kMaxObstacles) return false;
                 b2AABB box = f->GetAABB(k);
@@ -149,20 +149,28 @@ bool PhysicsSystem::Impl::stepAlone(b2Body* b, b2Vec2 v, float w, Vec2 force) {
     return true;
 }
 
+void PhysicsSystem::Impl::moveFreeBodies() {
+    for (Rigidbody2D* rb : freeBodies) {
+        b2Body* b = st(rb).body;
+        if (st(rb).mode == Mode::Solid) continue;  // became solid in this step: Box2D moved it
+        stepAlone(b, b->GetLinearVelocity(), b->GetAngularVelocity(), st(rb).stepForce);
+    }
+}
+
 void PhysicsSystem::Impl::moveRestingMembers() {
     for (const CrowdMember& m : crowdMembers) {
         if (!m.resting) continue;
-        b2Body* b = m.rb->body_;
+        b2Body* b = st(m.rb).body;
         if (b->IsAwake()) continue;
         b->SetAwake(true);
-        stepAlone(b, m.velocity, 0, m.rb->stepForce_);  // put to sleep, it has no velocity until then
+        stepAlone(b, m.velocity, 0, st(m.rb).stepForce);  // put to sleep, it has no velocity until then
     }
 }
 
 void PhysicsSystem::Impl::settleCrowd() {
     for (const CrowdMember& m : crowdMembers) {
-        if (m.rb->driven_ || (m.push.x == 0 && m.push.y == 0)) continue;  // driven: restored anyway
-        b2Body* b = m.rb->body_;
+        if (st(m.rb).driven || (m.push.x == 0 && m.push.y == 0)) continue;  // driven: restored anyway
+        b2Body* b = st(m.rb).body;
         const Vec2 v = fromB2(b->GetLinearVelocity());
         const float len = m.push.length();
         if (!(len > 0)) continue;

@@ -57,7 +57,7 @@ void PhysicsSystem::setCrowdLayers(uint16_t categories) {
     const uint16_t changed = impl_->crowdLayers ^ categories;
     impl_->crowdLayers = categories;
     for (Collider2D* c : impl_->colliders)
-        if (!c->trigger_ && (c->category_ & changed)) c->dirty_ = true;  // rebuilt, in or out of the crowd
+        if (!c->isTrigger() && (c->category() & changed)) Impl::st(c).dirty = true;  // rebuilt, in or out of the crowd
 }
 
 uint16_t PhysicsSystem::crowdLayers() const {
@@ -76,77 +76,87 @@ void Rigidbody2D::awake() {
 }
 
 void Rigidbody2D::onDestroy() {
-    if (system_ && body_) system_->impl_->removeBody(this);
+    if (system_ && state_.body) system_->impl_->removeBody(this);
 }
 
 void Rigidbody2D::wakeUp() {
     if (system_) system_->impl_->wake(this);
 }
 
-void Rigidbody2D::applyMass() {
-    if (!body_ || body_->GetType() != b2_dynamicBody) return;
-    body_->ResetMassData();
+void PhysicsSystem::Impl::placeAt(Rigidbody2D* rb, Vec2 position) {
+    BodyState& s = st(rb);
+    s.body->SetTransform(toB2(position), s.body->GetAngle());
+    s.body->SetAwake(true);
+    s.chainStamp = walkBody(rb->transform()).stamp;
+    s.lastPos = position;
+}
+
+void PhysicsSystem::Impl::applyMass(Rigidbody2D* rb) {
+    b2Body* b = st(rb).body;
+    if (!b || b->GetType() != b2_dynamicBody) return;
+    b->ResetMassData();
     b2MassData md;
-    body_->GetMassData(&md);
-    float m = std::max(mass_, 1e-6f);
+    b->GetMassData(&md);
+    float m = std::max(rb->mass(), 1e-6f);
     if (md.mass > 0) md.I *= m / md.mass;
     md.mass = m;
-    body_->SetMassData(&md);
+    b->SetMassData(&md);
 }
 
 void Rigidbody2D::setBodyType(BodyType type) {
     restless();
     type_ = type;
     // A crowd member only while dynamic.
-    for (Collider2D* c : colliders_)
-        if (c->crowd_ || (system_ && (c->category_ & system_->crowdLayers()))) c->dirty_ = true;
-    if (!body_) return;
-    body_->SetType(toB2(type));
-    applyMass();
+    for (Collider2D* c : state_.colliders)
+        if (ColliderState& s = PhysicsAccess::of(*c); s.crowd || (system_ && (c->category() & system_->crowdLayers())))
+            s.dirty = true;
+    if (!state_.body) return;
+    state_.body->SetType(toB2(type));
+    PhysicsSystem::Impl::applyMass(this);
 }
 
 void Rigidbody2D::setMass(float mass) {
     restless();
     mass_ = mass;
-    applyMass();
+    PhysicsSystem::Impl::applyMass(this);
 }
 
 void Rigidbody2D::setFreezeRotation(bool on) {
     restless();
     freezeRotation_ = on;
-    if (!body_) return;
-    body_->SetFixedRotation(on);
-    applyMass();
+    if (!state_.body) return;
+    state_.body->SetFixedRotation(on);
+    PhysicsSystem::Impl::applyMass(this);
 }
 
 void Rigidbody2D::setLinearDamping(float damping) {
     restless();
     linearDamping_ = damping;
-    if (body_) body_->SetLinearDamping(damping);
+    if (state_.body) state_.body->SetLinearDamping(damping);
 }
 
 void Rigidbody2D::setSimulated(bool on) {
     restless();
     simulated_ = on;
-    if (on || !body_) return;
-    PhysicsSystem::Impl::setMode(this, Mode::Off);  // the next step re-places it
+    if (on || !state_.body) return;
+    PhysicsSystem::Impl::setMode(this, BodyMode::Off);  // the next step re-places it
 }
 
 Vec2 Rigidbody2D::velocity() const {
-    return body_ ? fromB2(body_->GetLinearVelocity()) : Vec2{};
+    return state_.body ? fromB2(state_.body->GetLinearVelocity()) : Vec2{};
 }
 
 void Rigidbody2D::setVelocity(Vec2 v) {
     restless();
-    if (body_) body_->SetLinearVelocity(toB2(v));
+    if (state_.body) state_.body->SetLinearVelocity(toB2(v));
 }
 
 void Rigidbody2D::addForce(Vec2 force, ForceMode mode) {
     restless();
     if (mode == ForceMode::Force) {
-        pendingForce_ += force;
-    } else if (body_ && body_->GetType() == b2_dynamicBody) {
-        body_->ApplyLinearImpulseToCenter(toB2(force), true);
+        state_.pendingForce += force;
+    } else if (state_.body && state_.body->GetType() == b2_dynamicBody) {
+        state_.body->ApplyLinearImpulseToCenter(toB2(force), true);
     }
 }
 
@@ -154,15 +164,13 @@ void Rigidbody2D::teleport(Vec2 position) {
     restless();
     Transform& t = transform();
     t.setPosition({position.x, position.y, t.position().z});
-    if (!body_ || mode_ == Mode::Off) return;  // placed when it is enabled
-    body_->SetTransform(toB2(position), body_->GetAngle());
-    body_->SetAwake(true);
-    chainStamp_ = walkBody(t).stamp;
-    lastPos_ = position;
+    if (!state_.body || state_.mode == BodyMode::Off) return;  // placed when it is enabled
+    PhysicsSystem::Impl::placeAt(this, position);
 }
 
 Vec2 Rigidbody2D::position() const {
-    return body_ && mode_ != Mode::Off ? fromB2(body_->GetPosition()) : transform().position().xy();
+    return state_.body && state_.mode != BodyMode::Off ? fromB2(state_.body->GetPosition())
+                                                       : transform().position().xy();
 }
 
 // ---- Collider2D --------------------------------------------------------------------------
@@ -189,7 +197,7 @@ void Collider2D::setOffset(Vec2 offset) {
 }
 
 void Collider2D::onWatchedChange() {
-    if (rest_ == kOff && !enabled()) return;  // switched off: only being enabled matters
+    if (state_.rest == ColliderState::kOff && !enabled()) return;  // switched off: only being enabled matters
     restless();
 }
 
@@ -198,14 +206,14 @@ void Collider2D::restless() {
 }
 
 void Collider2D::setLayer(uint16_t category, uint16_t mask) {
-    if (rest_ == kLying) restless();
+    if (state_.rest == ColliderState::kLying) restless();
     if (system_ && ((category ^ category_) & system_->crowdLayers())) reshape();  // joins or leaves the crowd
     category_ = category;
     mask_ = mask;
     b2Filter filter;
     filter.categoryBits = category;
     filter.maskBits = mask;
-    for (b2Fixture* f : fixtures_) f->SetFilterData(filter);
+    for (b2Fixture* f : state_.fixtures) f->SetFilterData(filter);
 }
 
 }  // namespace xh

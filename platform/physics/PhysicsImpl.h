@@ -3,28 +3,40 @@
 // Not for use outside platform/physics.
 //
 // What holds between steps:
-//   - Every Rigidbody2D with a body is in `bodies` at its slot_, with bodyRests[slot_] set
-//     exactly when it is Resting; every Collider2D is in `colliders` at its slot_, with
-//     rests[slot_] set exactly when it is lying in the grid or switched off, and holds
-//     slots[tableSlot_] (collider, generation) until it is destroyed.
-//   - A body's Box2D enabled flag is its mode's (Rigidbody2D::Mode): set by setMode() alone.
+//   - Every Rigidbody2D with a body is in `bodies` at its place, with bodyRests[place] set
+//     exactly when it is Resting, and holds bodySlots[slot] (body, generation) until it is
+//     destroyed; every Collider2D is in `colliders` at its place, with rests[place] set
+//     exactly when it is lying in the grid or switched off, and holds slots[slot] (collider,
+//     generation) until it is destroyed. A freed slot is reused under the next generation.
+//   - What the physics keeps of a body or collider is its record (BodyState, ColliderState in
+//     PhysicsState.h), reached through st(); the component's own settings are read through
+//     its getters and never written here.
+//   - A body's Box2D enabled flag is its mode's (BodyMode): set by setMode() alone.
 //     A Resting body lives in `park`, every other one in `world`.
-//   - A lying trigger has exactly one resting entry in the grid (restPlace_), slots[].lying,
+//   - A lying trigger has exactly one resting entry in the grid (restPlace), slots[].lying,
 //     and a place in lyingUnder; a Resting body a place in restingUnder. Both watch their
 //     objects (Component::setWatching) and are woken through restless() by any change to
 //     them; a change above them (a parent moved or deactivated) wakes them through their
 //     group at the next step.
+//   - Nothing kept from one step to the next points at a component or a trigger's shape:
+//     grid entries, trigger pairs, events and rest groups name colliders and bodies by slot
+//     and generation (ColliderRef, BodyRef), looked up when used and asserted current; the
+//     grid keeps its own copy of a resting entry's shape; a grid entry's body is a number
+//     (bodyKey). The lists of this step (live*, driven, freeBodies, crowdMembers) are rebuilt
+//     by the step that uses them. The one exception is `pairs`: it mirrors Box2D's own
+//     contact list between solid fixtures, whose user data are the colliders, and lives as
+//     long as Box2D's contacts do (a collider's fixtures, and so its contacts, go before it).
 //   - overlapsNow holds the trigger pairs of the last matching, sorted by (lo, hi) serial,
 //     each naming its colliders by slot and generation; a pair is kept without being tested
 //     again only while both colliders stand still (slots[].stillAt == matchRound) or lie.
 //     Anything that changes how a collider overlaps (placement, shape, layers, trigger flag,
-//     body type) must show in markStill()'s comparison or reset gridRound_, or the pair would
+//     body type) must show in markStill()'s comparison or reset gridRound, or the pair would
 //     be kept stale.
 //   - `pairs` holds Box2D's touching solid pairs; Box2D's BeginContact / EndContact keep it.
-// Who changes what: game code changes components (setters mark them dirty or restless); only
-// the step (and the components' awake / onDestroy, through Impl) touches Box2D. Callbacks run
-// after Box2D's step, from events naming colliders by slot; they may destroy objects, which
-// the World frees only after the step.
+// Who changes what: game code changes components (setters mark their records dirty or wake
+// them); only the step (and the components' awake / onDestroy, through Impl) touches Box2D
+// and the records' other fields. Callbacks run after Box2D's step, from events naming
+// colliders by slot; they may destroy objects, which the World frees only after the step.
 // What wakes what: a setter on a resting body or lying collider, its object's change (watched),
 // its parent's lineage changing (groups), building fixtures on a resting body's collider.
 // Box2D 2.4 behaviours relied on (pinned in Box2DAssumptionsTest): a sleeping body's contacts
@@ -240,48 +252,77 @@ struct PairKeyHash {
 };
 
 // Things resting under a parent: when the parent's lineage changes (it or an ancestor moved,
-// or was activated or deactivated), they all wake. T has restParent_ and groupPlace_.
-template <class T>
+// or was activated or deactivated), they all wake. Members are named by Ref (slot and
+// generation); each keeps its GroupPlace in its record, which the calls below are handed. A
+// group is found by its parent's address, compared only: the parent itself is reached through
+// a member (every member's parent is the group's, or the member would have woken and left).
+template <class Ref>
 class RestGroups {
 public:
-    void join(T* t, const Transform* parent, LineageMemo& memo) {
-        Group& g = groups_[parent];
+    GroupPlace join(Ref r, const Transform* parent, LineageMemo& memo) {
+        const auto key = reinterpret_cast<uintptr_t>(parent);
+        Group& g = groups_[key];
         if (g.members.empty()) g.lineage = memo.of(parent);
-        t->restParent_ = parent;
-        t->groupPlace_ = static_cast<uint32_t>(g.members.size());
-        g.members.push_back(t);
+        g.members.push_back(r);
+        return {key, static_cast<uint32_t>(g.members.size() - 1)};
     }
-    void leave(T* t) {
-        auto it = groups_.find(t->restParent_);
-        std::vector<T*>& members = it->second.members;
-        members[t->groupPlace_] = members.back();
-        members[t->groupPlace_]->groupPlace_ = t->groupPlace_;
+    // placeOf(ref): the GroupPlace of the member moved into the freed place.
+    template <class PlaceOf>
+    void leave(GroupPlace at, PlaceOf&& placeOf) {
+        auto it = groups_.find(at.key);
+        XH_ASSERT(it != groups_.end() && at.index < it->second.members.size());
+        std::vector<Ref>& members = it->second.members;
+        members[at.index] = members.back();
+        placeOf(members[at.index]).index = at.index;
         members.pop_back();
         if (members.empty()) groups_.erase(it);
     }
-    // wake(t) for each member of a group whose parent changed; the group is gone by then.
-    template <class Wake>
-    void wakeMoved(LineageMemo& memo, Wake&& wake) {
+    // wake(ref) for each member of a group whose parent changed; the group is gone by then.
+    // parentOf(ref): the member's parent.
+    template <class ParentOf, class Wake>
+    void wakeMoved(LineageMemo& memo, ParentOf&& parentOf, Wake&& wake) {
         for (auto it = groups_.begin(); it != groups_.end();) {
-            const Lineage now = memo.of(it->first);
+            const Transform* parent = parentOf(it->second.members[0]);
+            XH_ASSERT(reinterpret_cast<uintptr_t>(parent) == it->first);
+            const Lineage now = memo.of(parent);
             if (now.stamp == it->second.lineage.stamp && now.active == it->second.lineage.active) {
                 ++it;
                 continue;
             }
-            std::vector<T*> members = std::move(it->second.members);
+            std::vector<Ref> members = std::move(it->second.members);
             it = groups_.erase(it);
-            for (T* t : members) wake(t);
+            for (const Ref& r : members) wake(r);
         }
     }
 
 private:
     struct Group {
         Lineage lineage;
-        std::vector<T*> members;
+        std::vector<Ref> members;
     };
-    std::unordered_map<const Transform*, Group> groups_;
+    std::unordered_map<uintptr_t, Group> groups_;
 };
 
+// A body as the rest groups know it from step to step: its slot in the physics' body slots and
+// that slot's generation (as ColliderRef for colliders).
+struct BodyRef {
+    uint32_t slot = 0, generation = 0;
+};
+
+// The physics' one way into the components' records (PhysicsState.h).
+struct PhysicsAccess {
+    static BodyState& of(Rigidbody2D& rb) { return rb.state_; }
+    static const BodyState& of(const Rigidbody2D& rb) { return rb.state_; }
+    static ColliderState& of(Collider2D& c) { return c.state_; }
+    static const ColliderState& of(const Collider2D& c) { return c.state_; }
+    // Resting and lying things watch their objects (Component::setWatching).
+    static void watch(Rigidbody2D& rb, bool on) { rb.setWatching(on); }
+    static void watch(Collider2D& c, bool on) { c.setWatching(on); }
+};
+
+// The Impl's members marked inline are called per body, collider or pair by a pass in the
+// same unit and defined there (nowhere else calls them): marked so that the compiler weighs
+// inlining them as it does the members defined in the class.
 struct PhysicsSystem::Impl : b2ContactListener, b2ContactFilter {
     // Two colliders in contact through one or more fixture pairs, sides in Box2D's order.
     struct Pair {
@@ -303,6 +344,12 @@ struct PhysicsSystem::Impl : b2ContactListener, b2ContactFilter {
         std::vector<b2PolygonShape> polygons;
     };
 
+    // x's record: what the physics keeps of it (PhysicsState.h).
+    static BodyState& st(Rigidbody2D* rb) { return PhysicsAccess::of(*rb); }
+    static const BodyState& st(const Rigidbody2D* rb) { return PhysicsAccess::of(*rb); }
+    static ColliderState& st(Collider2D* c) { return PhysicsAccess::of(*c); }
+    static const ColliderState& st(const Collider2D* c) { return PhysicsAccess::of(*c); }
+
     Impl() : world(b2Vec2(0, 0)) {
         world.SetAllowSleeping(false);  // a resting body must still see what moves onto it
         world.SetContactListener(this);
@@ -321,8 +368,8 @@ struct PhysicsSystem::Impl : b2ContactListener, b2ContactFilter {
     // changes. Read instead of the colliders themselves, which lie all over memory.
     std::vector<uint8_t> rests;
     // Triggers lying still, and bodies at rest, by parent.
-    RestGroups<Collider2D> lyingUnder;
-    RestGroups<Rigidbody2D> restingUnder;
+    RestGroups<ColliderRef> lyingUnder;
+    RestGroups<BodyRef> restingUnder;
     std::vector<uint8_t> bodyRests;  // side by side with bodies: whether each rests
     std::vector<Rigidbody2D*> driven;
     std::vector<Rigidbody2D*> freeBodies;  // moved by the physics itself, not by Box2D
@@ -350,7 +397,7 @@ struct PhysicsSystem::Impl : b2ContactListener, b2ContactFilter {
     SensorGrid grid;
     std::vector<SensorGrid::Hit> overlapsNow, overlapsBefore;
     std::vector<uint8_t> overlapBegan;
-    // Per collider slot (Collider2D::tableSlot_): who holds it under which generation, the
+    // Per collider slot (ColliderState::slot): who holds it under which generation, the
     // matching at which it last stood as at the one before (a pair of two such colliders
     // overlaps as it did then) and whether it lies in the grid. A slot is taken by the next
     // collider made once its own is gone, so the tables follow the live colliders, not those
@@ -363,6 +410,13 @@ struct PhysicsSystem::Impl : b2ContactListener, b2ContactFilter {
     };
     std::vector<Slot> slots;
     std::vector<uint32_t> freeSlots;
+    // Per body slot (BodyState::slot), reused in the same way.
+    struct BodySlot {
+        Rigidbody2D* rb = nullptr;
+        uint32_t generation = 0;
+    };
+    std::vector<BodySlot> bodySlots;
+    std::vector<uint32_t> freeBodySlots;
     uint64_t matchRound = 1;
     uint32_t nextColliderId = 1;
     std::vector<Event> events;
@@ -393,7 +447,7 @@ struct PhysicsSystem::Impl : b2ContactListener, b2ContactFilter {
 
     // Two members of the crowd are the crowd pass's, never Box2D's.
     bool ShouldCollide(b2Fixture* a, b2Fixture* b) override {
-        if (colliderOf(a)->crowd_ && colliderOf(b)->crowd_) return false;
+        if (st(colliderOf(a)).crowd && st(colliderOf(b)).crowd) return false;
         return b2ContactFilter::ShouldCollide(a, b);
     }
 
@@ -416,22 +470,22 @@ struct PhysicsSystem::Impl : b2ContactListener, b2ContactFilter {
     // A list of bodies or colliders, with its resting flags side by side.
     template <class T>
     static void enlist(std::vector<T*>& list, std::vector<uint8_t>& rest, T* item) {
-        item->slot_ = list.size();
+        st(item).place = static_cast<uint32_t>(list.size());
         list.push_back(item);
         rest.push_back(0);
     }
     template <class T>
     static void unlist(std::vector<T*>& list, std::vector<uint8_t>& rest, T* item) {
-        size_t i = item->slot_;
+        size_t i = st(item).place;
         if (i >= list.size() || list[i] != item) return;
         list[i] = list.back();
         rest[i] = rest.back();
-        list[i]->slot_ = i;
+        st(list[i]).place = static_cast<uint32_t>(i);
         list.pop_back();
         rest.pop_back();
     }
 
-    b2Body* bodyOf(const Collider2D* c) const { return c->rb_ ? c->rb_->body_ : ground; }
+    b2Body* bodyOf(const Collider2D* c) const { return st(c).rb ? st(st(c).rb).body : ground; }
 
     void releaseSensor(Collider2D* c);
 
@@ -441,7 +495,7 @@ struct PhysicsSystem::Impl : b2ContactListener, b2ContactFilter {
 
     static Rigidbody2D* nearestBody(const Collider2D* c) {
         Rigidbody2D* rb = c->gameObject().getComponentInParent<Rigidbody2D>();
-        return rb && rb->body_ ? rb : nullptr;
+        return rb && st(rb).body ? rb : nullptr;
     }
 
     void addBody(Rigidbody2D* rb);
@@ -452,11 +506,33 @@ struct PhysicsSystem::Impl : b2ContactListener, b2ContactFilter {
 
     void removeCollider(Collider2D* c);
 
-    ColliderRef refOf(const Collider2D* c) const { return {c->tableSlot_, slots[c->tableSlot_].generation}; }
+    ColliderRef refOf(const Collider2D* c) const { return {st(c).slot, slots[st(c).slot].generation}; }
     // The collider a reference names, or null once it is gone.
     Collider2D* colliderAt(ColliderRef r) const {
         const Slot& s = slots[r.slot];
         return s.generation == r.generation ? s.collider : nullptr;
+    }
+    // The same for one that must still be there (asserted).
+    Collider2D* liveCollider(ColliderRef r) const {
+        Collider2D* c = colliderAt(r);
+        XH_ASSERT(c);
+        return c;
+    }
+    BodyRef refOf(const Rigidbody2D* rb) const { return {st(rb).slot, bodySlots[st(rb).slot].generation}; }
+    Rigidbody2D* liveBody(BodyRef r) const {
+        const BodySlot& s = bodySlots[r.slot];
+        XH_ASSERT(s.generation == r.generation && s.rb);
+        return s.rb;
+    }
+    // What the grid knows a collider's body by: 0 for the shared static body, else 1 + its body
+    // slot (SensorGrid::Entry::body).
+    uint32_t bodyKey(const Collider2D* c) const { return st(c).rb ? st(st(c).rb).slot + 1 : 0; }
+    // A trigger's one shape (ColliderState::gridSingle).
+    const b2Shape& singleShape(const Collider2D* c) const {
+        XH_ASSERT(st(c).sensor && st(c).gridSingle);
+        const SensorShapes& s = sensorStore[st(c).sensor];
+        if (!s.circles.empty()) return s.circles[0];
+        return s.polygons[0];
     }
 
     // ---- resting colliders and bodies (BodySync.cpp) ---------------------------------------------------------------
@@ -469,23 +545,23 @@ struct PhysicsSystem::Impl : b2ContactListener, b2ContactFilter {
     // Whether c meets others as at its last matching, where it stands apart: the one comparison
     // of everything else that decides its overlaps, for both ways a pair is kept untested
     // (standing still, markStill; lying, canLie). A new property that changes overlaps goes here.
-    static bool meetsAsMarked(const Collider2D* c, const b2Body* body, bool dynamic) {
-        return c->gridBody_ == body && c->gridCategory_ == c->category_ && c->gridMask_ == c->mask_ &&
-               c->gridTrigger_ == c->trigger_ && c->gridDynamic_ == dynamic;
+    static bool meetsAsMarked(const Collider2D* c, uint32_t body, bool dynamic) {
+        return st(c).gridBody == body && st(c).gridCategory == c->category() && st(c).gridMask == c->mask() &&
+               st(c).gridTrigger == c->isTrigger() && st(c).gridDynamic == dynamic;
     }
 
     // A trigger with no body, of one shape, that stood still at the last matching as at the one
     // before, in the same layers.
     bool canLie(const Collider2D* c) const {
-        return !c->rb_ && c->sensor_ && c->gridShape_ && c->gridRound_ == matchRound &&
-               slots[c->tableSlot_].stillAt == matchRound && c->trigger_ && meetsAsMarked(c, ground, false);
+        return !st(c).rb && st(c).sensor && st(c).gridSingle && st(c).gridRound == matchRound &&
+               slots[st(c).slot].stillAt == matchRound && c->isTrigger() && meetsAsMarked(c, 0, false);
     }
 
     // A disabled collider with nothing built leaves the step until it is enabled.
     void switchOff(Collider2D* c) {
-        rests[c->slot_] = 1;
-        c->rest_ = Collider2D::kOff;
-        c->setWatching(true);
+        rests[st(c).place] = 1;
+        st(c).rest = ColliderState::kOff;
+        PhysicsAccess::watch(*c, true);
     }
 
     // A trigger with no body that stood still at the last matching and has not changed since
@@ -495,16 +571,21 @@ struct PhysicsSystem::Impl : b2ContactListener, b2ContactFilter {
     // Back into the step's passes. Its pairs are found again at the next matching.
     void wake(Collider2D* c, bool leaveGroup = true);
 
-    // The one place a body's mode changes (see Rigidbody2D::Mode); Box2D's enabled flag
-    // follows it.
-    using Mode = Rigidbody2D::Mode;
+    // The one place a body's mode changes (see BodyMode); Box2D's enabled flag follows it.
+    using Mode = BodyMode;
     static bool canChange(Mode from, Mode to);
     static void setMode(Rigidbody2D* rb, Mode to) {
-        XH_ASSERT(canChange(rb->mode_, to));
-        rb->mode_ = to;
+        BodyState& s = st(rb);
+        XH_ASSERT(canChange(s.mode, to));
+        s.mode = to;
         // Box2D's flag is only compared to spare a call into the library that would do nothing.
-        if (const bool enabled = to == Mode::Solid; rb->body_->IsEnabled() != enabled) rb->body_->SetEnabled(enabled);
+        if (const bool enabled = to == Mode::Solid; s.body->IsEnabled() != enabled) s.body->SetEnabled(enabled);
     }
+
+    // A dynamic body's mass is the component's, whatever its fixtures' areas.
+    static void applyMass(Rigidbody2D* rb);
+    // teleport(): the body put where its transform now is, as if synced there.
+    static void placeAt(Rigidbody2D* rb, Vec2 position);
 
     // A free body standing still, pushed by nothing, rests until it or its parent changes or
     // it is given a velocity, a force or something solid. Having no fixtures (its triggers are
@@ -521,12 +602,12 @@ struct PhysicsSystem::Impl : b2ContactListener, b2ContactFilter {
     // ------------------------------------------------------------------------
 
     static void markScale(Rigidbody2D* rb, Vec3 s) {
-        if (s == rb->scale_) return;
-        rb->scale_ = s;
-        for (Collider2D* c : rb->colliders_) c->dirty_ = true;
+        if (s == st(rb).scale) return;
+        st(rb).scale = s;
+        for (Collider2D* c : st(rb).colliders) st(c).dirty = true;
     }
 
-    const ParentFrame& frameOfParent(const Transform* parent, uint64_t stamp);
+    inline const ParentFrame& frameOfParent(const Transform* parent, uint64_t stamp);
 
     // position(), rotation() and lossyScale() of a body's transform.
     struct Pose {
@@ -534,7 +615,7 @@ struct PhysicsSystem::Impl : b2ContactListener, b2ContactFilter {
         float angle;  // radians
         Vec3 scale;
     };
-    Pose poseOf(const Transform& t, const BodyChain& chain);
+    inline Pose poseOf(const Transform& t, const BodyChain& chain);
 
     // Bodies follow active flags and code moves.
     void pushBodies();
@@ -558,7 +639,7 @@ struct PhysicsSystem::Impl : b2ContactListener, b2ContactFilter {
     // ------------------------------------------------------------------------
 
     // Whether c stands as at the last matching; notes how it stands now.
-    bool markStill(Collider2D* c, const b2Body* body);
+    inline bool markStill(Collider2D* c, const b2Body* body);
     bool stillNow(ColliderRef r) const {
         const Slot& s = slots[r.slot];
         return s.generation == r.generation && s.stillAt == matchRound;
@@ -591,7 +672,7 @@ struct PhysicsSystem::Impl : b2ContactListener, b2ContactFilter {
     void addOthers(uint16_t categories, uint16_t masks);
 
     static void putBackInTree(Rigidbody2D* rb) {
-        if (rb->mode_ == Mode::OutOfTree) setMode(rb, Mode::Solid);
+        if (st(rb).mode == Mode::OutOfTree) setMode(rb, Mode::Solid);
     }
 
     // What the crowd may meet in Box2D: solids outside it that its layers collide with. False
@@ -600,11 +681,11 @@ struct PhysicsSystem::Impl : b2ContactListener, b2ContactFilter {
 
     // Whether a member going from `from` to `to` in this step, its circles within `reach` of
     // its origin, stays clear of every obstacle's box.
-    bool clearOfObstacles(Vec2 from, Vec2 to, float reach) const;
+    inline bool clearOfObstacles(Vec2 from, Vec2 to, float reach) const;
 
     // What a body touches in Box2D: nothing, only fixed things, or something that moves.
     enum class Touch { Nothing, Fixed, Moving };
-    static Touch touching(const b2Body* b);
+    static inline Touch touching(const b2Body* b);
 
     // Box2D 2.4's step of a body alone (b2Island::Solve with nothing touching it), the one copy
     // of it here: the crowd pass predicts with it, and what Box2D does not see moves by it.
@@ -616,7 +697,7 @@ struct PhysicsSystem::Impl : b2ContactListener, b2ContactFilter {
     }
     // ... then the whole step: travel capped at b2_maxTranslation and turn at b2_maxRotation,
     // the body then moved by dt v', dt w'. False when it goes nowhere.
-    static bool stepAlone(b2Body* b, b2Vec2 v, float w, Vec2 force);
+    [[gnu::always_inline]] static inline bool stepAlone(b2Body* b, b2Vec2 v, float w, Vec2 force);
 
     // Resting members move as Box2D moves a body alone (forces and damping, travel capped), unless
     // Box2D woke them in its step, having found them touching after all.
@@ -628,31 +709,23 @@ struct PhysicsSystem::Impl : b2ContactListener, b2ContactFilter {
 
     // Bodies Box2D does not see move as it would move them alone: v' = (v + dt F / m) / (1 + dt c),
     // travel capped as Box2D caps it, then x' = x + dt v'.
-    void moveFreeBodies() {
-        for (Rigidbody2D* rb : freeBodies) {
-            b2Body* b = rb->body_;
-            if (rb->mode_ == Mode::Solid) continue;  // became solid in this step: Box2D moved it
-            stepAlone(b, b->GetLinearVelocity(), b->GetAngularVelocity(), rb->stepForce_);
-        }
-    }
+    void moveFreeBodies();
 
     void pullBodies();
 
     // ---- dispatch (ContactDispatch.cpp) ------------------------------------------------------------------------
 
     // Enabled, on an active object that is not being destroyed (the component's cached view).
-    static bool live(const Collider2D* c) { return c->isActiveAndEnabled() && (!c->rb_ || c->rb_->simulated_); }
+    static bool live(const Collider2D* c) { return c->isActiveAndEnabled() && (!st(c).rb || st(c).rb->simulated()); }
 
-    static bool simulated(const Collider2D* c) { return !c->rb_ || c->rb_->simulated_; }
+    static bool simulated(const Collider2D* c) { return !st(c).rb || st(c).rb->simulated(); }
 
     // The pair still in contact (nothing ended it since the snapshot)...
-    bool current(const Event& e, const Collider2D* a, const Collider2D* b) const;
+    inline bool current(const Event& e, const Collider2D* a, const Collider2D* b) const;
     // ...and both sides still enabled, active and not being destroyed.
-    bool valid(const Event& e, const Collider2D* a, const Collider2D* b) const {
-        return current(e, a, b) && live(a) && live(b);
-    }
+    inline bool valid(const Event& e, const Collider2D* a, const Collider2D* b) const;
 
-    static void call(Component* comp, Kind kind, Collider2D& other);
+    static inline void call(Component* comp, Kind kind, Collider2D& other);
 
     // To the components of self's object, then of its rigidbody's object. The pair is checked
     // before each object: once a callback disables a collider or deactivates / destroys an
@@ -662,7 +735,7 @@ struct PhysicsSystem::Impl : b2ContactListener, b2ContactFilter {
 
     // A resting member's contacts with fixed things are not brought up to date in Box2D's step
     // (the crowd pass holds it off walls): they are not reported.
-    bool resting(const Collider2D* c) const { return c->crowd_ && c->rb_->restStep_ == stepNo; }
+    bool resting(const Collider2D* c) const { return st(c).crowd && st(st(c).rb).restStep == stepNo; }
     bool restsOnFixed(const Pair& p) const {
         return (resting(p.a) && bodyOf(p.b)->GetType() == b2_staticBody) ||
                (resting(p.b) && bodyOf(p.a)->GetType() == b2_staticBody);

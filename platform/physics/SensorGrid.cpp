@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/core/Assert.h"
+
 namespace xh {
 
 namespace {
@@ -84,12 +86,16 @@ bool shapesOverlap(const b2Shape* a, const b2Transform& xa, const b2Shape* b, co
 
 }  // namespace
 
-void SensorGrid::emit(const Entry& p, const Entry& q, std::vector<Hit>& out) const {
-    if (!shapesOverlap(p.shape, p.xf, q.shape, q.xf)) return;
+void SensorGrid::emit(const Entry& p, const b2Shape& ps, const Entry& q, const b2Shape& qs, std::vector<Hit>& out) {
+    if (!shapesOverlap(&ps, p.xf, &qs, q.xf)) return;
     if (p.id < q.id)
         out.push_back({p.id, q.id, p.collider, q.collider});
     else
         out.push_back({q.id, p.id, q.collider, p.collider});
+}
+
+void SensorGrid::emit(const Entry& p, const Entry& q, std::vector<Hit>& out) {
+    emit(p, *p.shape, q, *q.shape, out);
 }
 
 int SensorGrid::Field::cx(float x) const {
@@ -318,13 +324,14 @@ void SensorGrid::movingAgainstResting(std::vector<Hit>& out) {
     // square where the two boxes' overlap begins; a resting entry is tested first.
     if (resting_.empty()) return;
     const uint16_t restCategories = restCategories_.any(), restMasks = restMasks_.any();
-    auto withResting = [&](const Entry& r, uint32_t j) {
-        if (test(r, entries_[j])) emit(r, entries_[j], out);
+    auto withResting = [&](uint32_t r, uint32_t j) {
+        const Entry& m = entries_[j];
+        if (test(resting_[r], m)) emit(resting_[r], shapeOf(restShapes_[r]), m, *m.shape, out);
     };
     for (uint32_t j : moving_) {
         const Entry& m = entries_[j];
         if (!(m.mask & restCategories) || !(m.category & restMasks)) continue;
-        for (uint32_t r : restBig_) withResting(resting_[r], j);
+        for (uint32_t r : restBig_) withResting(r, j);
         const int mx = squareOf(m.box.lowerBound.x), my = squareOf(m.box.lowerBound.y);
         const bool few = forSquares(m.box, [&](int x, int y, uint64_t key) {
             auto it = restSquares_.find(key);
@@ -334,12 +341,12 @@ void SensorGrid::movingAgainstResting(std::vector<Hit>& out) {
                 if (!(e.category & m.mask) || !(m.category & e.mask)) continue;
                 if (std::max(mx, squareOf(e.box.lowerBound.x)) != x || std::max(my, squareOf(e.box.lowerBound.y)) != y)
                     continue;
-                withResting(e, j);
+                withResting(r, j);
             }
         });
         if (!few)  // a moving entry over much of the field: against every resting one
-            for (const Entry& e : resting_)
-                if (fitsSquares(e.box)) withResting(e, j);
+            for (uint32_t r = 0; r < resting_.size(); ++r)
+                if (fitsSquares(resting_[r].box)) withResting(r, j);
     }
 }
 
@@ -391,8 +398,15 @@ void SensorGrid::placeResting(uint32_t place, bool in) {
 }
 
 uint32_t SensorGrid::rest(const Entry& e) {
+    if (e.shape->GetType() == b2Shape::e_circle) {
+        restShapes_.emplace_back(*static_cast<const b2CircleShape*>(e.shape));
+    } else {
+        XH_ASSERT(e.shape->GetType() == b2Shape::e_polygon);
+        restShapes_.emplace_back(*static_cast<const b2PolygonShape*>(e.shape));
+    }
     resting_.push_back(e);
     resting_.back().still = true;
+    resting_.back().shape = nullptr;  // restShapes_ holds it
     const auto place = static_cast<uint32_t>(resting_.size() - 1);
     placeResting(place, true);
     restCategories_.add(e.category, 1);
@@ -400,7 +414,7 @@ uint32_t SensorGrid::rest(const Entry& e) {
     return place;
 }
 
-uint32_t SensorGrid::unrest(uint32_t place) {
+ColliderRef SensorGrid::unrest(uint32_t place) {
     restCategories_.add(resting_[place].category, -1);
     restMasks_.add(resting_[place].mask, -1);
     placeResting(place, false);
@@ -409,12 +423,15 @@ uint32_t SensorGrid::unrest(uint32_t place) {
         // The last one moves into the freed place.
         placeResting(last, false);
         resting_[place] = resting_[last];
+        restShapes_[place] = std::move(restShapes_[last]);
         resting_.pop_back();
+        restShapes_.pop_back();
         placeResting(place, true);
-        return resting_[place].collider.slot;
+        return resting_[place].collider;
     }
     resting_.pop_back();
-    return kNoSlot;
+    restShapes_.pop_back();
+    return {kNoSlot, 0};
 }
 
 void SensorGrid::finish(std::vector<Hit>& out, size_t kept) {

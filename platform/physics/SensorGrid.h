@@ -7,8 +7,9 @@
 // until unrest(), and their shapes and boxes must not change meanwhile (a change means unrest
 // and rest again). An entry marked still, and every resting one, stands exactly as at the
 // last matching: pairs of two such are not tested again, and the caller hands the ones it had
-// in `out`, sorted. The shape an entry points to must outlive its use: this step's for added
-// entries, its whole stay for resting ones.
+// in `out`, sorted. An added entry's shape is the caller's and must hold until the step's
+// overlaps() is done; a resting entry's shape is copied into the grid (restShapes_), so nothing
+// the grid keeps from step to step points outside it.
 // What the grid keeps: restSquares_ holds each resting entry that fits under every square it
 // covers, restBig_ the rest; a square left empty is dropped, so the field follows the resting
 // entries there are. restCategories_ / restMasks_ count the resting entries' layers.
@@ -21,6 +22,7 @@
 
 #include <cstdint>
 #include <unordered_map>
+#include <variant>
 #include <vector>
 
 namespace xh {
@@ -38,9 +40,9 @@ public:
     // One shape of a collider, placed for this step.
     struct Entry {
         b2AABB box;
-        const b2Shape* shape;
+        const b2Shape* shape;  // the caller's, for this step only (a circle or a polygon)
         b2Transform xf;
-        const b2Body* body;
+        uint32_t body;  // which body it is on, as a number: entries of one body never pair
         ColliderRef collider;
         uint32_t id;  // the collider's serial: the order of pairs
         uint16_t category, mask;
@@ -61,12 +63,13 @@ public:
     const Entry& last() const { return entries_.back(); }
 
     // Entries lying still from step to step, until taken out: they meet this step's moving
-    // entries like still ones, without being added again each step. rest() answers the
-    // entry's place; unrest() moves the last entry into the freed place and answers the
-    // collider slot of the entry now there (kNoSlot if none).
+    // entries like still ones, without being added again each step. rest() keeps a copy of
+    // the entry and its shape and answers the entry's place; unrest() moves the last entry
+    // into the freed place and answers the collider of the entry now there (slot kNoSlot if
+    // none).
     static constexpr uint32_t kNoSlot = UINT32_MAX;
     uint32_t rest(const Entry& e);
-    uint32_t unrest(uint32_t place);
+    ColliderRef unrest(uint32_t place);
     size_t restingSize() const { return resting_.size(); }
     // Categories of the resting entries, and what they touch.
     uint16_t restingCategories() const { return restCategories_.any(); }
@@ -90,28 +93,32 @@ private:
         return p.lowerBound.x <= q.upperBound.x && q.lowerBound.x <= p.upperBound.x &&
                p.lowerBound.y <= q.upperBound.y && q.lowerBound.y <= p.upperBound.y;
     }
-    void emit(const Entry& p, const Entry& q, std::vector<Hit>& out) const;
+    // A hit when the two shapes overlap (an entry's own shape, or the one given for it).
+    static inline void emit(const Entry& p, const Entry& q, std::vector<Hit>& out);
+    static inline void emit(const Entry& p, const b2Shape& ps, const Entry& q, const b2Shape& qs,
+                            std::vector<Hit>& out);
     static void finish(std::vector<Hit>& out, size_t kept);
+    // (Helpers marked inline are called per entry or pair, and defined in SensorGrid.cpp.)
     // The ways of pairing, in overlaps' order: this step's cells over the moving entries,
     // moving with moving in them, still with moving, moving with resting, too big with all.
     void sortIntoCells();
-    void pair(uint32_t i, uint32_t j, std::vector<Hit>& out) const;
+    [[gnu::always_inline]] inline void pair(uint32_t i, uint32_t j, std::vector<Hit>& out) const;
     void pairInCells(std::vector<Hit>& out);
     void stillAgainstMoving(std::vector<Hit>& out);
     void movingAgainstResting(std::vector<Hit>& out);
     void bigAgainstAll(std::vector<Hit>& out);
     template <class With>
-    void inCells(const Entry& e, int x0, int y0, int x1, int y1, With&& with) const;
+    inline void inCells(const Entry& e, int x0, int y0, int x1, int y1, With&& with) const;
     // The cells of this step: over the moving entries' bounds, `inv` cells per unit.
     struct Field {
         b2AABB bounds{};
         float inv = 1;
         int nx = 1, ny = 1;
-        int cx(float x) const;
-        int cy(float y) const;
-        size_t at(int x, int y) const;
+        inline int cx(float x) const;
+        inline int cy(float y) const;
+        inline size_t at(int x, int y) const;
         // The cells a box covers, and how many.
-        int span(const b2AABB& box, int& x0, int& y0, int& x1, int& y1) const;
+        inline int span(const b2AABB& box, int& x0, int& y0, int& x1, int& y1) const;
     };
     Field field_;
 
@@ -119,6 +126,13 @@ private:
     // Resting entries, found by the moving ones through squares of the field that stay put
     // from step to step; those spanning too many squares are kept apart.
     std::vector<Entry> resting_;
+    // Their shapes, side by side.
+    using HeldShape = std::variant<b2CircleShape, b2PolygonShape>;
+    std::vector<HeldShape> restShapes_;
+    static const b2Shape& shapeOf(const HeldShape& h) {
+        if (const auto* c = std::get_if<b2CircleShape>(&h)) return *c;
+        return std::get<b2PolygonShape>(h);
+    }
     std::unordered_map<uint64_t, std::vector<uint32_t>> restSquares_;
     std::vector<uint32_t> restBig_;
     struct LayerCount {

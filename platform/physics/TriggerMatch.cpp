@@ -6,20 +6,22 @@
 namespace xh {
 
 bool PhysicsSystem::Impl::markStill(Collider2D* c, const b2Body* body) {
+    ColliderState& s = st(c);
     const b2Transform& xf = body->GetTransform();
     const bool dynamic = body->GetType() == b2_dynamicBody;
-    float* pose = c->gridPose_;
-    const bool still = c->gridRound_ + 1 == matchRound && pose[0] == xf.p.x && pose[1] == xf.p.y && pose[2] == xf.q.s &&
-                       pose[3] == xf.q.c && meetsAsMarked(c, body, dynamic);
-    c->gridRound_ = matchRound;
+    const uint32_t key = bodyKey(c);
+    float* pose = s.gridPose;
+    const bool still = s.gridRound + 1 == matchRound && pose[0] == xf.p.x && pose[1] == xf.p.y && pose[2] == xf.q.s &&
+                       pose[3] == xf.q.c && meetsAsMarked(c, key, dynamic);
+    s.gridRound = matchRound;
     if (!still) {
         pose[0] = xf.p.x, pose[1] = xf.p.y, pose[2] = xf.q.s, pose[3] = xf.q.c;
-        c->gridBody_ = body;
-        c->gridCategory_ = c->category_, c->gridMask_ = c->mask_;
-        c->gridTrigger_ = c->trigger_, c->gridDynamic_ = dynamic;
+        s.gridBody = key;
+        s.gridCategory = c->category(), s.gridMask = c->mask();
+        s.gridTrigger = c->isTrigger(), s.gridDynamic = dynamic;
         return false;
     }
-    slots[c->tableSlot_].stillAt = matchRound;
+    slots[s.slot].stillAt = matchRound;
     return true;
 }
 
@@ -29,12 +31,12 @@ SensorGrid::Entry PhysicsSystem::Impl::entryOf(const Collider2D* c, const b2Shap
     e.xf = body->GetTransform();
     e.box = box;
     e.shape = &shape;
-    e.body = body;
+    e.body = bodyKey(c);
     e.collider = refOf(c);
-    e.id = c->id_;
-    e.category = c->category_;
-    e.mask = c->mask_;
-    e.trigger = c->trigger_;
+    e.id = st(c).id;
+    e.category = c->category();
+    e.mask = c->mask();
+    e.trigger = c->isTrigger();
     e.dynamic = body->GetType() == b2_dynamicBody;
     e.still = still;
     return e;
@@ -48,25 +50,25 @@ void PhysicsSystem::Impl::matchTriggers() {
     for (Collider2D* c : liveSensors) {
         const b2Body* body = bodyOf(c);
         const bool still = markStill(c, body);
-        wantedBy |= c->mask_;
-        wanting |= c->category_;
-        if (still && c->gridShape_) {
-            // Placed as at the last matching: the same box, and its shapes stay unread.
-            addToGrid(c, *c->gridShape_, c->gridBox_, body, true);
+        wantedBy |= c->mask();
+        wanting |= c->category();
+        if (still && st(c).gridSingle) {
+            // Placed as at the last matching: the same box, and its shape's box stays unread.
+            addToGrid(c, singleShape(c), st(c).gridBox, body, true);
             continue;
         }
-        const SensorShapes& s = sensorStore[c->sensor_];
+        const SensorShapes& s = sensorStore[st(c).sensor];
         for (const b2CircleShape& shape : s.circles) addToGrid(c, shape, body, still);
         for (const b2PolygonShape& shape : s.polygons) addToGrid(c, shape, body, still);
         const bool single = s.circles.size() + s.polygons.size() == 1;
-        c->gridShape_ = single ? grid.last().shape : nullptr;
-        if (single) c->gridBox_ = grid.last().box;
+        st(c).gridSingle = single;
+        if (single) st(c).gridBox = grid.last().box;
     }
     if (grid.size() > 0 || grid.restingSize() > 0)
         for (Collider2D* c : liveSolids) {
-            if (!(c->category_ & wantedBy) || !(c->mask_ & wanting)) continue;
+            if (!(c->category() & wantedBy) || !(c->mask() & wanting)) continue;
             const bool still = markStill(c, bodyOf(c));
-            for (b2Fixture* f : c->fixtures_) addToGrid(c, *f->GetShape(), f->GetBody(), still);
+            for (b2Fixture* f : st(c).fixtures) addToGrid(c, *f->GetShape(), f->GetBody(), still);
         }
     overlapsBefore.swap(overlapsNow);
     overlapsNow.clear();

@@ -563,6 +563,36 @@ TEST(PhysicsTest, StillTriggersMeetWhatMovesOverThemAsCirclesOverlap) {
     EXPECT_GT(met, 30);  // the field was crossed, not missed
 }
 
+// Triggers lying under one parent all wake when it moves, whichever of them woke and lay down
+// again before: each keeps its place among those lying there as others leave and come back.
+TEST(PhysicsTest, TriggersLyingUnderAParentAllFollowItWhicheverWokeBefore) {
+    World w;
+    std::vector<Hit> log;
+    GameObject* field = spawn(w, "field", {0, 0});
+    std::vector<CircleCollider2D*> drops;
+    for (int i = 0; i < 5; ++i) {
+        GameObject* go = spawn(w, "drop" + std::to_string(i), {3.0f * static_cast<float>(i), 0}, field);
+        drops.push_back(circleOn(go, 0.5f, true));
+        go->addComponent<Recorder>(&log);
+    }
+    GameObject* hero = spawn(w, "hero", {0, 10});
+    Rigidbody2D* heroBody = bodyOn(hero);
+    circleOn(hero, 0.5f);
+    steps(w, 3);  // the drops lie
+    for (int i : {0, 4, 2}) {
+        drops[static_cast<size_t>(i)]->setOffset({0, 0});  // wakes it; it lies again
+        steps(w, 3);
+    }
+    field->transform().setPosition({0, -20});
+    for (int i = 0; i < 5; ++i) {
+        heroBody->teleport({3.0f * static_cast<float>(i), -20});
+        log.clear();
+        steps(w, 1);
+        const std::string drop = "drop" + std::to_string(i);
+        EXPECT_EQ(count(log, drop, 'S', "hero"), 1) << drop << " did not follow its parent";
+    }
+}
+
 // A body with nothing solid standing still rests; whatever is done to it, or above it, moves
 // it from the next step as if it had never rested.
 TEST(PhysicsTest, ABodyAtRestAnswersWhatIsDoneToIt) {

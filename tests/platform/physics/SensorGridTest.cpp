@@ -81,6 +81,7 @@ public:
         def.type = dynamic ? b2_dynamicBody : (chance(0.5f) ? b2_kinematicBody : b2_staticBody);
         def.position = b2Vec2(uniform(-20, 20), uniform(-20, 20));
         def.angle = uniform(-3, 3);
+        def.userData.pointer = ++bodies_;  // the body's number for the grid; the ground's is 0
         return world_.CreateBody(&def);
     }
     // Layers from a few categories, one of them rare, so that some kinds meet few others.
@@ -93,6 +94,7 @@ private:
     std::mt19937 rng_;
     b2World world_;
     b2Body* ground_;
+    uintptr_t bodies_ = 0;
     std::deque<b2CircleShape> circles_;
     std::deque<b2PolygonShape> polygons_;
 };
@@ -102,7 +104,7 @@ SensorGrid::Entry entryOf(const Thing& t, const b2Shape* shape, bool still) {
     e.xf = t.body->GetTransform();
     shape->ComputeAABB(&e.box, e.xf, 0);
     e.shape = shape;
-    e.body = t.body;
+    e.body = static_cast<uint32_t>(const_cast<b2Body*>(t.body)->GetUserData().pointer);
     e.collider = {t.id, 0};
     e.id = t.id;
     e.category = t.category;
@@ -271,6 +273,42 @@ TEST(SensorGridTest, ShapesMeetExactlyWhenBox2DsOverlapTestSaysSo) {
     EXPECT_EQ(agreed, 200000);
     EXPECT_GT(met, 50000);
     EXPECT_LT(met, 150000);
+}
+
+// A resting entry keeps its own shape: the caller's may be rebuilt or freed while it lies (a
+// trigger's shapes live in a store whose places are reused). Taking one out moves the last
+// into its place and names the collider moved.
+TEST(SensorGridTest, RestingEntriesKeepTheirShapeAndNameWhoMoved) {
+    Scene s(3);
+    Thing hero{10, s.body(true), true, false, 1, 1, {}};
+    hero.shapes.push_back(s.circle(b2Vec2(0, 0), 0.5f));
+    auto* heroBody = const_cast<b2Body*>(hero.body);
+    heroBody->SetTransform(b2Vec2(0, 0), 0);
+    SensorGrid grid;
+    std::vector<b2CircleShape> store(3);  // the caller's shapes, overwritten after resting
+    for (uint32_t i = 0; i < 3; ++i) {
+        store[i].m_p = b2Vec2(0.8f * static_cast<float>(i), 0);
+        store[i].m_radius = 0.5f;
+        Thing drop{i + 1, s.ground(), false, true, 1, 1, {}};
+        EXPECT_EQ(grid.rest(entryOf(drop, &store[i], true)), i);
+    }
+    for (b2CircleShape& c : store) c.m_p = b2Vec2(100, 100);  // what a reused place would hold
+    auto hits = [&] {
+        grid.clear();
+        grid.add(entryOf(hero, hero.shapes[0], false));
+        std::vector<SensorGrid::Hit> found;
+        grid.overlaps(found);
+        std::vector<uint32_t> ids;
+        for (const SensorGrid::Hit& h : found) ids.push_back(h.lo);
+        return ids;
+    };
+    EXPECT_EQ(hits(), (std::vector<uint32_t>{1, 2}));  // the third lies 1.6 away
+    const ColliderRef moved = grid.unrest(0);
+    EXPECT_EQ(moved, (ColliderRef{3, 0}));                // the last moved into place 0
+    EXPECT_EQ(grid.unrest(1).slot, SensorGrid::kNoSlot);  // the last itself: nobody moved
+    EXPECT_EQ(hits(), std::vector<uint32_t>{});
+    heroBody->SetTransform(b2Vec2(1.6f, 0), 0);
+    EXPECT_EQ(hits(), std::vector<uint32_t>{3});
 }
 
 }  // namespace
