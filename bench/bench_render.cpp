@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <sstream>
@@ -151,6 +152,15 @@ void BM_PacedBattle(benchmark::State& state) {
     b.world.time().setTargetFrameRate(60);
     using clock = std::chrono::steady_clock;
     std::vector<double> intervals;
+    // XH_FRAME_LOG names a file for one line a frame: where its time went.
+    std::unique_ptr<FILE, int (*)(FILE*)> log(nullptr, fclose);
+    if (const char* path = std::getenv("XH_FRAME_LOG")) {
+        log.reset(std::fopen(path, "w"));
+        if (log)
+            std::fprintf(log.get(),
+                         "interval_ms frame_ms update_ms steps present_ms triangles draw_calls screens blended "
+                         "textured enemies\n");
+    }
     b.runner->frame();
     const auto first = clock::now();
     auto last = first;
@@ -159,6 +169,15 @@ void BM_PacedBattle(benchmark::State& state) {
         const auto now = clock::now();
         intervals.push_back(std::chrono::duration<double, std::milli>(now - last).count());
         last = now;
+        if (log) {
+            const xh::World::FrameWork w = b.world.recentFrameWork().back();
+            const xh::FrameStats& f = b.renderer.lastFrameStats();
+            const double screen = double(b.renderer.width()) * b.renderer.height();
+            std::fprintf(log.get(), "%.3f %.3f %.3f %d %.3f %d %d %.2f %.2f %.2f %d\n", intervals.back(),
+                         b.runner->frameTimes().back(), w.ms, w.steps, f.presentMs, f.triangles, f.drawCalls,
+                         f.pixels / screen, f.blendedPixels / screen, f.texturedPixels / screen,
+                         b.ui->liveEnemyCount());
+        }
     }
     const double seconds = std::chrono::duration<double>(last - first).count();
     state.counters["hz"] = seconds > 0 ? static_cast<double>(intervals.size()) / seconds : 0;

@@ -163,12 +163,14 @@ SDL_FRect SdlRenderer::Impl::output() const {
 void SdlRenderer::Impl::addToRuns(sdl::Fill fill, size_t count, double pixels) {
     using sdl::Fill;
     const size_t first = batchIndices.size() - count;
-    if (!runs.empty()) {
+    // Runs join only within their clip.
+    const size_t inClip = runs.size() - segments.back().firstRun;
+    if (inClip > 0) {
         sdl::Run* last = &runs.back();
         // A small run before this one goes into the run before it when that shows it the same,
         // or becomes part of this one when this one does.
         if (last->fill != fill && last->pixels < sdl::kOwnCallPixels) {
-            if (runs.size() >= 2 && shows(runs[runs.size() - 2].fill, last->fill)) {
+            if (inClip >= 2 && shows(runs[runs.size() - 2].fill, last->fill)) {
                 sdl::Run& before = runs[runs.size() - 2];
                 before.count += last->count;
                 before.pixels += last->pixels;
@@ -187,31 +189,44 @@ void SdlRenderer::Impl::addToRuns(sdl::Fill fill, size_t count, double pixels) {
     runs.push_back({fill, first, count, pixels});
 }
 
-void SdlRenderer::Impl::flush() {
-    if (batchIndices.empty()) return;
-    uploadAtlas();
+void SdlRenderer::Impl::closeSegment() {
     // The last run is small too, it goes into the one before it as any other would.
-    if (runs.size() >= 2 && runs.back().pixels < sdl::kOwnCallPixels &&
+    if (runs.size() >= segments.back().firstRun + 2 && runs.back().pixels < sdl::kOwnCallPixels &&
         shows(runs[runs.size() - 2].fill, runs.back().fill)) {
         runs[runs.size() - 2].count += runs.back().count;
         runs[runs.size() - 2].pixels += runs.back().pixels;
         runs.pop_back();
     }
+}
+
+void SdlRenderer::Impl::flush() {
+    closeSegment();
+    if (!batchIndices.empty()) uploadAtlas();
     SDL_Renderer* r = renderer.get();
-    for (const sdl::Run& run : runs) {
-        const bool opaque = run.fill == sdl::Fill::Opaque;
-        const bool textured = run.fill == sdl::Fill::Atlas;
-        if (opaque) check(SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_NONE), "SDL_SetRenderDrawBlendMode");
-        check(SDL_RenderGeometry(r, textured ? atlasTexture.get() : nullptr, batchVertices.data(),
-                                 int(batchVertices.size()), batchIndices.data() + run.first, int(run.count)),
-              "SDL_RenderGeometry");
-        if (opaque) check(SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND), "SDL_SetRenderDrawBlendMode");
-        stats.drawCalls += 1;
-        stats.triangles += int(run.count / 3);
-        stats.pixels += run.pixels;
-        if (!opaque) stats.blendedPixels += run.pixels;
-        if (textured) stats.texturedPixels += run.pixels;
+    for (size_t s = 0; s < segments.size(); ++s) {
+        const sdl::Segment& seg = segments[s];
+        const size_t end = s + 1 < segments.size() ? segments[s + 1].firstRun : runs.size();
+        if (end == seg.firstRun && s + 1 < segments.size()) continue;  // a clip nothing was drawn in
+        check(SDL_RenderSetClipRect(r, seg.clipped ? &seg.rect : nullptr), "SDL_RenderSetClipRect");
+        for (size_t i = seg.firstRun; i < end; ++i) {
+            const sdl::Run& run = runs[i];
+            const bool opaque = run.fill == sdl::Fill::Opaque;
+            const bool textured = run.fill == sdl::Fill::Atlas;
+            if (opaque) check(SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_NONE), "SDL_SetRenderDrawBlendMode");
+            check(SDL_RenderGeometry(r, textured ? atlasTexture.get() : nullptr, batchVertices.data(),
+                                     int(batchVertices.size()), batchIndices.data() + run.first, int(run.count)),
+                  "SDL_RenderGeometry");
+            if (opaque) check(SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND), "SDL_SetRenderDrawBlendMode");
+            stats.drawCalls += 1;
+            stats.triangles += int(run.count / 3);
+            stats.pixels += run.pixels;
+            if (!opaque) stats.blendedPixels += run.pixels;
+            if (textured) stats.texturedPixels += run.pixels;
+        }
     }
+    // Drawing goes on under the last clip, which SDL now has.
+    const sdl::Segment now{segments.back().clipped, segments.back().rect, 0};
+    segments.assign(1, now);
     runs.clear();
     batchVertices.clear();
     batchIndices.clear();
@@ -314,6 +329,7 @@ void SdlRenderer::beginFrame(Color clear) {
     }
 
     m.check(SDL_RenderSetClipRect(r, nullptr), "SDL_RenderSetClipRect");
+    m.segments.assign(1, sdl::Segment{});
     if (m.frameNumber == 2) m.warmUp();
     m.clip = m.output();
     m.check(SDL_SetRenderDrawColor(r, clear.r, clear.g, clear.b, clear.a), "SDL_SetRenderDrawColor");
@@ -401,18 +417,23 @@ int SdlRenderer::atlasGeneration() const {
 }
 
 void SdlRenderer::setClip(int x, int y, int w, int h) {
-    impl_->flush();
+    Impl& m = *impl_;
+    // The clip joins the batch: SDL gets it with the triangles drawn under it.
+    m.closeSegment();
+    if (m.runs.size() > m.segments.back().firstRun) m.segments.push_back({false, {}, m.runs.size()});
+    sdl::Segment& seg = m.segments.back();
     if (w < 0 || h < 0) {
-        impl_->check(SDL_RenderSetClipRect(impl_->renderer.get(), nullptr), "SDL_RenderSetClipRect");
-        impl_->clip = impl_->output();
-        return;
+        seg.clipped = false;
+        m.clip = m.output();
+    } else {
+        const SDL_FRect out = m.output();
+        const float cx0 = std::max(float(x), out.x), cy0 = std::max(float(y), out.y);
+        m.clip = {cx0, cy0, std::max(0.f, std::min(float(x + w), out.w) - cx0),
+                  std::max(0.f, std::min(float(y + h), out.h) - cy0)};
+        seg.clipped = true;
+        seg.rect = {x, y, w, h};
     }
-    const SDL_FRect out = impl_->output();
-    const float cx0 = std::max(float(x), out.x), cy0 = std::max(float(y), out.y);
-    impl_->clip = {cx0, cy0, std::max(0.f, std::min(float(x + w), out.w) - cx0),
-                   std::max(0.f, std::min(float(y + h), out.h) - cy0)};
-    const SDL_Rect rect{x, y, w, h};
-    impl_->check(SDL_RenderSetClipRect(impl_->renderer.get(), &rect), "SDL_RenderSetClipRect");
+    if (!m.atlasTexture) m.flush();  // without an atlas shapes are drawn at once, under the clip as it is
 }
 
 void SdlRenderer::endFrame() {

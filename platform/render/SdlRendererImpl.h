@@ -1,7 +1,9 @@
 // Inside of the SDL backend, shared by its frame/batch half and its text half.
-// Everything drawn in a frame goes into one pending batch of triangles; the batch is handed to
-// SDL whenever the clip changes, a picture outside the atlas must be drawn, or the frame ends,
-// in one geometry call per run of triangles that fill alike (see Fill).
+// Everything drawn in a frame goes into one pending batch of triangles, clip changes and all;
+// the batch is handed to SDL when a picture outside the atlas must be drawn, the atlas starts
+// afresh, or the frame ends, in one geometry call per run of triangles that fill alike (see
+// Fill). The atlas's new pictures are uploaded just before: a texture written after the frame
+// has drawn from it makes a software rasterizer finish all it was given first, and wait.
 #pragma once
 #include <SDL.h>
 #include <SDL_ttf.h>
@@ -74,6 +76,12 @@ struct Run {
     size_t first, count;  // into the batch's indices
     double pixels;        // what the run's triangles cover
 };
+// The runs drawn under one clip, from `firstRun` to the next segment's.
+struct Segment {
+    bool clipped = false;  // false: the whole output
+    SDL_Rect rect{};
+    size_t firstRun = 0;
+};
 // Below this many pixels a run's own call would cost more than the cheaper fill saves.
 inline constexpr double kOwnCallPixels = 32 * 1024;
 
@@ -121,7 +129,9 @@ struct SdlRenderer::Impl {
     std::vector<SDL_Vertex> batchVertices;
     std::vector<int> batchIndices;
     std::vector<sdl::Run> runs;  // the batch's indices, in order
-    SDL_FRect clip{};            // where drawing lands now: the clip within the output
+    // The batch's clips, in order; never empty, the last is the one drawing lands in now.
+    std::vector<sdl::Segment> segments{1};
+    SDL_FRect clip{};  // where drawing lands now: the clip within the output
 
     std::unordered_map<std::string, sdl::CachedText> texts;  // by textKey()
     std::unordered_map<uint64_t, sdl::Glyph> glyphs;         // by size and code point
@@ -152,6 +162,9 @@ struct SdlRenderer::Impl {
     SDL_FRect output() const;
     // Counts the batch's last `count` indices (whole triangles) into its runs.
     void addToRuns(sdl::Fill fill, size_t count, double pixels);
+    // Ends the last segment's runs: its last small run goes into the one before it.
+    void closeSegment();
+    // Hands the batch to SDL (the atlas uploaded first, each segment under its clip) and empties it.
     void flush();
     void uploadAtlas();
     void makeAtlasTexture();

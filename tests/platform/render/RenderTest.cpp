@@ -321,6 +321,36 @@ TEST_F(SdlRendererTest, AlphaBlendsAndClips) {
     expectNear(brightest, {128, 0, 0}, "half-transparent red text", 4);
 }
 
+// A frame's clips go to SDL with the triangles drawn under them, at the frame's end: each part
+// keeps its own clip, and glyphs first drawn after the atlas was drawn from still show.
+TEST_F(SdlRendererTest, EachPartOfAFrameKeepsItsClipAndItsNewGlyphs) {
+    auto brightest = [](const Image& img, int x0, int y0, int x1, int y1) {
+        int most = 0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x) most = std::max(most, int(img.at(x, y).g));
+        return most;
+    };
+    const Color white = Color::hex(0xffffffff);
+    auto img = shoot(kBlack, [&] {
+        r().setClip(0, 0, 200, 100);
+        r().drawText("玄", 10, 10, 48, white);
+        quad(150, 50, 400, 300, kRed);
+        r().setClip(0, 0, 0, 0);  // a clip nothing is drawn in
+        r().setClip(300, 0, 300, 300);
+        r().drawText("衡", 320, 10, 48, white);  // a glyph new to the atlas, after the atlas was drawn from
+        quad(250, 200, 350, 260, kRed);
+        r().setClip(0, 0, -1, -1);
+        r().drawText("院", 650, 10, 48, white);
+    });
+    expectNear(img->at(175, 75), {0xe0, 0x20, 0x20}, "inside the first clip");
+    expectNear(img->at(175, 150), {0, 0, 0}, "below the first clip");
+    expectNear(img->at(320, 230), {0xe0, 0x20, 0x20}, "inside the second clip");
+    expectNear(img->at(275, 230), {0, 0, 0}, "left of the second clip");
+    EXPECT_GT(brightest(*img, 10, 10, 60, 70), 200) << "the first glyph";
+    EXPECT_GT(brightest(*img, 320, 10, 370, 70), 200) << "the glyph drawn under the second clip";
+    EXPECT_GT(brightest(*img, 650, 10, 700, 70), 200) << "the glyph drawn unclipped";
+}
+
 TEST_F(SdlRendererTest, AlignsTextOnTheAnchor) {
     const char* label = "学院";
     const TextSize size = r().measureText(label, 40);
