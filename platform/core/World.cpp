@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
-#include <unordered_set>
 
 #include "platform/core/Assert.h"
 
@@ -119,10 +118,11 @@ void World::flushDestroyed() {
     XH_ASSERT(!stepping_);
     if (pendingDestroy_.empty()) return;
     // Collect whole subtrees; a destroy called from onDestroy joins this same flush.
+    // Each is marked as gathered (all of them are freed below, so no mark outlives the flush).
     std::vector<GameObject*> doomed;
-    std::unordered_set<GameObject*> seen;
     auto gather = [&](auto&& self, GameObject* go) -> void {
-        if (!seen.insert(go).second) return;
+        if (go->gathered_) return;
+        go->gathered_ = true;
         for (Transform* ch : go->transform().children()) self(self, &ch->gameObject());
         doomed.push_back(go);  // children before parents
     };
@@ -145,13 +145,13 @@ void World::flushDestroyed() {
     std::vector<Transform*> parents;
     for (GameObject* go : doomed) {
         Transform* p = go->transform().parent();
-        if (p && !seen.count(&p->gameObject())) parents.push_back(p);
+        if (p && !p->owner_.gathered_) parents.push_back(p);
     }
     std::sort(parents.begin(), parents.end());
     parents.erase(std::unique(parents.begin(), parents.end()), parents.end());
     for (Transform* p : parents)
         std::erase_if(p->children_, [&](const Transform* t) {
-            return t->owner_.isDestroying() && seen.count(&t->owner_) > 0;  // the doomed are marked
+            return t->owner_.gathered_;
         });
     // Leave holes where the doomed sat; the step loops skip them and compaction is occasional,
     // so a flush costs what it removes, not what the world holds.
