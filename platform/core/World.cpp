@@ -119,7 +119,11 @@ void World::flushDestroyed() {
     if (pendingDestroy_.empty()) return;
     // Collect whole subtrees; a destroy called from onDestroy joins this same flush.
     // Each is marked as gathered (all of them are freed below, so no mark outlives the flush).
-    std::vector<GameObject*> doomed;
+    // The kept lists are taken for this flush (a flush within it would find them empty).
+    std::vector<GameObject*> doomed, batch;
+    doomed.swap(flushDoomed_);
+    batch.swap(flushBatch_);
+    doomed.clear();
     auto gather = [&](auto&& self, GameObject* go) -> void {
         if (go->gathered_) return;
         go->gathered_ = true;
@@ -127,7 +131,7 @@ void World::flushDestroyed() {
         doomed.push_back(go);  // children before parents
     };
     while (!pendingDestroy_.empty()) {
-        std::vector<GameObject*> batch;
+        batch.clear();
         batch.swap(pendingDestroy_);
         size_t from = doomed.size();
         for (GameObject* go : batch) gather(gather, go);
@@ -180,6 +184,10 @@ void World::flushDestroyed() {
         objects_[slot].reset();
         ++deadObjects_;
     }
+    doomed.clear();
+    batch.clear();
+    flushDoomed_.swap(doomed);
+    flushBatch_.swap(batch);
     compact();
     rootsDirty_ = true;
     routines_.prune();
