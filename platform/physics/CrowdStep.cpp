@@ -150,7 +150,9 @@ bool PhysicsSystem::Impl::stepAlone(b2Body* b, b2Vec2 v, float w, Vec2 force) {
 }
 
 void PhysicsSystem::Impl::moveFreeBodies() {
-    for (Rigidbody2D* rb : freeBodies) {
+    for (size_t i = 0; i < freeBodies.size(); ++i) {
+        prefetchAhead(freeBodies, i);
+        Rigidbody2D* rb = freeBodies[i];
         b2Body* b = st(rb).body;
         if (st(rb).mode == Mode::Solid) continue;  // became solid in this step: Box2D moved it
         stepAlone(b, b->GetLinearVelocity(), b->GetAngularVelocity(), st(rb).stepForce);

@@ -350,6 +350,28 @@ struct PhysicsSystem::Impl : b2ContactListener, b2ContactFilter {
     static ColliderState& st(Collider2D* c) { return PhysicsAccess::of(*c); }
     static const ColliderState& st(const Collider2D* c) { return PhysicsAccess::of(*c); }
 
+    // A pass over thousands of bodies waits on memory for each: its component and record, its
+    // Box2D body and its transform lie in allocations of their own. Called with the pass's
+    // list and place, this asks for what the pass will read a few bodies ahead: first the
+    // component and record, then, once those are near, the body and transform they name.
+    // It changes nothing but when memory is read.
+    static void prefetchAhead(const std::vector<Rigidbody2D*>& list, size_t i) {
+        constexpr size_t kFar = 12, kNear = 6;
+        if (i + kFar < list.size()) {
+            const Rigidbody2D* far = list[i + kFar];
+            __builtin_prefetch(far);
+            __builtin_prefetch(&st(far));
+        }
+        if (i + kNear < list.size()) {
+            const Rigidbody2D* near = list[i + kNear];
+            if (const b2Body* b = st(near).body) {
+                __builtin_prefetch(b);
+                __builtin_prefetch(reinterpret_cast<const char*>(b) + 64);
+            }
+            near->transform().prefetchPosition();
+        }
+    }
+
     Impl() : world(b2Vec2(0, 0)) {
         world.SetAllowSleeping(false);  // a resting body must still see what moves onto it
         world.SetContactListener(this);

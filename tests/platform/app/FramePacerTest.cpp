@@ -49,9 +49,10 @@ TEST(FramePacer, HoldsSixtyHertzOnAverageWithoutVblank) {
         EXPECT_NEAR(rate(starts), 60.0, 0.1) << c.name;
         // Never faster than the rate: after the first frame (whose start the pacer does not see)
         // no two frames start less than a period apart, unless one is catching up after an overrun.
-        if (std::string(c.name) != "overruns made up")
+        if (std::string(c.name) != "overruns made up") {
             for (size_t i = 2; i < starts.size(); ++i)
                 EXPECT_GE(starts[i] - starts[i - 1], kPeriod - 1e-9) << c.name << " frame " << i;
+        }
     }
 }
 
