@@ -43,6 +43,7 @@ void PhysicsSystem::Impl::separateCrowd() {
     crowd.solve();
     const bool mayLeave = findObstacles(categories, masks);
     for (size_t i = 0; i < crowdMembers.size(); ++i) {
+        prefetchAhead(crowdMembers, i);
         const Vec2 push = crowd.bodies()[i].push;
         CrowdMember& m = crowdMembers[i];
         st(m.rb).crowdPush = push;
@@ -160,7 +161,9 @@ void PhysicsSystem::Impl::moveFreeBodies() {
 }
 
 void PhysicsSystem::Impl::moveRestingMembers() {
-    for (const CrowdMember& m : crowdMembers) {
+    for (size_t i = 0; i < crowdMembers.size(); ++i) {
+        prefetchAhead(crowdMembers, i);
+        const CrowdMember& m = crowdMembers[i];
         if (!m.resting) continue;
         b2Body* b = st(m.rb).body;
         if (b->IsAwake()) continue;

@@ -48,6 +48,7 @@
 #include <cmath>
 #include <stdexcept>
 #include <string>
+#include <type_traits>
 #include <unordered_map>
 
 #include "platform/core/Assert.h"
@@ -355,15 +356,25 @@ struct PhysicsSystem::Impl : b2ContactListener, b2ContactFilter {
     // list and place, this asks for what the pass will read a few bodies ahead: first the
     // component and record, then, once those are near, the body and transform they name.
     // It changes nothing but when memory is read.
-    static void prefetchAhead(const std::vector<Rigidbody2D*>& list, size_t i) {
-        constexpr size_t kFar = 12, kNear = 6;
-        if (i + kFar < list.size()) {
-            const Rigidbody2D* far = list[i + kFar];
+    // list: bodies, or entries naming their body as .rb.
+    template <class List>
+    static void prefetchAhead(const List& list, size_t i) {
+        auto bodyAt = [&](size_t k) -> const Rigidbody2D* {
+            if (k >= list.size()) return nullptr;
+            if constexpr (std::is_pointer_v<typename List::value_type>)
+                return list[k];
+            else
+                return list[k].rb;
+        };
+        prefetchBodies(bodyAt(i + kPrefetchFar), bodyAt(i + kPrefetchNear));
+    }
+    static constexpr size_t kPrefetchFar = 12, kPrefetchNear = 6;
+    static void prefetchBodies(const Rigidbody2D* far, const Rigidbody2D* near) {
+        if (far) {
             __builtin_prefetch(far);
             __builtin_prefetch(&st(far));
         }
-        if (i + kNear < list.size()) {
-            const Rigidbody2D* near = list[i + kNear];
+        if (near) {
             if (const b2Body* b = st(near).body) {
                 __builtin_prefetch(b);
                 __builtin_prefetch(reinterpret_cast<const char*>(b) + 64);
