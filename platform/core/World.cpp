@@ -153,7 +153,7 @@ void World::flushDestroyed() {
     }
     std::sort(parents.begin(), parents.end());
     parents.erase(std::unique(parents.begin(), parents.end()), parents.end());
-    for (Transform* p : parents) std::erase_if(p->children_, [&](const Transform* t) { return t->owner_.gathered_; });
+    for (Transform* p : parents) std::erase_if(p->children_, [](const Transform* t) { return t->owner_.gathered_; });
     // Leave holes where the doomed sat; the step loops skip them and compaction is occasional,
     // so a flush costs what it removes, not what the world holds.
     // Thousands of starts may wait (those hidden from the start): the doomed among them leave
