@@ -21,8 +21,10 @@ public:
     ~Component() override = default;
 
     GameObject& gameObject() const { return *owner_; }
-    Transform& transform() const;
-    World& world() const;
+    // Both are set when the component is attached and fixed for its life; read in every hot
+    // loop, they are a load each.
+    Transform& transform() const { return *transform_; }
+    World& world() const { return *world_; }
 
     bool enabled() const { return enabled_; }
     void setEnabled(bool on);
@@ -82,6 +84,7 @@ private:
     friend class World;
     void noteUnhandled(uint8_t kind);
     GameObject* owner_ = nullptr;
+    Transform* transform_ = nullptr;  // the owner's
     World* world_ = nullptr;
     static constexpr size_t kFixedHook = 0, kFrameHook = 1;
     size_t slot_[2] = {0, 0};          // places in the World's fixed-step and frame lists

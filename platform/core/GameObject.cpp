@@ -52,6 +52,7 @@ void GameObject::tellWatchers() {
 void GameObject::attach(std::unique_ptr<Component> c) {
     Component* raw = c.get();
     raw->owner_ = this;
+    raw->transform_ = &transform_;
     raw->world_ = &world_;
     raw->destroying_ = destroying_;
     if (destroying_) world_.noteDoomedWaiting();

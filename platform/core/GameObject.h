@@ -141,6 +141,7 @@ private:
     std::vector<std::unique_ptr<Component>> components_;
     bool active_ = true;
     bool destroying_ = false;
+    bool gathered_ = false;  // taken into the World's flush of the destroyed, which frees it
     uint16_t watching_ = 0;  // components watching this object
     mutable uint8_t unhandledAll_ = 0;
     mutable bool contactsKnown_ = false;

@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
-#include <unordered_set>
 
 #include "platform/core/Assert.h"
 
@@ -119,15 +118,20 @@ void World::flushDestroyed() {
     XH_ASSERT(!stepping_);
     if (pendingDestroy_.empty()) return;
     // Collect whole subtrees; a destroy called from onDestroy joins this same flush.
-    std::vector<GameObject*> doomed;
-    std::unordered_set<GameObject*> seen;
+    // Each is marked as gathered (all of them are freed below, so no mark outlives the flush).
+    // The kept lists are taken for this flush (a flush within it would find them empty).
+    std::vector<GameObject*> doomed, batch;
+    doomed.swap(flushDoomed_);
+    batch.swap(flushBatch_);
+    doomed.clear();
     auto gather = [&](auto&& self, GameObject* go) -> void {
-        if (!seen.insert(go).second) return;
+        if (go->gathered_) return;
+        go->gathered_ = true;
         for (Transform* ch : go->transform().children()) self(self, &ch->gameObject());
         doomed.push_back(go);  // children before parents
     };
     while (!pendingDestroy_.empty()) {
-        std::vector<GameObject*> batch;
+        batch.clear();
         batch.swap(pendingDestroy_);
         size_t from = doomed.size();
         for (GameObject* go : batch) gather(gather, go);
@@ -145,14 +149,11 @@ void World::flushDestroyed() {
     std::vector<Transform*> parents;
     for (GameObject* go : doomed) {
         Transform* p = go->transform().parent();
-        if (p && !seen.count(&p->gameObject())) parents.push_back(p);
+        if (p && !p->owner_.gathered_) parents.push_back(p);
     }
     std::sort(parents.begin(), parents.end());
     parents.erase(std::unique(parents.begin(), parents.end()), parents.end());
-    for (Transform* p : parents)
-        std::erase_if(p->children_, [&](const Transform* t) {
-            return t->owner_.isDestroying() && seen.count(&t->owner_) > 0;  // the doomed are marked
-        });
+    for (Transform* p : parents) std::erase_if(p->children_, [](const Transform* t) { return t->owner_.gathered_; });
     // Leave holes where the doomed sat; the step loops skip them and compaction is occasional,
     // so a flush costs what it removes, not what the world holds.
     // Thousands of starts may wait (those hidden from the start): the doomed among them leave
@@ -180,6 +181,10 @@ void World::flushDestroyed() {
         objects_[slot].reset();
         ++deadObjects_;
     }
+    doomed.clear();
+    batch.clear();
+    flushDoomed_.swap(doomed);
+    flushBatch_.swap(batch);
     compact();
     rootsDirty_ = true;
     routines_.prune();

@@ -149,6 +149,9 @@ private:
     std::vector<Component*> recheck_;
     size_t doomedWaiting_ = 0;  // unstarted components marked for removal since the last flush
     std::vector<GameObject*> pendingDestroy_;
+    // The flush's lists, kept between flushes with their room: thousands of shots go in a
+    // step, and lists regrown from nothing each time cost the heap a consolidation.
+    std::vector<GameObject*> flushBatch_, flushDoomed_;
     std::vector<GameObject*> roots_;
     bool rootsDirty_ = true;
 

@@ -251,6 +251,7 @@ void PhysicsSystem::Impl::pushBodies() {
         lineages, [this](BodyRef r) { return liveBody(r)->transform().parent(); },
         [this](BodyRef r) { wake(liveBody(r), /*leaveGroup=*/false); });
     for (size_t i = 0; i < bodies.size(); ++i) {
+        prefetchAhead(bodies, i);
         if (bodyRests[i]) continue;
         Rigidbody2D* rb = bodies[i];
         BodyState& s = st(rb);
@@ -477,6 +478,7 @@ void PhysicsSystem::Impl::pullBodies() {
     }
     parentFrame_.parent = nullptr;
     for (size_t i = 0; i < bodies.size(); ++i) {
+        prefetchAhead(bodies, i);
         if (bodyRests[i]) continue;  // moved by nothing
         Rigidbody2D* rb = bodies[i];
         BodyState& s = st(rb);

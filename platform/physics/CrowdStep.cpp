@@ -43,6 +43,7 @@ void PhysicsSystem::Impl::separateCrowd() {
     crowd.solve();
     const bool mayLeave = findObstacles(categories, masks);
     for (size_t i = 0; i < crowdMembers.size(); ++i) {
+        prefetchAhead(crowdMembers, i);
         const Vec2 push = crowd.bodies()[i].push;
         CrowdMember& m = crowdMembers[i];
         st(m.rb).crowdPush = push;
@@ -150,7 +151,9 @@ bool PhysicsSystem::Impl::stepAlone(b2Body* b, b2Vec2 v, float w, Vec2 force) {
 }
 
 void PhysicsSystem::Impl::moveFreeBodies() {
-    for (Rigidbody2D* rb : freeBodies) {
+    for (size_t i = 0; i < freeBodies.size(); ++i) {
+        prefetchAhead(freeBodies, i);
+        Rigidbody2D* rb = freeBodies[i];
         b2Body* b = st(rb).body;
         if (st(rb).mode == Mode::Solid) continue;  // became solid in this step: Box2D moved it
         stepAlone(b, b->GetLinearVelocity(), b->GetAngularVelocity(), st(rb).stepForce);
@@ -158,7 +161,9 @@ void PhysicsSystem::Impl::moveFreeBodies() {
 }
 
 void PhysicsSystem::Impl::moveRestingMembers() {
-    for (const CrowdMember& m : crowdMembers) {
+    for (size_t i = 0; i < crowdMembers.size(); ++i) {
+        prefetchAhead(crowdMembers, i);
+        const CrowdMember& m = crowdMembers[i];
         if (!m.resting) continue;
         b2Body* b = st(m.rb).body;
         if (b->IsAwake()) continue;

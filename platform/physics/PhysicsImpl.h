@@ -48,6 +48,7 @@
 #include <cmath>
 #include <stdexcept>
 #include <string>
+#include <type_traits>
 #include <unordered_map>
 
 #include "platform/core/Assert.h"
@@ -349,6 +350,38 @@ struct PhysicsSystem::Impl : b2ContactListener, b2ContactFilter {
     static const BodyState& st(const Rigidbody2D* rb) { return PhysicsAccess::of(*rb); }
     static ColliderState& st(Collider2D* c) { return PhysicsAccess::of(*c); }
     static const ColliderState& st(const Collider2D* c) { return PhysicsAccess::of(*c); }
+
+    // A pass over thousands of bodies waits on memory for each: its component and record, its
+    // Box2D body and its transform lie in allocations of their own. Called with the pass's
+    // list and place, this asks for what the pass will read a few bodies ahead: first the
+    // component and record, then, once those are near, the body and transform they name.
+    // It changes nothing but when memory is read.
+    // list: bodies, or entries naming their body as .rb.
+    template <class List>
+    static void prefetchAhead(const List& list, size_t i) {
+        auto bodyAt = [&](size_t k) -> const Rigidbody2D* {
+            if (k >= list.size()) return nullptr;
+            if constexpr (std::is_pointer_v<typename List::value_type>)
+                return list[k];
+            else
+                return list[k].rb;
+        };
+        prefetchBodies(bodyAt(i + kPrefetchFar), bodyAt(i + kPrefetchNear));
+    }
+    static constexpr size_t kPrefetchFar = 12, kPrefetchNear = 6;
+    static void prefetchBodies(const Rigidbody2D* far, const Rigidbody2D* near) {
+        if (far) {
+            __builtin_prefetch(far);
+            __builtin_prefetch(&st(far));
+        }
+        if (near) {
+            if (const b2Body* b = st(near).body) {
+                __builtin_prefetch(b);
+                __builtin_prefetch(reinterpret_cast<const char*>(b) + 64);
+            }
+            near->transform().prefetchPosition();
+        }
+    }
 
     Impl() : world(b2Vec2(0, 0)) {
         world.SetAllowSleeping(false);  // a resting body must still see what moves onto it

@@ -590,3 +590,40 @@ TEST(WorldDeathTest, FlushingInsideAStepIsRefused) {
         "rule broken: !stepping_");
 }
 #endif
+
+// Flush after flush, a layer keeps exactly its survivors in order; an object destroyed both
+// directly and through its parent, or from another's onDestroy, goes once, in the same flush.
+TEST_F(WorldTest, FlushesOneAfterAnotherRemoveEachDoomedOnceAndKeepTheRestInOrder) {
+    struct Taker : Tracer {
+        using Tracer::Tracer;
+        GameObject* also = nullptr;
+        void onDestroy() override {
+            Tracer::onDestroy();
+            if (also) world().destroy(also);
+        }
+    };
+    GameObject* layer = world.createObject("layer");
+    std::vector<GameObject*> items;
+    for (int i = 0; i < 12; ++i) {
+        items.push_back(world.createObject(std::to_string(i), layer));
+        items.back()->addComponent<Taker>(std::to_string(i));
+    }
+    GameObject* grandchild = world.createObject("g", items[4]);
+    grandchild->addComponent<Tracer>("g");
+    items[1]->getComponent<Taker>()->also = items[7];  // dies with 1
+    const std::vector<std::vector<int>> rounds = {{1, 4}, {9, 0}, {11}};
+    for (const auto& doomed : rounds) {
+        for (int i : doomed) world.destroy(items[static_cast<size_t>(i)]);
+        if (doomed[0] == 1) world.destroy(grandchild);  // and through its parent, 4
+        world.frame(0);
+    }
+    std::vector<std::string> left;
+    for (const Transform* t : layer->transform().children()) left.push_back(t->gameObject().name());
+    EXPECT_EQ(left, (std::vector<std::string>{"2", "3", "5", "6", "8", "10"}));
+    EXPECT_EQ(world.objectCount(), 7u);
+    std::vector<std::string> destroys;
+    for (const std::string& s : trace)
+        if (s.ends_with(".destroy")) destroys.push_back(s.substr(0, s.size() - 8));
+    std::sort(destroys.begin(), destroys.end());
+    EXPECT_EQ(destroys, (std::vector<std::string>{"0", "1", "11", "4", "7", "9", "g"}));
+}
