@@ -191,6 +191,15 @@ BENCHMARK(BM_Battle)
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+double p99(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[std::min(v.size() - 1, v.size() * 99 / 100)];
+}
+
 // How solid a crowd is, measured as the swarm peer measures it: the overlap depth of every
 // pair of discs (r_a + r_b - centre distance) deeper than 0.001, the pairs deeper than 0.01,
 // and the discs overlapping the hero by more than 0.01.
@@ -200,7 +209,7 @@ struct Disc {
 };
 
 struct Overlaps {
-    std::vector<float> depths;
+    std::vector<double> depths;
     long long deep = 0, inHero = 0, discs = 0;  // summed over the samples taken
     int samples = 0;
 
@@ -222,11 +231,9 @@ struct Overlaps {
                 }
             }
     }
-    double at(double q) {
-        if (depths.empty()) return 0;
-        std::sort(depths.begin(), depths.end());
-        return depths[std::min(depths.size() - 1, static_cast<size_t>(static_cast<double>(depths.size()) * q))];
-    }
+    // The depths' median and p99 (0 with no pair overlapping).
+    double sink() const { return depths.empty() ? 0 : median(depths); }
+    double sinkP99() const { return depths.empty() ? 0 : p99(depths); }
     // Deep pairs per disc, over all samples.
     double deepPerDisc() const { return discs ? static_cast<double>(deep) / static_cast<double>(discs) : 0; }
     double inHeroPerSample() const { return samples ? static_cast<double>(inHero) / samples : 0; }
@@ -266,15 +273,6 @@ constexpr float kPackedSpeed = 2.5f;
 constexpr float kAreaW = 40, kAreaH = 24;
 constexpr float kShotSpeed = 10;
 constexpr int kRing = 24;
-
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-double p99(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[std::min(v.size() - 1, v.size() * 99 / 100)];
-}
 
 struct PackedBattle {
     HeadlessGame run{{.seed = 777}};
@@ -508,12 +506,12 @@ void Packed(benchmark::State& state) {
     state.counters["enemies"] = enemies / k;
     state.counters["shots"] = shots / k;
     state.counters["fence"] = fence;
-    state.counters["sink"] = ours.at(0.5);
-    state.counters["sink_p99"] = ours.at(0.99);
+    state.counters["sink"] = ours.sink();
+    state.counters["sink_p99"] = ours.sinkP99();
     state.counters["deep_pairs_per_enemy"] = ours.deepPerDisc();
     state.counters["in_hero"] = ours.inHeroPerSample();
-    state.counters["raw_sink"] = theirs.at(0.5);
-    state.counters["raw_sink_p99"] = theirs.at(0.99);
+    state.counters["raw_sink"] = theirs.sink();
+    state.counters["raw_sink_p99"] = theirs.sinkP99();
     state.counters["raw_deep_pairs_per_enemy"] = theirs.deepPerDisc();
     state.counters["raw_in_hero"] = theirs.inHeroPerSample();
 }
@@ -679,8 +677,8 @@ void Swarm(benchmark::State& state) {
     state.counters["us_per_enemy"] = median(step) * 1000 / n;
     state.counters["shots"] = shots / k;
     state.counters["hits"] = hits / k;
-    state.counters["sink"] = solid.at(0.5);
-    state.counters["sink_p99"] = solid.at(0.99);
+    state.counters["sink"] = solid.sink();
+    state.counters["sink_p99"] = solid.sinkP99();
     state.counters["deep_pairs_per_enemy"] = solid.deepPerDisc();
     state.counters["in_hero"] = solid.inHeroPerSample();
 }

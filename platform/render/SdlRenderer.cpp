@@ -170,15 +170,10 @@ void SdlRenderer::Impl::addToRuns(sdl::Fill fill, size_t count, double pixels) {
         // A small run before this one goes into the run before it when that shows it the same,
         // or becomes part of this one when this one does.
         if (last->fill != fill && last->pixels < sdl::kOwnCallPixels) {
-            if (inClip >= 2 && shows(runs[runs.size() - 2].fill, last->fill)) {
-                sdl::Run& before = runs[runs.size() - 2];
-                before.count += last->count;
-                before.pixels += last->pixels;
-                runs.pop_back();
+            if (foldLastRun())
                 last = &runs.back();
-            } else if (shows(fill, last->fill)) {
+            else if (shows(fill, last->fill))
                 last->fill = fill;
-            }
         }
         if (last->fill == fill) {
             last->count += count;
@@ -189,18 +184,18 @@ void SdlRenderer::Impl::addToRuns(sdl::Fill fill, size_t count, double pixels) {
     runs.push_back({fill, first, count, pixels});
 }
 
-void SdlRenderer::Impl::closeSegment() {
-    // The last run is small too, it goes into the one before it as any other would.
-    if (runs.size() >= segments.back().firstRun + 2 && runs.back().pixels < sdl::kOwnCallPixels &&
-        shows(runs[runs.size() - 2].fill, runs.back().fill)) {
-        runs[runs.size() - 2].count += runs.back().count;
-        runs[runs.size() - 2].pixels += runs.back().pixels;
-        runs.pop_back();
-    }
+bool SdlRenderer::Impl::foldLastRun() {
+    if (runs.size() < segments.back().firstRun + 2 || runs.back().pixels >= sdl::kOwnCallPixels ||
+        !shows(runs[runs.size() - 2].fill, runs.back().fill))
+        return false;
+    runs[runs.size() - 2].count += runs.back().count;
+    runs[runs.size() - 2].pixels += runs.back().pixels;
+    runs.pop_back();
+    return true;
 }
 
 void SdlRenderer::Impl::flush() {
-    closeSegment();
+    foldLastRun();  // the segment's last run, when small, as any other small run
     if (!batchIndices.empty()) uploadAtlas();
     SDL_Renderer* r = renderer.get();
     for (size_t s = 0; s < segments.size(); ++s) {
@@ -419,7 +414,7 @@ int SdlRenderer::atlasGeneration() const {
 void SdlRenderer::setClip(int x, int y, int w, int h) {
     Impl& m = *impl_;
     // The clip joins the batch: SDL gets it with the triangles drawn under it.
-    m.closeSegment();
+    m.foldLastRun();
     if (m.runs.size() > m.segments.back().firstRun) m.segments.push_back({false, {}, m.runs.size()});
     sdl::Segment& seg = m.segments.back();
     if (w < 0 || h < 0) {

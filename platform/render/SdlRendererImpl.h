@@ -162,8 +162,9 @@ struct SdlRenderer::Impl {
     SDL_FRect output() const;
     // Counts the batch's last `count` indices (whole triangles) into its runs.
     void addToRuns(sdl::Fill fill, size_t count, double pixels);
-    // Ends the last segment's runs: its last small run goes into the one before it.
-    void closeSegment();
+    // A small last run (below kOwnCallPixels) goes into the run before it in its segment when
+    // that one shows it the same; says whether it did.
+    bool foldLastRun();
     // Hands the batch to SDL (the atlas uploaded first, each segment under its clip) and empties it.
     void flush();
     void uploadAtlas();
