@@ -180,10 +180,9 @@ void CrowdPass::warmStart() {
             bodies_[i].push = bodies_[i].warm * kWarmStart;
 }
 
-// One round over the given links: each pair sunk deeper than its reach is pushed apart.
-void CrowdPass::round(const uint32_t* links, size_t count) {
-    for (size_t k = 0; k < count; ++k) {
-        const Link& l = links_[links[k]];
+// One round over the links: each pair sunk deeper than its reach is pushed apart.
+void CrowdPass::round() {
+    for (const Link& l : links_) {
         Vec2& pa = places_[l.a];
         Vec2& pb = places_[l.b];
         const Vec2 d = pb - pa + l.offset;
@@ -232,10 +231,8 @@ void CrowdPass::solve() {
     }
     places_.resize(bodies_.size());
     for (size_t i = 0; i < bodies_.size(); ++i) places_[i] = bodies_[i].at + bodies_[i].push;
-    all_.resize(links_.size());
-    for (uint32_t i = 0; i < all_.size(); ++i) all_[i] = i;
     for (int r = 0; r < kIterations; ++r) {
-        round(all_.data(), all_.size());
+        round();
         keepOutOfWalls();
     }
     for (size_t i = 0; i < bodies_.size(); ++i) {

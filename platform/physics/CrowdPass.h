@@ -71,7 +71,7 @@ private:
     void findPairs();
     void findWalls();
     void warmStart();
-    void round(const uint32_t* links, size_t count);
+    void round();
     void keepOutOfWalls();
     float wallDepth(uint32_t circle, uint32_t wall, Vec2 p, Vec2& normal) const;
     Vec2 centre(uint32_t circle) const {
@@ -107,7 +107,6 @@ private:
     std::vector<uint8_t> pressed_;
     std::vector<Vec2> centres_;
     std::vector<uint32_t> cellStart_, cellItems_, cursor_;
-    std::vector<uint32_t> all_;  // links of a round
 };
 
 }  // namespace xh
