@@ -60,7 +60,7 @@ void PhysicsSystem::Impl::addBody(Rigidbody2D* rb) {
     def.linearDamping = rb->linearDamping();
     def.enabled = false;  // placed and enabled by the first step
     def.userData.pointer = reinterpret_cast<uintptr_t>(rb);
-    s.body = world.CreateBody(&def);
+    s.body = park.CreateBody(&def);  // admitted into `world` at the first step if it is solid
     applyMass(rb);
     if (freeBodySlots.empty()) {
         s.slot = static_cast<uint32_t>(bodySlots.size());
@@ -72,11 +72,24 @@ void PhysicsSystem::Impl::addBody(Rigidbody2D* rb) {
     XH_ASSERT(!bodySlots[s.slot].rb);
     bodySlots[s.slot].rb = rb;
     enlist(bodies, bodyRests, rb);
+    entering.push_back(refOf(rb));
     // Colliders already on this object or below now belong to it.
     std::vector<Collider2D*> below;
     rb->gameObject().getComponentsInChildren(below);
     for (Collider2D* c : below)
         if (st(c).registered && nearestBody(c) == rb) attach(c, rb);
+}
+
+void PhysicsSystem::Impl::admit() {
+    for (const BodyRef r : entering) {
+        const BodySlot& slot = bodySlots[r.slot];
+        if (slot.generation != r.generation) continue;  // gone since
+        Rigidbody2D* rb = slot.rb;
+        const bool solid = meantSolid(rb) || st(rb).body->GetType() == b2_staticBody;
+        if (st(rb).mode != Mode::Resting && !inWorld(rb) && solid) rehouse(rb, world);
+        XH_ASSERT(atHome(rb));
+    }
+    entering.clear();
 }
 
 void PhysicsSystem::Impl::removeBody(Rigidbody2D* rb) {
@@ -92,7 +105,7 @@ void PhysicsSystem::Impl::removeBody(Rigidbody2D* rb) {
     }
     std::vector<Collider2D*> orphans;
     orphans.swap(st(rb).colliders);
-    world.DestroyBody(st(rb).body);
+    st(rb).body->GetWorld()->DestroyBody(st(rb).body);
     st(rb).body = nullptr;
     unlist(bodies, bodyRests, rb);
     BodySlot& slot = bodySlots[st(rb).slot];
@@ -178,15 +191,16 @@ bool PhysicsSystem::Impl::canChange(Mode from, Mode to) {
 
 void PhysicsSystem::Impl::layToRest(Rigidbody2D* rb) {
     XH_ASSERT(st(rb).solidFixtures == 0 && !st(rb).body->GetFixtureList());
+    if (inWorld(rb)) rehouse(rb, park);
     setMode(rb, Mode::Resting);
     bodyRests[st(rb).place] = 1;
     PhysicsAccess::watch(*rb, true);
     st(rb).group = restingUnder.join(refOf(rb), rb->transform().parent(), lineages);
-    rehouse(rb, park);
 }
 
 void PhysicsSystem::Impl::rehouse(Rigidbody2D* rb, b2World& to) {
     b2Body* from = st(rb).body;
+    XH_ASSERT(from->GetWorld() != &to && !from->GetFixtureList());
     b2BodyDef def;
     def.type = from->GetType();
     def.position = from->GetPosition();
@@ -216,8 +230,8 @@ void PhysicsSystem::Impl::wake(Rigidbody2D* rb, bool leaveGroup) {
     bodyRests[st(rb).place] = 0;
     if (leaveGroup)
         restingUnder.leave(st(rb).group, [this](BodyRef r) -> GroupPlace& { return st(liveBody(r)).group; });
-    rehouse(rb, world);
-    setMode(rb, Mode::Free);
+    setMode(rb, Mode::Free);  // still in `park`: admitted at the next step if it is solid
+    entering.push_back(refOf(rb));
 }
 
 const PhysicsSystem::Impl::ParentFrame& PhysicsSystem::Impl::frameOfParent(const Transform* parent, uint64_t stamp) {
@@ -250,6 +264,7 @@ void PhysicsSystem::Impl::pushBodies() {
     restingUnder.wakeMoved(
         lineages, [this](BodyRef r) { return liveBody(r)->transform().parent(); },
         [this](BodyRef r) { wake(liveBody(r), /*leaveGroup=*/false); });
+    admit();
     for (size_t i = 0; i < bodies.size(); ++i) {
         prefetchAhead(bodies, i);
         if (bodyRests[i]) continue;
@@ -290,10 +305,12 @@ void PhysicsSystem::Impl::pushBodies() {
                 b->SetAwake(true);
             }
         }
-        if (free)
+        if (free) {
             setMode(rb, Mode::Free);
-        else if (s.mode != Mode::OutOfTree)  // the crowd pass decides that
+        } else if (s.mode != Mode::OutOfTree) {    // the crowd pass decides that
+            if (!inWorld(rb)) rehouse(rb, world);  // made static while free
             setMode(rb, Mode::Solid);
+        }
         if (free) freeBodies.push_back(rb);
         s.chainStamp = chain.stamp;
         s.lastPos = fromB2(b->GetPosition());
@@ -332,7 +349,7 @@ Affine PhysicsSystem::Impl::frameOf(const Collider2D* c, bool onBody) {
 
 void PhysicsSystem::Impl::build(Collider2D* c, const Affine& frame) {
     ColliderState& s = st(c);
-    if (s.rb) wake(s.rb);  // back in the world before it may get fixtures
+    if (s.rb) wake(s.rb);
     destroyFixtures(c, /*hold=*/s.built);
     FixtureSink sink(frame);
     c->describe(sink);
@@ -353,6 +370,8 @@ void PhysicsSystem::Impl::build(Collider2D* c, const Affine& frame) {
         s.frame = frame;
         return;
     }
+    // Into Box2D's world before it gets fixtures, unless it has nothing to build.
+    if (s.rb && !inWorld(s.rb) && !(sink.circles.empty() && sink.polygons.empty())) rehouse(s.rb, world);
     b2Body* body = bodyOf(c);
     s.round = sink.circles.size() == 1 && sink.polygons.empty();
     s.crowd = s.round && (c->category() & crowdLayers) && s.rb && s.rb->bodyType() == BodyType::Dynamic;

@@ -139,7 +139,7 @@ void Rigidbody2D::setSimulated(bool on) {
     restless();
     simulated_ = on;
     if (on || !state_.body) return;
-    PhysicsSystem::Impl::setMode(this, BodyMode::Off);  // the next step re-places it
+    system_->impl_->setMode(this, BodyMode::Off);  // the next step re-places it
 }
 
 Vec2 Rigidbody2D::velocity() const {

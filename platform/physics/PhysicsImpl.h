@@ -12,7 +12,19 @@
 //     PhysicsState.h), reached through st(); the component's own settings are read through
 //     its getters and never written here.
 //   - A body's Box2D enabled flag is its mode's (BodyMode): set by setMode() alone.
-//     A Resting body lives in `park`, every other one in `world`.
+//   - Box2D walks every body of the world it steps several times a step, so `world` holds only
+//     what it may solve, and the rest waits in `park`, which is never stepped (atHome()):
+//       Solid, OutOfTree  in `world` (an out-of-tree member keeps its fixtures and comes back
+//                         often: leaving the world would cost it its fixtures and its place);
+//       Resting           in `park`;
+//       Free              in `park`, without fixtures, from its birth or its waking until it
+//                         is first given something solid; then in `world` until it rests
+//                         (a body that lost its solids keeps its place there);
+//       Off               wherever it was.
+//     Box2D solves its bodies in the order they came into its world (newest first), and its
+//     results hang on that order. A body comes in when it is born or woken, in that order
+//     (admit(), at the next step, for those with a solid collider or static), or when first
+//     made solid (build(), pushBodies()); it leaves only to rest, never with fixtures.
 //   - A lying trigger has exactly one resting entry in the grid (restPlace), slots[].lying,
 //     and a place in lyingUnder; a Resting body a place in restingUnder. Both watch their
 //     objects (Component::setWatching) and are woken through restless() by any change to
@@ -392,8 +404,11 @@ struct PhysicsSystem::Impl : b2ContactListener, b2ContactFilter {
     }
 
     b2World world;
-    // Bodies at rest wait here: Box2D walks every body of its world several times a step.
+    // Bodies Box2D does not solve wait here, unstepped: at rest, and free ones (see above).
     b2World park{b2Vec2(0, 0)};
+    // Bodies born or woken since the last step, in that order: admit() brings those with a
+    // solid collider into `world` in it.
+    std::vector<BodyRef> entering;
     b2Body* ground;
     std::vector<Rigidbody2D*> bodies;
     std::vector<Collider2D*> colliders;
@@ -607,13 +622,43 @@ struct PhysicsSystem::Impl : b2ContactListener, b2ContactFilter {
     // The one place a body's mode changes (see BodyMode); Box2D's enabled flag follows it.
     using Mode = BodyMode;
     static bool canChange(Mode from, Mode to);
-    static void setMode(Rigidbody2D* rb, Mode to) {
+    void setMode(Rigidbody2D* rb, Mode to) {
         BodyState& s = st(rb);
         XH_ASSERT(canChange(s.mode, to));
         s.mode = to;
+        XH_ASSERT(atHome(rb));
         // Box2D's flag is only compared to spare a call into the library that would do nothing.
         if (const bool enabled = to == Mode::Solid; s.body->IsEnabled() != enabled) s.body->SetEnabled(enabled);
     }
+    // Whether a body is in the world its mode lives in (see the top of this file).
+    bool atHome(const Rigidbody2D* rb) const {
+        const b2Body* b = st(rb).body;
+        const bool stepped = b->GetWorld() == &world;
+        XH_ASSERT(stepped || b->GetWorld() == &park);
+        switch (st(rb).mode) {
+            case Mode::Solid:
+            case Mode::OutOfTree:
+                return stepped;
+            case Mode::Resting:
+                return !stepped && !b->GetFixtureList();
+            case Mode::Free:
+                return stepped || !b->GetFixtureList();
+            case Mode::Off:
+                break;
+        }
+        return true;
+    }
+    bool inWorld(const Rigidbody2D* rb) const { return st(rb).body->GetWorld() == &world; }
+    // Whether any of its colliders is solid, built or not.
+    static bool meantSolid(const Rigidbody2D* rb) {
+        for (const Collider2D* c : st(rb).colliders)
+            if (!c->isTrigger()) return true;
+        return false;
+    }
+
+    // Bodies born or woken since the last step come into `world` in that order, those with a
+    // solid collider or static; the rest stay in `park` until they are made solid.
+    void admit();
 
     // A dynamic body's mass is the component's, whatever its fixtures' areas.
     static void applyMass(Rigidbody2D* rb);
@@ -622,11 +667,11 @@ struct PhysicsSystem::Impl : b2ContactListener, b2ContactFilter {
 
     // A free body standing still, pushed by nothing, rests until it or its parent changes or
     // it is given a velocity, a force or something solid. Having no fixtures (its triggers are
-    // the grid's), it waits in the spare world.
+    // the grid's), it waits in `park`.
     void layToRest(Rigidbody2D* rb);
 
     // A body moves to another Box2D world as it stands. Only bodies without fixtures move
-    // (one at rest has none: its triggers are the grid's).
+    // (a free one has none: its triggers are the grid's).
     static void rehouse(Rigidbody2D* rb, b2World& to);
 
     void wake(Rigidbody2D* rb, bool leaveGroup = true);
@@ -704,7 +749,7 @@ struct PhysicsSystem::Impl : b2ContactListener, b2ContactFilter {
     // way of its pushes (Box2D's contacts move them), and so do fixed walls.
     void addOthers(uint16_t categories, uint16_t masks);
 
-    static void putBackInTree(Rigidbody2D* rb) {
+    void putBackInTree(Rigidbody2D* rb) {
         if (st(rb).mode == Mode::OutOfTree) setMode(rb, Mode::Solid);
     }
 
