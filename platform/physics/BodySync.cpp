@@ -258,7 +258,6 @@ PhysicsSystem::Impl::Pose PhysicsSystem::Impl::poseOf(const Transform& t, const 
 
 void PhysicsSystem::Impl::pushBodies() {
     driven.clear();
-    freeBodies.clear();
     parentFrame_.parent = nullptr;
     lineages.newPass();
     restingUnder.wakeMoved(
@@ -311,7 +310,6 @@ void PhysicsSystem::Impl::pushBodies() {
             if (!inWorld(rb)) rehouse(rb, world);  // made static while free
             setMode(rb, Mode::Solid);
         }
-        if (free) freeBodies.push_back(rb);
         s.chainStamp = chain.stamp;
         s.lastPos = fromB2(b->GetPosition());
         s.lastAngle = b->GetAngle();
@@ -491,10 +489,9 @@ void PhysicsSystem::Impl::drive() {
 }
 
 void PhysicsSystem::Impl::pullBodies() {
-    for (Rigidbody2D* rb : driven) {
-        st(rb).stepForce = {};
+    // A free body is never driven (its code moves are placements): this touches none of them.
+    for (Rigidbody2D* rb : driven)
         if (st(rb).driven) st(rb).body->SetLinearVelocity(toB2(st(rb).restoreVelocity));
-    }
     parentFrame_.parent = nullptr;
     for (size_t i = 0; i < bodies.size(); ++i) {
         prefetchAhead(bodies, i);
@@ -503,6 +500,10 @@ void PhysicsSystem::Impl::pullBodies() {
         BodyState& s = st(rb);
         b2Body* b = s.body;
         if (s.mode == Mode::Off || b->GetType() == b2_staticBody) continue;
+        if (s.mode == Mode::Free) {
+            XH_ASSERT(!s.driven);
+            stepAlone(b, b->GetLinearVelocity(), b->GetAngularVelocity(), s.stepForce);
+        }
         Vec2 p = fromB2(b->GetPosition());
         float angle = b->GetAngle();
         bool moved = s.driven || p != s.lastPos;
@@ -523,6 +524,7 @@ void PhysicsSystem::Impl::pullBodies() {
         s.lastAngle = angle;
         s.driven = false;
     }
+    for (Rigidbody2D* rb : driven) st(rb).stepForce = {};
 }
 
 }  // namespace xh

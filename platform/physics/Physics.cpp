@@ -14,7 +14,6 @@ void PhysicsSystem::Impl::step() {
     separateCrowd();
     matchTriggers();
     world.Step(kDt, kVelocityIterations, kPositionIterations);
-    moveFreeBodies();
     moveRestingMembers();
     settleCrowd();
     pullBodies();

@@ -34,7 +34,7 @@
 //     grid entries, trigger pairs, events and rest groups name colliders and bodies by slot
 //     and generation (ColliderRef, BodyRef), looked up when used and asserted current; the
 //     grid keeps its own copy of a resting entry's shape; a grid entry's body is a number
-//     (bodyKey). The lists of this step (live*, driven, freeBodies, crowdMembers) are rebuilt
+//     (bodyKey). The lists of this step (live*, driven, crowdMembers) are rebuilt
 //     by the step that uses them. The one exception is `pairs`: it mirrors Box2D's own
 //     contact list between solid fixtures, whose user data are the colliders, and lives as
 //     long as Box2D's contacts do (a collider's fixtures, and so its contacts, go before it).
@@ -420,7 +420,6 @@ struct PhysicsSystem::Impl : b2ContactListener, b2ContactFilter {
     RestGroups<BodyRef> restingUnder;
     std::vector<uint8_t> bodyRests;  // side by side with bodies: whether each rests
     std::vector<Rigidbody2D*> driven;
-    std::vector<Rigidbody2D*> freeBodies;  // moved by the physics itself, not by Box2D
 
     // World frame of the last parent seen: bodies usually share a container. Valid within
     // one pass only (objects may be freed between steps).
@@ -785,10 +784,8 @@ struct PhysicsSystem::Impl : b2ContactListener, b2ContactFilter {
     // body outside the crowd took away is taken from the push first.
     void settleCrowd();
 
-    // Bodies Box2D does not see move as it would move them alone: v' = (v + dt F / m) / (1 + dt c),
-    // travel capped as Box2D caps it, then x' = x + dt v'.
-    void moveFreeBodies();
-
+    // Transforms follow their bodies. Free bodies, which Box2D does not see, first move as it
+    // would move them alone (stepAlone), in the same pass: their memory is read once a step.
     void pullBodies();
 
     // ---- dispatch (ContactDispatch.cpp) ------------------------------------------------------------------------
@@ -824,5 +821,21 @@ struct PhysicsSystem::Impl : b2ContactListener, b2ContactFilter {
     // One fixed step: the units below in order.
     void step();
 };
+
+inline bool PhysicsSystem::Impl::stepAlone(b2Body* b, b2Vec2 v, float w, Vec2 force) {
+    if (b->GetType() == b2_dynamicBody) {
+        v = pushedAndDamped(b, v, force);
+        w *= 1.0f / (1.0f + kDt * b->GetAngularDamping());
+    }
+    const b2Vec2 travel = kDt * v;
+    if (b2Dot(travel, travel) > b2_maxTranslationSquared) v *= b2_maxTranslation / travel.Length();
+    const float turn = kDt * w;
+    if (turn * turn > b2_maxRotationSquared) w *= b2_maxRotation / b2Abs(turn);
+    if (v.x == 0 && v.y == 0 && w == 0) return false;
+    b->SetTransform(b->GetPosition() + kDt * v, b->GetAngle() + kDt * w);
+    b->SetLinearVelocity(v);
+    b->SetAngularVelocity(w);
+    return true;
+}
 
 }  // namespace xh
