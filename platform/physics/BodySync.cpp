@@ -350,9 +350,9 @@ void PhysicsSystem::Impl::build(Collider2D* c, const Affine& frame) {
     if (s.rb) wake(s.rb);
     destroyFixtures(c, /*hold=*/s.built);
     FixtureSink sink(frame);
-    c->describe(sink);
     if (c->isTrigger()) {
-        // Matched by the grid: no fixture, no place in Box2D's tree, no share of the mass.
+        // Matched by the grid: no fixture, no place in Box2D's tree, no share of the mass. The
+        // shapes go straight into a store slot, into the room its last holder left.
         uint32_t slot;
         if (freeSensors.empty()) {
             slot = static_cast<uint32_t>(sensorStore.size());
@@ -361,13 +361,19 @@ void PhysicsSystem::Impl::build(Collider2D* c, const Affine& frame) {
             slot = freeSensors.back();
             freeSensors.pop_back();
         }
-        sensorStore[slot].circles = std::move(sink.circles);
-        sensorStore[slot].polygons = std::move(sink.polygons);
+        SensorShapes& shapes = sensorStore[slot];
+        XH_ASSERT(shapes.circles.empty() && shapes.polygons.empty());
+        sink.circles.swap(shapes.circles);
+        sink.polygons.swap(shapes.polygons);
+        c->describe(sink);
+        sink.circles.swap(shapes.circles);
+        sink.polygons.swap(shapes.polygons);
         s.sensor = slot;
         s.built = true;
         s.frame = frame;
         return;
     }
+    c->describe(sink);
     // Into Box2D's world before it gets fixtures, unless it has nothing to build.
     if (s.rb && !inWorld(s.rb) && !(sink.circles.empty() && sink.polygons.empty())) rehouse(s.rb, world);
     b2Body* body = bodyOf(c);
