@@ -499,6 +499,7 @@ void PhysicsSystem::Impl::pullBodies() {
     for (Rigidbody2D* rb : driven)
         if (st(rb).driven) st(rb).body->SetLinearVelocity(toB2(st(rb).restoreVelocity));
     parentFrame_.parent = nullptr;
+    lineages.newPass();
     for (size_t i = 0; i < bodies.size(); ++i) {
         prefetchAhead(bodies, i);
         if (bodyRests[i]) continue;  // moved by nothing
@@ -516,7 +517,7 @@ void PhysicsSystem::Impl::pullBodies() {
         bool turned = !rb->freezeRotation() && angle != s.lastAngle;
         if (!moved && !turned) continue;
         Transform& t = rb->transform();
-        BodyChain chain = walkBody(t);
+        BodyChain chain = bodyChain(t, lineages.of(t.parent()));
         if (moved) {
             // As setPosition: z stays local, the parent's frame maps x and y.
             float z = t.localPosition().z;
@@ -525,6 +526,8 @@ void PhysicsSystem::Impl::pullBodies() {
             t.setLocalPosition({local.x, local.y, z});
         }
         if (turned) t.setRotation(angle * kRadToDeg);
+        // A body above others changes their lineages: the memo starts over.
+        if (!t.children().empty()) lineages.newPass();
         s.chainStamp = link(chain.above, &t);
         s.lastPos = p;
         s.lastAngle = angle;

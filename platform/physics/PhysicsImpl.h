@@ -786,6 +786,7 @@ struct PhysicsSystem::Impl : b2ContactListener, b2ContactFilter {
 
     // Transforms follow their bodies. Free bodies, which Box2D does not see, first move as it
     // would move them alone (stepAlone), in the same pass: their memory is read once a step.
+    // Parents' lineages come from the memo, begun anew whenever a body with children moves.
     void pullBodies();
 
     // ---- dispatch (ContactDispatch.cpp) ------------------------------------------------------------------------

@@ -927,6 +927,28 @@ TEST(PhysicsTest, RandomBodiesLiveWhereTheirCollidersSay) {
     }
 }
 
+// Under a moving body, a body moving on its own whose body came after the parent's goes its
+// own way, also when a sibling's body, pulled before the parent's, read the parent's frame
+// before the parent moved.
+TEST(PhysicsTest, UnderAMovingBodyALaterBodyGoesItsOwnWay) {
+    World w;
+    GameObject* parent = spawn(w, "parent", {0, 0});
+    GameObject* sibling = spawn(w, "sibling", {1, 0}, parent);
+    GameObject* mover = spawn(w, "mover", {-1, 0}, parent);
+    Rigidbody2D* first = bodyOn(sibling);
+    Rigidbody2D* outer = bodyOn(parent);
+    Rigidbody2D* own = bodyOn(mover);
+    circleOn(sibling, 0.1f, true);
+    circleOn(mover, 0.1f, true);
+    outer->setVelocity({5, 0});
+    first->setVelocity({0, 1});
+    own->setVelocity({0, 1});
+    steps(w, 10);
+    EXPECT_NEAR(pos(parent).x, 1, 1e-4f);
+    EXPECT_NEAR(pos(mover).x, -1, 1e-4f);
+    EXPECT_NEAR(pos(mover).y, 0.2f, 1e-4f);
+}
+
 TEST(PhysicsTest, PolygonWorldPointsFollowTheTransform) {
     World w;
     GameObject* parent = spawn(w, "map", {1, 2});
