@@ -1,7 +1,8 @@
 // Body sync: registration of bodies and colliders, their rest, and keeping Box2D in step with
 // the components: active flags, code moves and forces before the step, fixtures following
-// shapes and scale, transforms pulled back after it. Owns bodies, colliders, their rest flags
-// and groups, the collider slots and every change of a body's mode but the crowd pass's.
+// shapes and scale, free bodies moved and transforms pulled back after it. Owns bodies,
+// colliders, their rest flags and groups, the collider slots, which Box2D world each body is
+// in, and every change of a body's mode but the crowd pass's.
 #include "platform/physics/PhysicsImpl.h"
 
 namespace xh {
