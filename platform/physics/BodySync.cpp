@@ -1,7 +1,8 @@
 // Body sync: registration of bodies and colliders, their rest, and keeping Box2D in step with
 // the components: active flags, code moves and forces before the step, fixtures following
-// shapes and scale, transforms pulled back after it. Owns bodies, colliders, their rest flags
-// and groups, the collider slots and every change of a body's mode but the crowd pass's.
+// shapes and scale, free bodies moved and transforms pulled back after it. Owns bodies,
+// colliders, their rest flags and groups, the collider slots, which Box2D world each body is
+// in, and every change of a body's mode but the crowd pass's.
 #include "platform/physics/PhysicsImpl.h"
 
 namespace xh {
@@ -60,7 +61,7 @@ void PhysicsSystem::Impl::addBody(Rigidbody2D* rb) {
     def.linearDamping = rb->linearDamping();
     def.enabled = false;  // placed and enabled by the first step
     def.userData.pointer = reinterpret_cast<uintptr_t>(rb);
-    s.body = world.CreateBody(&def);
+    s.body = park.CreateBody(&def);  // admitted into `world` at the first step if it is solid
     applyMass(rb);
     if (freeBodySlots.empty()) {
         s.slot = static_cast<uint32_t>(bodySlots.size());
@@ -72,11 +73,24 @@ void PhysicsSystem::Impl::addBody(Rigidbody2D* rb) {
     XH_ASSERT(!bodySlots[s.slot].rb);
     bodySlots[s.slot].rb = rb;
     enlist(bodies, bodyRests, rb);
+    entering.push_back(refOf(rb));
     // Colliders already on this object or below now belong to it.
     std::vector<Collider2D*> below;
     rb->gameObject().getComponentsInChildren(below);
     for (Collider2D* c : below)
         if (st(c).registered && nearestBody(c) == rb) attach(c, rb);
+}
+
+void PhysicsSystem::Impl::admit() {
+    for (const BodyRef r : entering) {
+        const BodySlot& slot = bodySlots[r.slot];
+        if (slot.generation != r.generation) continue;  // gone since
+        Rigidbody2D* rb = slot.rb;
+        const bool solid = meantSolid(rb) || st(rb).body->GetType() == b2_staticBody;
+        if (st(rb).mode != Mode::Resting && !inWorld(rb) && solid) rehouse(rb, world);
+        XH_ASSERT(atHome(rb));
+    }
+    entering.clear();
 }
 
 void PhysicsSystem::Impl::removeBody(Rigidbody2D* rb) {
@@ -92,7 +106,7 @@ void PhysicsSystem::Impl::removeBody(Rigidbody2D* rb) {
     }
     std::vector<Collider2D*> orphans;
     orphans.swap(st(rb).colliders);
-    world.DestroyBody(st(rb).body);
+    st(rb).body->GetWorld()->DestroyBody(st(rb).body);
     st(rb).body = nullptr;
     unlist(bodies, bodyRests, rb);
     BodySlot& slot = bodySlots[st(rb).slot];
@@ -178,15 +192,16 @@ bool PhysicsSystem::Impl::canChange(Mode from, Mode to) {
 
 void PhysicsSystem::Impl::layToRest(Rigidbody2D* rb) {
     XH_ASSERT(st(rb).solidFixtures == 0 && !st(rb).body->GetFixtureList());
+    if (inWorld(rb)) rehouse(rb, park);
     setMode(rb, Mode::Resting);
     bodyRests[st(rb).place] = 1;
     PhysicsAccess::watch(*rb, true);
     st(rb).group = restingUnder.join(refOf(rb), rb->transform().parent(), lineages);
-    rehouse(rb, park);
 }
 
 void PhysicsSystem::Impl::rehouse(Rigidbody2D* rb, b2World& to) {
     b2Body* from = st(rb).body;
+    XH_ASSERT(from->GetWorld() != &to && !from->GetFixtureList());
     b2BodyDef def;
     def.type = from->GetType();
     def.position = from->GetPosition();
@@ -216,8 +231,8 @@ void PhysicsSystem::Impl::wake(Rigidbody2D* rb, bool leaveGroup) {
     bodyRests[st(rb).place] = 0;
     if (leaveGroup)
         restingUnder.leave(st(rb).group, [this](BodyRef r) -> GroupPlace& { return st(liveBody(r)).group; });
-    rehouse(rb, world);
-    setMode(rb, Mode::Free);
+    setMode(rb, Mode::Free);  // still in `park`: admitted at the next step if it is solid
+    entering.push_back(refOf(rb));
 }
 
 const PhysicsSystem::Impl::ParentFrame& PhysicsSystem::Impl::frameOfParent(const Transform* parent, uint64_t stamp) {
@@ -244,12 +259,12 @@ PhysicsSystem::Impl::Pose PhysicsSystem::Impl::poseOf(const Transform& t, const 
 
 void PhysicsSystem::Impl::pushBodies() {
     driven.clear();
-    freeBodies.clear();
     parentFrame_.parent = nullptr;
     lineages.newPass();
     restingUnder.wakeMoved(
         lineages, [this](BodyRef r) { return liveBody(r)->transform().parent(); },
         [this](BodyRef r) { wake(liveBody(r), /*leaveGroup=*/false); });
+    admit();
     for (size_t i = 0; i < bodies.size(); ++i) {
         prefetchAhead(bodies, i);
         if (bodyRests[i]) continue;
@@ -290,11 +305,12 @@ void PhysicsSystem::Impl::pushBodies() {
                 b->SetAwake(true);
             }
         }
-        if (free)
+        if (free) {
             setMode(rb, Mode::Free);
-        else if (s.mode != Mode::OutOfTree)  // the crowd pass decides that
+        } else if (s.mode != Mode::OutOfTree) {    // the crowd pass decides that
+            if (!inWorld(rb)) rehouse(rb, world);  // made static while free
             setMode(rb, Mode::Solid);
-        if (free) freeBodies.push_back(rb);
+        }
         s.chainStamp = chain.stamp;
         s.lastPos = fromB2(b->GetPosition());
         s.lastAngle = b->GetAngle();
@@ -332,12 +348,12 @@ Affine PhysicsSystem::Impl::frameOf(const Collider2D* c, bool onBody) {
 
 void PhysicsSystem::Impl::build(Collider2D* c, const Affine& frame) {
     ColliderState& s = st(c);
-    if (s.rb) wake(s.rb);  // back in the world before it may get fixtures
+    if (s.rb) wake(s.rb);
     destroyFixtures(c, /*hold=*/s.built);
     FixtureSink sink(frame);
-    c->describe(sink);
     if (c->isTrigger()) {
-        // Matched by the grid: no fixture, no place in Box2D's tree, no share of the mass.
+        // Matched by the grid: no fixture, no place in Box2D's tree, no share of the mass. The
+        // shapes go straight into a store slot, into the room its last holder left.
         uint32_t slot;
         if (freeSensors.empty()) {
             slot = static_cast<uint32_t>(sensorStore.size());
@@ -346,13 +362,21 @@ void PhysicsSystem::Impl::build(Collider2D* c, const Affine& frame) {
             slot = freeSensors.back();
             freeSensors.pop_back();
         }
-        sensorStore[slot].circles = std::move(sink.circles);
-        sensorStore[slot].polygons = std::move(sink.polygons);
+        SensorShapes& shapes = sensorStore[slot];
+        XH_ASSERT(shapes.circles.empty() && shapes.polygons.empty());
+        sink.circles.swap(shapes.circles);
+        sink.polygons.swap(shapes.polygons);
+        c->describe(sink);
+        sink.circles.swap(shapes.circles);
+        sink.polygons.swap(shapes.polygons);
         s.sensor = slot;
         s.built = true;
         s.frame = frame;
         return;
     }
+    c->describe(sink);
+    // Into Box2D's world before it gets fixtures, unless it has nothing to build.
+    if (s.rb && !inWorld(s.rb) && !(sink.circles.empty() && sink.polygons.empty())) rehouse(s.rb, world);
     b2Body* body = bodyOf(c);
     s.round = sink.circles.size() == 1 && sink.polygons.empty();
     s.crowd = s.round && (c->category() & crowdLayers) && s.rb && s.rb->bodyType() == BodyType::Dynamic;
@@ -472,11 +496,11 @@ void PhysicsSystem::Impl::drive() {
 }
 
 void PhysicsSystem::Impl::pullBodies() {
-    for (Rigidbody2D* rb : driven) {
-        st(rb).stepForce = {};
+    // A free body is never driven (its code moves are placements): this touches none of them.
+    for (Rigidbody2D* rb : driven)
         if (st(rb).driven) st(rb).body->SetLinearVelocity(toB2(st(rb).restoreVelocity));
-    }
     parentFrame_.parent = nullptr;
+    lineages.newPass();
     for (size_t i = 0; i < bodies.size(); ++i) {
         prefetchAhead(bodies, i);
         if (bodyRests[i]) continue;  // moved by nothing
@@ -484,13 +508,17 @@ void PhysicsSystem::Impl::pullBodies() {
         BodyState& s = st(rb);
         b2Body* b = s.body;
         if (s.mode == Mode::Off || b->GetType() == b2_staticBody) continue;
+        if (s.mode == Mode::Free) {
+            XH_ASSERT(!s.driven);
+            stepAlone(b, b->GetLinearVelocity(), b->GetAngularVelocity(), s.stepForce);
+        }
         Vec2 p = fromB2(b->GetPosition());
         float angle = b->GetAngle();
         bool moved = s.driven || p != s.lastPos;
         bool turned = !rb->freezeRotation() && angle != s.lastAngle;
         if (!moved && !turned) continue;
         Transform& t = rb->transform();
-        BodyChain chain = walkBody(t);
+        BodyChain chain = bodyChain(t, lineages.of(t.parent()));
         if (moved) {
             // As setPosition: z stays local, the parent's frame maps x and y.
             float z = t.localPosition().z;
@@ -499,11 +527,14 @@ void PhysicsSystem::Impl::pullBodies() {
             t.setLocalPosition({local.x, local.y, z});
         }
         if (turned) t.setRotation(angle * kRadToDeg);
+        // A body above others changes their lineages: the memo starts over.
+        if (!t.children().empty()) lineages.newPass();
         s.chainStamp = link(chain.above, &t);
         s.lastPos = p;
         s.lastAngle = angle;
         s.driven = false;
     }
+    for (Rigidbody2D* rb : driven) st(rb).stepForce = {};
 }
 
 }  // namespace xh

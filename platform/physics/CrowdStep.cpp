@@ -1,6 +1,6 @@
 // The crowd step: the crowd pass on the positions Box2D's integration is about to give the
-// crowd, members taken out of Box2D's step or tree while nothing moving touches them, and the
-// one copy of Box2D's step of a lone body that moves what Box2D does not see. Owns
+// crowd, and members taken out of Box2D's step or tree while nothing moving touches them,
+// moved by the one copy of Box2D's step of a lone body (stepAlone, PhysicsImpl.h). Owns
 // crowdMembers, obstacles and the out-of-tree / asleep-this-step choices.
 #include "platform/physics/PhysicsImpl.h"
 
@@ -132,32 +132,6 @@ PhysicsSystem::Impl::Touch PhysicsSystem::Impl::touching(const b2Body* b) {
         t = Touch::Fixed;
     }
     return t;
-}
-
-bool PhysicsSystem::Impl::stepAlone(b2Body* b, b2Vec2 v, float w, Vec2 force) {
-    if (b->GetType() == b2_dynamicBody) {
-        v = pushedAndDamped(b, v, force);
-        w *= 1.0f / (1.0f + kDt * b->GetAngularDamping());
-    }
-    const b2Vec2 travel = kDt * v;
-    if (b2Dot(travel, travel) > b2_maxTranslationSquared) v *= b2_maxTranslation / travel.Length();
-    const float turn = kDt * w;
-    if (turn * turn > b2_maxRotationSquared) w *= b2_maxRotation / b2Abs(turn);
-    if (v.x == 0 && v.y == 0 && w == 0) return false;
-    b->SetTransform(b->GetPosition() + kDt * v, b->GetAngle() + kDt * w);
-    b->SetLinearVelocity(v);
-    b->SetAngularVelocity(w);
-    return true;
-}
-
-void PhysicsSystem::Impl::moveFreeBodies() {
-    for (size_t i = 0; i < freeBodies.size(); ++i) {
-        prefetchAhead(freeBodies, i);
-        Rigidbody2D* rb = freeBodies[i];
-        b2Body* b = st(rb).body;
-        if (st(rb).mode == Mode::Solid) continue;  // became solid in this step: Box2D moved it
-        stepAlone(b, b->GetLinearVelocity(), b->GetAngularVelocity(), st(rb).stepForce);
-    }
 }
 
 void PhysicsSystem::Impl::moveRestingMembers() {

@@ -14,7 +14,6 @@ void PhysicsSystem::Impl::step() {
     separateCrowd();
     matchTriggers();
     world.Step(kDt, kVelocityIterations, kPositionIterations);
-    moveFreeBodies();
     moveRestingMembers();
     settleCrowd();
     pullBodies();
@@ -94,9 +93,13 @@ void PhysicsSystem::Impl::placeAt(Rigidbody2D* rb, Vec2 position) {
 void PhysicsSystem::Impl::applyMass(Rigidbody2D* rb) {
     b2Body* b = st(rb).body;
     if (!b || b->GetType() != b2_dynamicBody) return;
-    b->ResetMassData();
-    b2MassData md;
-    b->GetMassData(&md);
+    // With no fixtures (a shot), Box2D's own reckoning gives mass 1 at the origin, no inertia;
+    // SetMassData below moves the centre as it would.
+    b2MassData md{1, b2Vec2_zero, 0};
+    if (b->GetFixtureList()) {
+        b->ResetMassData();
+        b->GetMassData(&md);
+    }
     float m = std::max(rb->mass(), 1e-6f);
     if (md.mass > 0) md.I *= m / md.mass;
     md.mass = m;
@@ -139,7 +142,7 @@ void Rigidbody2D::setSimulated(bool on) {
     restless();
     simulated_ = on;
     if (on || !state_.body) return;
-    PhysicsSystem::Impl::setMode(this, BodyMode::Off);  // the next step re-places it
+    system_->impl_->setMode(this, BodyMode::Off);  // the next step re-places it
 }
 
 Vec2 Rigidbody2D::velocity() const {

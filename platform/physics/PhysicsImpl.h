@@ -12,7 +12,19 @@
 //     PhysicsState.h), reached through st(); the component's own settings are read through
 //     its getters and never written here.
 //   - A body's Box2D enabled flag is its mode's (BodyMode): set by setMode() alone.
-//     A Resting body lives in `park`, every other one in `world`.
+//   - Box2D walks every body of the world it steps several times a step, so `world` holds only
+//     what it may solve, and the rest waits in `park`, which is never stepped (atHome()):
+//       Solid, OutOfTree  in `world` (an out-of-tree member keeps its fixtures and comes back
+//                         often: leaving the world would cost it its fixtures and its place);
+//       Resting           in `park`;
+//       Free              in `park`, without fixtures, from its birth or its waking until it
+//                         is first given something solid; then in `world` until it rests
+//                         (a body that lost its solids keeps its place there);
+//       Off               wherever it was.
+//     Box2D solves its bodies in the order they came into its world (newest first), and its
+//     results hang on that order. A body comes in when it is born or woken, in that order
+//     (admit(), at the next step, for those with a solid collider or static), or when first
+//     made solid (build(), pushBodies()); it leaves only to rest, never with fixtures.
 //   - A lying trigger has exactly one resting entry in the grid (restPlace), slots[].lying,
 //     and a place in lyingUnder; a Resting body a place in restingUnder. Both watch their
 //     objects (Component::setWatching) and are woken through restless() by any change to
@@ -22,7 +34,7 @@
 //     grid entries, trigger pairs, events and rest groups name colliders and bodies by slot
 //     and generation (ColliderRef, BodyRef), looked up when used and asserted current; the
 //     grid keeps its own copy of a resting entry's shape; a grid entry's body is a number
-//     (bodyKey). The lists of this step (live*, driven, freeBodies, crowdMembers) are rebuilt
+//     (bodyKey). The lists of this step (live*, driven, crowdMembers) are rebuilt
 //     by the step that uses them. The one exception is `pairs`: it mirrors Box2D's own
 //     contact list between solid fixtures, whose user data are the colliders, and lives as
 //     long as Box2D's contacts do (a collider's fixtures, and so its contacts, go before it).
@@ -392,8 +404,11 @@ struct PhysicsSystem::Impl : b2ContactListener, b2ContactFilter {
     }
 
     b2World world;
-    // Bodies at rest wait here: Box2D walks every body of its world several times a step.
+    // Bodies Box2D does not solve wait here, unstepped: at rest, and free ones (see above).
     b2World park{b2Vec2(0, 0)};
+    // Bodies born or woken since the last step, in that order: admit() brings those with a
+    // solid collider into `world` in it.
+    std::vector<BodyRef> entering;
     b2Body* ground;
     std::vector<Rigidbody2D*> bodies;
     std::vector<Collider2D*> colliders;
@@ -405,7 +420,6 @@ struct PhysicsSystem::Impl : b2ContactListener, b2ContactFilter {
     RestGroups<BodyRef> restingUnder;
     std::vector<uint8_t> bodyRests;  // side by side with bodies: whether each rests
     std::vector<Rigidbody2D*> driven;
-    std::vector<Rigidbody2D*> freeBodies;  // moved by the physics itself, not by Box2D
 
     // World frame of the last parent seen: bodies usually share a container. Valid within
     // one pass only (objects may be freed between steps).
@@ -607,13 +621,43 @@ struct PhysicsSystem::Impl : b2ContactListener, b2ContactFilter {
     // The one place a body's mode changes (see BodyMode); Box2D's enabled flag follows it.
     using Mode = BodyMode;
     static bool canChange(Mode from, Mode to);
-    static void setMode(Rigidbody2D* rb, Mode to) {
+    void setMode(Rigidbody2D* rb, Mode to) {
         BodyState& s = st(rb);
         XH_ASSERT(canChange(s.mode, to));
         s.mode = to;
+        XH_ASSERT(atHome(rb));
         // Box2D's flag is only compared to spare a call into the library that would do nothing.
         if (const bool enabled = to == Mode::Solid; s.body->IsEnabled() != enabled) s.body->SetEnabled(enabled);
     }
+    // Whether a body is in the world its mode lives in (see the top of this file).
+    bool atHome(const Rigidbody2D* rb) const {
+        const b2Body* b = st(rb).body;
+        const bool stepped = b->GetWorld() == &world;
+        XH_ASSERT(stepped || b->GetWorld() == &park);
+        switch (st(rb).mode) {
+            case Mode::Solid:
+            case Mode::OutOfTree:
+                return stepped;
+            case Mode::Resting:
+                return !stepped && !b->GetFixtureList();
+            case Mode::Free:
+                return stepped || !b->GetFixtureList();
+            case Mode::Off:
+                break;
+        }
+        return true;
+    }
+    bool inWorld(const Rigidbody2D* rb) const { return st(rb).body->GetWorld() == &world; }
+    // Whether any of its colliders is solid, built or not.
+    static bool meantSolid(const Rigidbody2D* rb) {
+        for (const Collider2D* c : st(rb).colliders)
+            if (!c->isTrigger()) return true;
+        return false;
+    }
+
+    // Bodies born or woken since the last step come into `world` in that order, those with a
+    // solid collider or static; the rest stay in `park` until they are made solid.
+    void admit();
 
     // A dynamic body's mass is the component's, whatever its fixtures' areas.
     static void applyMass(Rigidbody2D* rb);
@@ -622,11 +666,11 @@ struct PhysicsSystem::Impl : b2ContactListener, b2ContactFilter {
 
     // A free body standing still, pushed by nothing, rests until it or its parent changes or
     // it is given a velocity, a force or something solid. Having no fixtures (its triggers are
-    // the grid's), it waits in the spare world.
+    // the grid's), it waits in `park`.
     void layToRest(Rigidbody2D* rb);
 
     // A body moves to another Box2D world as it stands. Only bodies without fixtures move
-    // (one at rest has none: its triggers are the grid's).
+    // (a free one has none: its triggers are the grid's).
     static void rehouse(Rigidbody2D* rb, b2World& to);
 
     void wake(Rigidbody2D* rb, bool leaveGroup = true);
@@ -704,7 +748,7 @@ struct PhysicsSystem::Impl : b2ContactListener, b2ContactFilter {
     // way of its pushes (Box2D's contacts move them), and so do fixed walls.
     void addOthers(uint16_t categories, uint16_t masks);
 
-    static void putBackInTree(Rigidbody2D* rb) {
+    void putBackInTree(Rigidbody2D* rb) {
         if (st(rb).mode == Mode::OutOfTree) setMode(rb, Mode::Solid);
     }
 
@@ -740,10 +784,9 @@ struct PhysicsSystem::Impl : b2ContactListener, b2ContactFilter {
     // body outside the crowd took away is taken from the push first.
     void settleCrowd();
 
-    // Bodies Box2D does not see move as it would move them alone: v' = (v + dt F / m) / (1 + dt c),
-    // travel capped as Box2D caps it, then x' = x + dt v'.
-    void moveFreeBodies();
-
+    // Transforms follow their bodies. Free bodies, which Box2D does not see, first move as it
+    // would move them alone (stepAlone), in the same pass: their memory is read once a step.
+    // Parents' lineages come from the memo, begun anew whenever a body with children moves.
     void pullBodies();
 
     // ---- dispatch (ContactDispatch.cpp) ------------------------------------------------------------------------
@@ -779,5 +822,21 @@ struct PhysicsSystem::Impl : b2ContactListener, b2ContactFilter {
     // One fixed step: the units below in order.
     void step();
 };
+
+inline bool PhysicsSystem::Impl::stepAlone(b2Body* b, b2Vec2 v, float w, Vec2 force) {
+    if (b->GetType() == b2_dynamicBody) {
+        v = pushedAndDamped(b, v, force);
+        w *= 1.0f / (1.0f + kDt * b->GetAngularDamping());
+    }
+    const b2Vec2 travel = kDt * v;
+    if (b2Dot(travel, travel) > b2_maxTranslationSquared) v *= b2_maxTranslation / travel.Length();
+    const float turn = kDt * w;
+    if (turn * turn > b2_maxRotationSquared) w *= b2_maxRotation / b2Abs(turn);
+    if (v.x == 0 && v.y == 0 && w == 0) return false;
+    b->SetTransform(b->GetPosition() + kDt * v, b->GetAngle() + kDt * w);
+    b->SetLinearVelocity(v);
+    b->SetAngularVelocity(w);
+    return true;
+}
 
 }  // namespace xh

@@ -38,8 +38,9 @@ enum class BodyMode : uint8_t {
     Off,        // not placed, inactive, unsimulated or being destroyed: takes part in nothing
     Solid,      // in Box2D's world and tree, stepped by Box2D
     OutOfTree,  // a crowd member far from all it can meet: moved by the physics, out of the tree
-    Free,       // nothing solid: moved by the physics exactly as Box2D would move it alone
-    Resting,    // free and still: out of every pass, waiting in the physics' spare Box2D world
+    Free,       // nothing solid: moved by the physics exactly as Box2D would move it alone,
+                // outside Box2D's stepped world unless it was solid since it came in
+    Resting,    // free and still: out of every pass, waiting outside Box2D's stepped world
 };
 
 // A place among the things resting under one parent: the group's key (the parent's address,

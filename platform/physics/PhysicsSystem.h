@@ -66,7 +66,9 @@ public:
     // Collider pairs touching after the last step (crowd pairs not included).
     size_t touchingPairCount() const;
     // The Box2D world itself, for debug drawing and measurements. Leave bodies and
-    // fixtures that belong to components alone.
+    // fixtures that belong to components alone. It holds what Box2D solves: every fixture,
+    // every body with one or static; bodies with nothing solid (shots) and bodies at rest
+    // wait outside it, moved by the physics.
     b2World& box2d();
 
     // The physics leans on how Box2D 2.4 steps (its integration of a lone body is repeated here;

@@ -132,6 +132,7 @@ TEST(CrowdTest, MembersFarFromAllElseLeaveBox2DsTreeAndMeetWhatTheyComeTo) {
         wall->addComponent<BoxCollider2D>(Vec2{2, 20});
         steps(w, 2);
         EXPECT_EQ(physics.box2d().GetProxyCount(), 2) << "only the outsider and the wall are in the tree";
+        EXPECT_EQ(physics.box2d().GetBodyCount(), 4) << "out of the tree, the members keep their place in Box2D";
         switch (then) {
             case Then::WalkIntoOutsider:
             case Then::WalkIntoWall: {

@@ -1,4 +1,6 @@
 // Physics adapter: contact callbacks, filtering, code moves, forces, activity and shapes.
+#include <box2d/b2_body.h>
+#include <box2d/b2_world.h>
 #include <gtest/gtest.h>
 #include <malloc.h>
 
@@ -9,6 +11,7 @@
 #include <tuple>
 #include <vector>
 
+#include "platform/core/Random.h"
 #include "platform/core/World.h"
 #include "platform/physics/Collider2D.h"
 #include "platform/physics/PhysicsSystem.h"
@@ -748,6 +751,202 @@ TEST(PhysicsTest, ShapesFollowSizeAndScale) {
         w.fixedStepOnce();
         EXPECT_EQ(count(log, "dot", 'E', "target"), c.touches ? 1 : 0);
     }
+}
+
+// Whether Box2D's stepped world holds the body.
+bool inBox2D(PhysicsSystem& physics, const Rigidbody2D* rb) {
+    for (b2Body* b = physics.box2d().GetBodyList(); b; b = b->GetNext())
+        if (b->GetUserData().pointer == reinterpret_cast<uintptr_t>(rb)) return true;
+    return false;
+}
+
+// Box2D walks every body of its world each step: a body with nothing solid waits outside it
+// until it is given something solid, and comes and goes with what it holds.
+TEST(PhysicsTest, OnlyWhatBox2DSolvesIsInItsWorld) {
+    World w;
+    PhysicsSystem& physics = PhysicsSystem::of(w);
+    std::vector<Hit> log;
+    GameObject* wall = spawn(w, "wall", {3, 0});
+    wall->addComponent<BoxCollider2D>(Vec2{1, 4});
+    GameObject* shot = spawn(w, "shot", {0, 0});
+    Rigidbody2D* rb = bodyOn(shot);
+    circleOn(shot, 0.2f, true);
+    shot->addComponent<Recorder>(&log);
+    rb->setVelocity({5, 0});
+    steps(w, 2);
+    EXPECT_FALSE(inBox2D(physics, rb)) << "a shot is moved by the physics";
+    EXPECT_NEAR(pos(shot).x, 0.2f, 1e-5f);
+
+    CircleCollider2D* solid = circleOn(shot, 0.2f);
+    steps(w, 1);
+    EXPECT_TRUE(inBox2D(physics, rb)) << "given something solid";
+    steps(w, 40);
+    EXPECT_GT(count(log, "shot", 'C', "wall"), 0);
+    EXPECT_NEAR(pos(shot).x, 2.5f - 0.2f, 0.03f) << "held by the wall";
+
+    solid->setTrigger(true);
+    rb->setVelocity({5, 0});
+    steps(w, 20);
+    const int hits = count(log, "shot", 'C', "wall");
+    EXPECT_GT(pos(shot).x, 3.5f + 0.2f) << "through the wall";
+    EXPECT_EQ(count(log, "shot", 'E', "wall"), 2) << "both circles, triggers now";
+    EXPECT_TRUE(inBox2D(physics, rb)) << "keeps its place until it rests";
+
+    rb->setVelocity({0, 0});
+    steps(w, 3);
+    EXPECT_FALSE(inBox2D(physics, rb)) << "at rest";
+    const float restAt = pos(shot).x;
+    rb->setVelocity({-5, 0});
+    steps(w, 1);
+    EXPECT_FALSE(inBox2D(physics, rb)) << "woken, still with nothing solid";
+    EXPECT_NEAR(pos(shot).x, restAt - 0.1f, 1e-5f);
+
+    solid->setTrigger(false);
+    steps(w, 30);
+    EXPECT_TRUE(inBox2D(physics, rb));
+    EXPECT_GT(count(log, "shot", 'C', "wall"), hits) << "meets the wall again";
+    EXPECT_NEAR(pos(shot).x, 3.5f + 0.2f, 0.03f);
+}
+
+TEST(PhysicsTest, ABodyDestroyedInAnyModeLeavesNothingBehind) {
+    struct Case {
+        const char* name;
+        std::function<void(GameObject*, Rigidbody2D*)> bring;
+        bool inBox2D;
+        std::function<void()> then;  // two steps later
+    };
+    CircleCollider2D* solid = nullptr;
+    const Case cases[] = {
+        {"free",
+         [](GameObject*, Rigidbody2D* rb) {
+             rb->setVelocity({1, 0});
+         },
+         false, nullptr},
+        {"resting", [](GameObject*, Rigidbody2D*) {}, false, nullptr},
+        {"solid", [](GameObject* go, Rigidbody2D*) { circleOn(go, 0.2f); }, true, nullptr},
+        {"solid, then free",
+         [&solid](GameObject* go, Rigidbody2D* rb) {
+             solid = circleOn(go, 0.2f);
+             rb->setVelocity({1, 0});
+         },
+         true, [&solid] { solid->setTrigger(true); }},
+        {"static with a trigger", [](GameObject*, Rigidbody2D* rb) { rb->setBodyType(BodyType::Static); }, true,
+         nullptr},
+        {"inactive", [](GameObject* go, Rigidbody2D*) { go->setActive(false); }, false, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        World w;
+        PhysicsSystem& physics = PhysicsSystem::of(w);
+        std::vector<Hit> log;
+        GameObject* zone = spawn(w, "zone", {0, 0});
+        circleOn(zone, 1, true);
+        zone->addComponent<Recorder>(&log);
+        steps(w, 1);
+        const int before = physics.box2d().GetBodyCount();
+        GameObject* go = spawn(w, "it", {0, 0});
+        Rigidbody2D* rb = bodyOn(go);
+        circleOn(go, 0.1f, true);
+        c.bring(go, rb);
+        steps(w, 2);
+        if (c.then) c.then();
+        steps(w, 2);
+        EXPECT_EQ(inBox2D(physics, rb), c.inBox2D);
+        w.destroy(go);
+        steps(w, 2);
+        EXPECT_EQ(physics.box2d().GetBodyCount(), before);
+        log.clear();
+        GameObject* next = spawn(w, "next", {0, 0});
+        bodyOn(next);
+        circleOn(next, 0.1f);
+        steps(w, 1);
+        EXPECT_EQ(count(log, "zone", 'E', "next"), 1) << "the physics goes on";
+        EXPECT_EQ(count(log, "zone", 'S', "it"), 0);
+    }
+}
+
+// Bodies given and losing colliders at random: those with something solid are in Box2D's
+// world, those that never had anything solid are not, and each moves as a plain integration
+// of its velocity says while nothing touches it.
+TEST(PhysicsTest, RandomBodiesLiveWhereTheirCollidersSay) {
+    World w;
+    PhysicsSystem& physics = PhysicsSystem::of(w);
+    Random rnd(7);
+    struct Body {
+        GameObject* go;
+        Rigidbody2D* rb;
+        std::vector<CircleCollider2D*> circles;
+        bool everSolid;
+    };
+    std::vector<Body> bodies;
+    for (int step = 0; step < 300; ++step) {
+        const int op = rnd.range(0, 6);  // 0 to 5
+        if (op == 0 || bodies.size() < 4) {
+            // Far apart, so that nothing touches: lanes 2 units wide.
+            GameObject* go = spawn(w, "b", {0, 2.0f * static_cast<float>(step)});
+            Rigidbody2D* rb = bodyOn(go);
+            bodies.push_back({go, rb, {circleOn(go, 0.2f, true)}, false});
+        } else if (!bodies.empty()) {
+            Body& b = bodies[static_cast<size_t>(rnd.range(0, static_cast<int>(bodies.size())))];
+            switch (op) {
+                case 1:
+                    b.circles.push_back(circleOn(b.go, 0.2f));
+                    break;
+                case 2:
+                    b.circles.back()->setEnabled(!b.circles.back()->enabled());
+                    break;
+                case 3:
+                    b.rb->setVelocity(rnd.range(0, 2) ? Vec2{} : Vec2{rnd.range(-3.0f, 3.0f), 0});
+                    break;
+                case 4:
+                    b.circles.back()->setTrigger(!b.circles.back()->isTrigger());
+                    break;
+                default:
+                    w.destroy(b.go);
+                    b = bodies.back();
+                    bodies.pop_back();
+                    break;
+            }
+        }
+        std::vector<Vec2> was;
+        for (const Body& b : bodies) was.push_back(pos(b.go));
+        w.fixedStepOnce();
+        for (size_t i = 0; i < bodies.size(); ++i) {
+            Body& b = bodies[i];
+            bool solid = false;
+            for (const CircleCollider2D* c : b.circles) solid = solid || (!c->isTrigger() && c->enabled());
+            b.everSolid = b.everSolid || solid;
+            SCOPED_TRACE(testing::Message() << "step " << step << " body " << i);
+            if (solid || !b.everSolid) {
+                EXPECT_EQ(inBox2D(physics, b.rb), solid);
+            }
+            const Vec2 v = b.rb->velocity();
+            EXPECT_NEAR(pos(b.go).x, was[i].x + v.x * Time::kFixedDeltaTime, 1e-4f);
+            EXPECT_NEAR(pos(b.go).y, was[i].y, 1e-4f);
+        }
+    }
+}
+
+// Under a moving body, a body moving on its own whose body came after the parent's goes its
+// own way, also when a sibling's body, pulled before the parent's, read the parent's frame
+// before the parent moved.
+TEST(PhysicsTest, UnderAMovingBodyALaterBodyGoesItsOwnWay) {
+    World w;
+    GameObject* parent = spawn(w, "parent", {0, 0});
+    GameObject* sibling = spawn(w, "sibling", {1, 0}, parent);
+    GameObject* mover = spawn(w, "mover", {-1, 0}, parent);
+    Rigidbody2D* first = bodyOn(sibling);
+    Rigidbody2D* outer = bodyOn(parent);
+    Rigidbody2D* own = bodyOn(mover);
+    circleOn(sibling, 0.1f, true);
+    circleOn(mover, 0.1f, true);
+    outer->setVelocity({5, 0});
+    first->setVelocity({0, 1});
+    own->setVelocity({0, 1});
+    steps(w, 10);
+    EXPECT_NEAR(pos(parent).x, 1, 1e-4f);
+    EXPECT_NEAR(pos(mover).x, -1, 1e-4f);
+    EXPECT_NEAR(pos(mover).y, 0.2f, 1e-4f);
 }
 
 TEST(PhysicsTest, PolygonWorldPointsFollowTheTransform) {
