@@ -81,7 +81,10 @@ public:
     void refuse(const Key& key, std::shared_ptr<const void> keep);
 
     size_t size() const { return kept_.size(); }
-    static constexpr long kPaintPerFrame = 160L * 1024;  // pixels
+    // About 2.5 ms of painting: a crowd that comes into view at once is painted over a few more
+    // frames (drawn from its shapes meanwhile, which shows the same) instead of a few frames
+    // that miss their deadline.
+    static constexpr long kPaintPerFrame = 64L * 1024;  // pixels
 
 private:
     void check();
