@@ -35,9 +35,12 @@ SDL_Renderer* createRenderer(SDL_Window* window) {
 }
 
 // The software rasteriser (llvmpipe) splits each frame between its worker threads and waits for
-// the slowest. Woken together, the workers often land on one core and stay there for a while,
-// which doubles the frame's fill time. With no more workers than cores we may run on, each is
-// kept to a core of its own. (Linux only; elsewhere, or when it cannot be done, nothing changes.)
+// the slowest. Woken together, two workers often land on one core and stay there for a while,
+// which doubles the frame's fill time. On a few cores (the cost is then largest, and a busy
+// core is one we share anyway), each worker is kept to a core of its own; with many, the
+// scheduler keeps the freedom to move them off busy cores. (Linux only; elsewhere, or when it
+// cannot be done, nothing changes.)
+constexpr size_t kMostCoresToPinOn = 4;
 void spreadRasterThreads() {
 #ifdef __linux__
     cpu_set_t allowed;
@@ -46,6 +49,7 @@ void spreadRasterThreads() {
     std::vector<int> cpus;
     for (int c = 0; c < CPU_SETSIZE; ++c)
         if (CPU_ISSET(c, &allowed)) cpus.push_back(c);
+    if (cpus.size() < 2 || cpus.size() > kMostCoresToPinOn) return;
     std::vector<pid_t> workers;
     if (DIR* tasks = opendir("/proc/self/task")) {
         while (const dirent* e = readdir(tasks)) {
