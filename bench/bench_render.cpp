@@ -161,6 +161,14 @@ void BM_PacedBattle(benchmark::State& state) {
                          "interval_ms frame_ms update_ms steps present_ms triangles draw_calls screens blended "
                          "textured enemies\n");
     }
+    // XH_FRAME_SHOTS names frames (comma-separated) to save as shot-N.png in the working directory.
+    std::vector<long> shots;
+    if (const char* list = std::getenv("XH_FRAME_SHOTS"))
+        for (std::istringstream in(list); in.good();) {
+            long n = 0;
+            if (in >> n) shots.push_back(n);
+            in.ignore(1);
+        }
     b.runner->frame();
     const auto first = clock::now();
     auto last = first;
@@ -177,6 +185,11 @@ void BM_PacedBattle(benchmark::State& state) {
                          b.runner->frameTimes().back(), w.ms, w.steps, f.presentMs, f.triangles, f.drawCalls,
                          f.pixels / screen, f.blendedPixels / screen, f.texturedPixels / screen,
                          b.ui->liveEnemyCount());
+        }
+        if (std::find(shots.begin(), shots.end(), static_cast<long>(intervals.size())) != shots.end()) {
+            std::string err;
+            b.runner->screenshot("shot-" + std::to_string(intervals.size()) + ".png", err);
+            last = clock::now();  // the shot is not the frame's time
         }
     }
     const double seconds = std::chrono::duration<double>(last - first).count();

@@ -398,13 +398,15 @@ bool SkeletonAnimation::drawAsPicture(DrawList& out) {
         m.tx += o.x;
         m.ty += o.y;
         out.setTransform(m);
-        out.picture(shape->lo, shape->hi, shape->uv, outline);
+        out.picture(shape->lo, shape->hi, shape->uv, outline, shape->outline.data(), shape->outlineCount);
     }
     out.setTransform(figure);
-    out.picture(art->lo, art->hi, art->uv, tintStyle == TintStyle::Multiply ? tint : Color{});
+    out.picture(art->lo, art->hi, art->uv, tintStyle == TintStyle::Multiply ? tint : Color{}, art->outline.data(),
+                art->outlineCount);
     if (wash)
         out.picture(shape->lo, shape->hi, shape->uv,
-                    {tint.r, tint.g, tint.b, static_cast<uint8_t>(std::lround(255 * std::min(washStrength, 1.0f)))});
+                    {tint.r, tint.g, tint.b, static_cast<uint8_t>(std::lround(255 * std::min(washStrength, 1.0f)))},
+                    shape->outline.data(), shape->outlineCount);
     out.setTransform(base);
     return true;
 }

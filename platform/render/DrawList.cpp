@@ -76,6 +76,25 @@ void DrawList::picture(Vec2 lo, Vec2 hi, const UvRect& uv, Color col) {
     put({lo.x, hi.y}, uv.u0, uv.v0);
 }
 
+void DrawList::picture(Vec2 lo, Vec2 hi, const UvRect& uv, Color col, const Vec2* outline, int outlineCount) {
+    if (!outline || outlineCount < 3 || !(hi.x > lo.x) || !(hi.y > lo.y)) {
+        picture(lo, hi, uv, col);
+        return;
+    }
+    Color c = fade(col);
+    // Each point samples the atlas where the box's own mapping puts it.
+    auto put = [&](Vec2 p) {
+        const float fx = (p.x - lo.x) / (hi.x - lo.x), fy = (p.y - lo.y) / (hi.y - lo.y);
+        Vec3 w = m_.apply(Vec3{p});
+        verts_.push_back({w.x, w.y, c, uv.u0 + (uv.u1 - uv.u0) * fx, uv.v1 + (uv.v0 - uv.v1) * fy});
+    };
+    for (int i = 1; i + 1 < outlineCount; ++i) {
+        put(outline[0]);
+        put(outline[i]);
+        put(outline[i + 1]);
+    }
+}
+
 void DrawList::circle(Vec2 center, float radius, Color col, int segments) {
     // Fewer than 8 segments asks for a polygon, not a circle.
     if (segments >= 8 && roundQuad(center, radius, 0, col)) return;

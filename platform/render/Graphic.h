@@ -47,6 +47,9 @@ public:
     void line(Vec2 a, Vec2 b, float width, Color col);
     // A picture from the atlas covering the local box lo..hi (its top row at hi.y), tinted.
     void picture(Vec2 lo, Vec2 hi, const UvRect& uv, Color col);
+    // The same, drawn only inside a convex `outline` (local points within the box, in order
+    // round it) that holds all the picture shows; fewer than 3 points: the whole box.
+    void picture(Vec2 lo, Vec2 hi, const UvRect& uv, Color col, const Vec2* outline, int outlineCount);
     // Text centred on a local point; size in world units.
     void text(const std::string& utf8, Vec2 at, float worldSize, Color col);
 

@@ -87,6 +87,57 @@ std::vector<uint32_t> PictureCanvas::pixels() const {
     return out;
 }
 
+// An octagon: the drawn pixels' rows, columns and two diagonals, each grown by a pixel.
+std::vector<Vec2> pictureOutline(const std::vector<uint32_t>& px, int w, int h) {
+    if (w <= 0 || h <= 0 || px.size() < static_cast<size_t>(w) * static_cast<size_t>(h)) return {};
+    float x0 = 1e9f, x1 = -1e9f, y0 = 1e9f, y1 = -1e9f;  // the drawn pixels' corners
+    float s0 = 1e9f, s1 = -1e9f, d0 = 1e9f, d1 = -1e9f;  // x + y and x - y over the same
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            if ((px[static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)] >> 24) == 0) continue;
+            const auto fx = static_cast<float>(x), fy = static_cast<float>(y);
+            x0 = std::min(x0, fx);
+            x1 = std::max(x1, fx + 1);
+            y0 = std::min(y0, fy);
+            y1 = std::max(y1, fy + 1);
+            s0 = std::min(s0, fx + fy);
+            s1 = std::max(s1, fx + fy + 2);
+            d0 = std::min(d0, fx - fy - 1);
+            d1 = std::max(d1, fx - fy + 1);
+        }
+    if (x1 < x0) return {};
+    const float margin = 1;
+    std::vector<Vec2> poly = {{std::max(0.f, x0 - margin), std::max(0.f, y0 - margin)},
+                              {std::min(float(w), x1 + margin), std::max(0.f, y0 - margin)},
+                              {std::min(float(w), x1 + margin), std::min(float(h), y1 + margin)},
+                              {std::max(0.f, x0 - margin), std::min(float(h), y1 + margin)}};
+    // Keeps the part of the polygon where a*x + b*y <= c.
+    auto cut = [&poly](float a, float b, float c) {
+        std::vector<Vec2> out;
+        for (size_t i = 0; i < poly.size(); ++i) {
+            const Vec2 p = poly[i], q = poly[(i + 1) % poly.size()];
+            const float fp = a * p.x + b * p.y - c, fq = a * q.x + b * q.y - c;
+            if (fp <= 0) out.push_back(p);
+            if ((fp < 0 && fq > 0) || (fp > 0 && fq < 0)) out.push_back(p + (q - p) * (fp / (fp - fq)));
+        }
+        poly = std::move(out);
+    };
+    const float diagonal = margin * 1.5f;  // a pixel's distance along the diagonals, and some
+    cut(-1, -1, -(s0 - diagonal));
+    cut(1, 1, s1 + diagonal);
+    cut(-1, 1, -(d0 - diagonal));
+    cut(1, -1, d1 + diagonal);
+    double twice = 0;
+    for (size_t i = 0; i < poly.size(); ++i) {
+        const Vec2 p = poly[i], q = poly[(i + 1) % poly.size()];
+        twice += double(p.x) * q.y - double(q.x) * p.y;
+    }
+    // Each triangle more costs about what a few hundred pixels do.
+    const double saved = double(w) * h - 0.5 * std::fabs(twice);
+    if (poly.size() < 3 || saved < 0.08 * w * h || saved < 64.0 * (double(poly.size()) - 4)) return {};
+    return poly;
+}
+
 size_t PictureCache::KeyHash::operator()(const Key& k) const {
     size_t h = std::hash<const void*>()(k.owner);
     for (size_t v : {std::hash<const void*>()(k.part), static_cast<size_t>(k.a), static_cast<size_t>(k.b),
@@ -133,6 +184,12 @@ const PictureCache::Entry& PictureCache::add(const Key& key, std::shared_ptr<con
     if (renderer_ && !full_) {
         std::vector<uint32_t> px = canvas.pixels();
         e.uv = renderer_->addPicture(canvas.width(), canvas.height(), px.data());
+        if (e.uv.valid()) {
+            const std::vector<Vec2> o = pictureOutline(px, canvas.width(), canvas.height());
+            const float sx = (hi.x - lo.x) / static_cast<float>(canvas.width());
+            const float sy = (hi.y - lo.y) / static_cast<float>(canvas.height());
+            for (Vec2 p : o) e.outline[static_cast<size_t>(e.outlineCount++)] = {lo.x + p.x * sx, hi.y - p.y * sy};
+        }
         // Adding may have started the atlas afresh; then nothing from before is valid.
         check();
         if (!e.uv.valid()) {

@@ -7,6 +7,7 @@
 // its centre is (edges shared by two triangles cover it once), and overlapping shapes blend over
 // one another in the order painted. The result is not premultiplied, as the atlas is.
 #pragma once
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -38,6 +39,12 @@ private:
     std::vector<float> premul_;  // r, g, b, a per pixel, premultiplied
 };
 
+// The w x h box of `pixels` (0xAARRGGBB, rows top to bottom) cut down to a convex outline, in
+// pixels from the top-left corner, that holds every pixel not wholly clear with a pixel to
+// spare and never leaves the box. Empty when cutting saves too little to pay for the triangles
+// it adds (the whole box is drawn then), or when nothing shows at all.
+std::vector<Vec2> pictureOutline(const std::vector<uint32_t>& pixels, int w, int h);
+
 class PictureCache {
 public:
     // What a picture shows, in the caller's terms (owner and part: pointers the caller keeps
@@ -51,6 +58,11 @@ public:
     struct Entry {
         UvRect uv;    // invalid: the caller draws its shapes itself
         Vec2 lo, hi;  // the box the picture covers, in the caller's units
+        // A convex outline inside the box (caller's units) that holds every pixel of the
+        // picture that is not wholly clear, with a pixel to spare: drawing only inside it shows
+        // the same and fills fewer pixels. Empty (outlineCount 0): the whole box.
+        std::array<Vec2, 8> outline{};
+        int outlineCount = 0;
     };
 
     // Starts a frame on `renderer`: forgets every picture when the renderer is another one, and
@@ -69,7 +81,10 @@ public:
     void refuse(const Key& key, std::shared_ptr<const void> keep);
 
     size_t size() const { return kept_.size(); }
-    static constexpr long kPaintPerFrame = 160L * 1024;  // pixels
+    // About 2.5 ms of painting: a crowd that comes into view at once is painted over a few more
+    // frames (drawn from its shapes meanwhile, which shows the same) instead of a few frames
+    // that miss their deadline.
+    static constexpr long kPaintPerFrame = 64L * 1024;  // pixels
 
 private:
     void check();

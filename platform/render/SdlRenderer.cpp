@@ -8,6 +8,18 @@
 
 #include "platform/render/SdlRendererImpl.h"
 
+#ifdef __linux__
+#include <dirent.h>
+#include <sched.h>
+#include <sys/types.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+#endif
+
 namespace xh {
 namespace {
 
@@ -20,6 +32,47 @@ SDL_Renderer* createRenderer(SDL_Window* window) {
     for (Uint32 flags : attempts)
         if (SDL_Renderer* r = SDL_CreateRenderer(window, -1, flags)) return r;
     return nullptr;
+}
+
+// The software rasteriser (llvmpipe) splits each frame between its worker threads and waits for
+// the slowest. Woken together, two workers often land on one core and stay there for a while,
+// which doubles the frame's fill time. On a few cores (the cost is then largest, and a busy
+// core is one we share anyway), each worker is kept to a core of its own; with many, the
+// scheduler keeps the freedom to move them off busy cores. (Linux only; elsewhere, or when it
+// cannot be done, nothing changes.)
+constexpr size_t kMostCoresToPinOn = 4;
+void spreadRasterThreads() {
+#ifdef __linux__
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    if (sched_getaffinity(0, sizeof allowed, &allowed) != 0) return;
+    std::vector<int> cpus;
+    for (int c = 0; c < CPU_SETSIZE; ++c)
+        if (CPU_ISSET(c, &allowed)) cpus.push_back(c);
+    if (cpus.size() < 2 || cpus.size() > kMostCoresToPinOn) return;
+    std::vector<pid_t> workers;
+    if (DIR* tasks = opendir("/proc/self/task")) {
+        while (const dirent* e = readdir(tasks)) {
+            if (e->d_name[0] == '.') continue;
+            const std::string comm = std::string("/proc/self/task/") + e->d_name + "/comm";
+            char name[32] = {};
+            if (FILE* f = std::fopen(comm.c_str(), "r")) {
+                if (!std::fgets(name, sizeof name, f)) name[0] = 0;
+                std::fclose(f);
+            }
+            if (std::strncmp(name, "llvmpipe-", 9) == 0) workers.push_back(static_cast<pid_t>(std::atol(e->d_name)));
+        }
+        closedir(tasks);
+    }
+    if (workers.size() < 2 || workers.size() > cpus.size()) return;
+    std::sort(workers.begin(), workers.end());
+    for (size_t i = 0; i < workers.size(); ++i) {
+        cpu_set_t one;
+        CPU_ZERO(&one);
+        CPU_SET(cpus[i], &one);
+        sched_setaffinity(workers[i], sizeof one, &one);  // a refusal leaves that worker as it was
+    }
+#endif
 }
 
 SDL_Color sdlColor(Color c) {
@@ -266,6 +319,7 @@ SdlRenderer::SdlRenderer(SDL_Window* window, const FontFile& fontFile) : impl_(s
     m.renderer.reset(createRenderer(window));
     if (!m.renderer) throw RenderError(std::string("cannot create a renderer: ") + SDL_GetError());
     m.check(SDL_SetRenderDrawBlendMode(m.renderer.get(), SDL_BLENDMODE_BLEND), "SDL_SetRenderDrawBlendMode");
+    spreadRasterThreads();
 
     // The atlas starts small (its texture is made at once, and start-up need not pay for a large
     // one: a 2048 one costs a software rasterizer 7 ms) and grows once, to the largest size

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <map>
 
 #include "platform/anim/RigLibrary.h"
@@ -139,6 +140,108 @@ std::vector<Vertex> draw(const Figure& f, PictureCache& cache, Renderer& r) {
     out.setTransform(f.go->transform().localToWorld());
     f.anim->draw(out);
     return out.vertices();
+}
+
+// Whether p lies inside the convex polygon (either way round), edges included.
+bool insideConvex(const std::vector<Vec2>& poly, Vec2 p) {
+    int sign = 0;
+    for (size_t i = 0; i < poly.size(); ++i) {
+        const Vec2 a = poly[i], b = poly[(i + 1) % poly.size()];
+        const float c = (b.x - a.x) * (p.y - a.y) - (b.y - a.y) * (p.x - a.x);
+        if (std::fabs(c) < 1e-3f) continue;
+        if (sign == 0) sign = c > 0 ? 1 : -1;
+        if ((c > 0 ? 1 : -1) != sign) return false;
+    }
+    return true;
+}
+
+TEST(PictureOutlineTest, HoldsEveryPixelShownWithOneToSpareAndCutsOnlyWhereItPays) {
+    struct Case {
+        const char* name;
+        int w, h;
+        std::function<bool(int, int)> shows;  // x, y
+        bool cut;                             // an outline, not the whole box
+        double mostArea;                      // of the box, when cut
+    };
+    const Case cases[] = {
+        {"nothing", 20, 20, [](int, int) { return false; }, false, 0},
+        {"all", 20, 20, [](int, int) { return true; }, false, 0},
+        {"a diagonal spear", 60, 60, [](int x, int y) { return std::abs(x - y) <= 2; }, true, 0.25},
+        {"the other diagonal", 60, 40, [](int x, int y) { return std::abs(x * 2 / 3 + y - 39) <= 1; }, true, 0.45},
+        {"a large disc", 120, 120,
+         [](int x, int y) { return (x - 59.5) * (x - 59.5) + (y - 59.5) * (y - 59.5) < 3600; }, true, 0.9},
+        {"a small disc: not worth four more triangles", 40, 40,
+         [](int x, int y) { return (x - 19.5) * (x - 19.5) + (y - 19.5) * (y - 19.5) < 400; }, false, 0},
+        {"a small dot off centre", 30, 50, [](int x, int y) { return x >= 20 && x < 24 && y >= 5 && y < 9; }, true,
+         0.05},
+        {"scattered dots", 50, 50, [](int x, int y) { return (x * 7 + y * 13) % 97 == 0; }, false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<uint32_t> px(static_cast<size_t>(c.w) * c.h, 0u);
+        for (int y = 0; y < c.h; ++y)
+            for (int x = 0; x < c.w; ++x)
+                if (c.shows(x, y)) px[static_cast<size_t>(y) * c.w + x] = 0x01000000u;  // barely shown still counts
+        const std::vector<Vec2> o = pictureOutline(px, c.w, c.h);
+        EXPECT_EQ(!o.empty(), c.cut);
+        if (o.empty()) continue;
+        EXPECT_LE(o.size(), 8u);
+        double twice = 0;
+        for (size_t i = 0; i < o.size(); ++i) {
+            EXPECT_TRUE(o[i].x >= 0 && o[i].x <= float(c.w) && o[i].y >= 0 && o[i].y <= float(c.h)) << "in the box";
+            twice += double(o[i].x) * o[(i + 1) % o.size()].y - double(o[(i + 1) % o.size()].x) * o[i].y;
+        }
+        EXPECT_LE(0.5 * std::fabs(twice), c.mostArea * c.w * c.h);
+        // Each pixel shown, grown by a pixel's distance where the box allows, lies inside.
+        const Vec2 spare[] = {{1, 0},       {-1, 0},       {0, 1},        {0, -1},
+                              {0.7f, 0.7f}, {-0.7f, 0.7f}, {0.7f, -0.7f}, {-0.7f, -0.7f}};
+        for (int y = 0; y < c.h; ++y)
+            for (int x = 0; x < c.w; ++x) {
+                if (!c.shows(x, y)) continue;
+                for (Vec2 corner : {Vec2{float(x), float(y)}, Vec2{float(x + 1), float(y)},
+                                    Vec2{float(x), float(y + 1)}, Vec2{float(x + 1), float(y + 1)}})
+                    for (Vec2 d : spare)
+                        ASSERT_TRUE(insideConvex(o, {std::clamp(corner.x + d.x, 0.f, float(c.w)),
+                                                     std::clamp(corner.y + d.y, 0.f, float(c.h))}))
+                            << "pixel " << x << "," << y;
+            }
+    }
+}
+
+TEST(PictureOutlineTest, AKeptPictureCarriesItsOutlineInTheCallersUnits) {
+    PictureRenderer r;
+    PictureCache cache;
+    cache.beginFrame(r);
+    // A spear from the canvas's top-left to its bottom-right (y down): in the caller's units,
+    // y up, from (0, 6) to (6, 0).
+    PictureCanvas canvas(60, 60);
+    canvas.triangle({0, 0}, {6, 0}, {60, 60}, Color::hex(0xFFFFFFFF));
+    canvas.triangle({0, 0}, {60, 60}, {54, 60}, Color::hex(0xFFFFFFFF));
+    const PictureCache::Entry& e = cache.add({&r, nullptr, 1}, nullptr, canvas, {0, 0}, {6, 6});
+    ASSERT_GE(e.outlineCount, 3);
+    const std::vector<Vec2> o(e.outline.begin(), e.outline.begin() + e.outlineCount);
+    EXPECT_TRUE(insideConvex(o, {0.2f, 5.8f}));
+    EXPECT_TRUE(insideConvex(o, {3, 3}));
+    EXPECT_TRUE(insideConvex(o, {5.8f, 0.2f}));
+    EXPECT_FALSE(insideConvex(o, {0.5f, 0.5f})) << "the clear corner";
+    EXPECT_FALSE(insideConvex(o, {5.5f, 5.5f})) << "the other clear corner";
+}
+
+TEST(PictureOutlineTest, APictureDrawnInItsOutlineSamplesWhereItsBoxWould) {
+    // A box 2 x 1 units from (1, 1), its picture at u 0.2..0.6 and v 0.1..0.3 (top row at v0).
+    DrawList out;
+    const UvRect uv{0.2f, 0.1f, 0.6f, 0.3f};
+    const Vec2 outline[] = {{1.5f, 1}, {3, 1}, {3, 1.5f}, {2, 2}, {1, 2}};
+    out.picture({1, 1}, {3, 2}, uv, Color{}, outline, 5);
+    const std::vector<Vertex>& v = out.vertices();
+    ASSERT_EQ(v.size(), 9u) << "a fan of three triangles";
+    for (const Vertex& p : v) {
+        EXPECT_NEAR(p.u, 0.2f + 0.4f * (p.x - 1) / 2, 1e-6);
+        EXPECT_NEAR(p.v, 0.3f - 0.2f * (p.y - 1), 1e-6);
+    }
+    out.clear();
+    out.picture({1, 1}, {3, 2}, uv, Color{}, outline, 0);
+    EXPECT_EQ(out.vertices().size(), 6u) << "no outline: the box";
 }
 
 TEST(PosePictureTest, APoseIsPaintedOnceAndDrawnAsOneQuad) {
