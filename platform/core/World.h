@@ -31,6 +31,7 @@
 #include "platform/core/Clock.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
+#include "platform/core/Pool.h"
 #include "platform/core/Prefab.h"
 #include "platform/core/Random.h"
 #include "platform/core/Routine.h"
@@ -100,6 +101,8 @@ public:
     bool countersAgree() const;
 
     // Engine-internal hooks.
+    // Where the World's objects and components take their memory.
+    Pool& pool() { return pool_; }
     void registerComponent(Component* c);
     void markRootsDirty() { rootsDirty_ = true; }
     // A component whose start waits was (de)activated, enabled, disabled or moved in the
@@ -125,6 +128,8 @@ private:
     template <size_t Hook>
     void runHook();
 
+    // First, so that it goes last: every object and component gives its memory back to it.
+    Pool pool_;
     Time time_;
     Random random_;
     Clock clock_;
@@ -133,7 +138,7 @@ private:
     std::vector<std::unique_ptr<System>> systems_;
     std::unordered_map<std::type_index, System*> systemIndex_;
 
-    std::vector<std::unique_ptr<GameObject>> objects_;
+    std::vector<std::unique_ptr<GameObject, GameObject::Release>> objects_;
     // Per hook (fixedUpdate, update): the components whose kind has one, in creation order, as
     // entries (World.cpp): the address with marks while the component has not started, and in
     // the fixed-step list while it is dormant; 0 where one was removed.
