@@ -100,6 +100,7 @@ private:
     static constexpr size_t kFixedHook = 0, kFrameHook = 1;
     size_t slot_[2] = {0, 0};          // places in the World's fixed-step and frame lists
     bool noHook_[2] = {false, false};  // its kind has only the default of that hook
+    bool noStart_ = false;             // its kind has only the default start
     bool enabled_ = true;
     bool started_ = false;
     bool destroying_ = false;  // mirrors the owner's flag so the step loop stays on this object

@@ -63,6 +63,7 @@ public:
         base->bytes_ = sizeof(T);
         base->noHook_[Component::kFixedHook] = std::is_same_v<decltype(&T::fixedUpdate), void (Component::*)()>;
         base->noHook_[Component::kFrameHook] = std::is_same_v<decltype(&T::update), void (Component::*)()>;
+        base->noStart_ = std::is_same_v<decltype(&T::start), void (Component::*)()>;
         attach(base);
         return raw;
     }

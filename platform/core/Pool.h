@@ -32,7 +32,7 @@ public:
     size_t outstanding() const { return outstanding_; }
 
 private:
-    static constexpr size_t kClasses = kLargest / kGrain, kSlabBytes = 64 * 1024;
+    static constexpr size_t kClasses = kLargest / kGrain, kSlabBytes = size_t{64} * 1024;
     static size_t sizeClass(size_t bytes) { return (bytes + kGrain - 1) / kGrain - 1; }
 
     std::array<std::vector<void*>, kClasses> free_;

@@ -100,14 +100,16 @@ void World::noteDormancy(Component* c) {
 
 void World::registerComponent(Component* c) {
     for (size_t h = 0; h < hooks_.size(); ++h) {
-        c->slot_[h] = hooks_[h].size();
         // A kind with only the default hook never joins that round: the call would do nothing.
-        if (c->noHook_[h]) {
-            hooks_[h].push_back(0);
-            ++deadHooks_[h];
-        } else {
-            hooks_[h].push_back(entryFor(c, /*waits=*/true, /*asleep=*/false));
-        }
+        // It keeps the place it would have had, for fixedUpdateFollows.
+        c->slot_[h] = hooks_[h].size();
+        if (!c->noHook_[h]) hooks_[h].push_back(entryFor(c, /*waits=*/true, /*asleep=*/false));
+    }
+    // Nor does a kind with only the defaults of start and both hooks wait to start: its start
+    // would do nothing and nothing runs after it (most of a shot's parts).
+    if (c->noStart_ && c->noHook_[Component::kFixedHook] && c->noHook_[Component::kFrameHook]) {
+        c->started_ = true;
+        return;
     }
     c->pendingAt_ = pendingStart_.size();
     pendingStart_.push_back(c);

@@ -6,12 +6,14 @@
 //   4. render (by the driver, between advance() and endFrame())
 //   5. end-of-frame routines
 //
-// What must hold between phases (checked by checkCounters() where asserts are on):
+// What must hold between phases (checked by countersAgree() where asserts are on):
 //   - hooks_[h] holds every live component whose kind has hook h, in creation order, as an
 //     integer entry: the component's address with its marks (waiting to start, dormant) in the
-//     low bits; 0 where one was removed or its kind has no such hook. deadHooks_[h] counts
-//     those zeros; compact() closes them up and renumbers slot_[h].
-//   - pendingStart_ holds the components not yet started, in creation order; its first
+//     low bits; 0 where one was removed. A kind without the hook has no entry (its slot_[h]
+//     is where it would have been). deadHooks_[h] counts the zeros; compact() closes them up
+//     and renumbers slot_[h].
+//   - pendingStart_ holds the components not yet started, in creation order (a kind with only
+//     the defaults of start and both hooks counts as started when it is added); its first
 //     settledStarts_ were found unable to start and wait for recheck_; startHoles_ counts its
 //     nulls; each waiting component's pendingAt_ is its place there.
 //   - doomedWaiting_ is nonzero when an unstarted component was marked for removal since the
