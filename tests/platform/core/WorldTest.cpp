@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -743,4 +744,59 @@ TEST_F(WorldTest, AnObjectSkipsAContactKindOnceEachOfItsComponentsIsKnownToLackI
     late->onTriggerEnter2D(*other);
     EXPECT_EQ(go->unhandledContacts(), kStay);
     EXPECT_EQ(late->unhandledContacts(), kEnter | kStay);
+}
+
+TEST(WorldChurnTest, HandlesAndLookupsMatchAPlainModelThroughRandomSpawnsAndRemovals) {
+    // Memory of the removed goes to newcomers at once: every handle kept must still read what
+    // a plain list of the living says, whichever object now sits at its old address.
+    struct Tag : Component {
+        int id = 0;
+    };
+    struct Kept {
+        Ref<GameObject> object;
+        Ref<Tag> tag;
+        int id;
+    };
+    std::mt19937 rng(11);
+    World world;
+    std::vector<Kept> kept;
+    std::vector<bool> alive;  // by id: the model
+    std::vector<GameObject*> living;
+    for (int op = 0; op < 6000; ++op) {
+        const unsigned r = rng() % 10;
+        if (r < 5 || living.empty()) {
+            GameObject* parent = !living.empty() && rng() % 4 == 0 ? living[rng() % living.size()] : nullptr;
+            GameObject* go = world.createObject("o", parent);
+            auto* tag = go->addComponent<Tag>();
+            tag->id = static_cast<int>(alive.size());
+            alive.push_back(true);
+            living.push_back(go);
+            if (rng() % 2) kept.push_back({go, tag, tag->id});
+        } else if (r < 9) {
+            const size_t i = rng() % living.size();
+            world.destroy(living[i]);
+            if (rng() % 3 == 0) {
+                // The model: whatever was marked, and all below it, goes.
+                std::vector<GameObject*> still;
+                for (GameObject* go : living) {
+                    bool goes = false;  // marked, or below one marked (also one added since)
+                    for (GameObject* up = go; up && !goes; up = up->parent()) goes = up->isDestroying();
+                    alive[static_cast<size_t>(go->getComponent<Tag>()->id)] = !goes;
+                    if (!goes) still.push_back(go);
+                }
+                living.swap(still);
+                world.flushDestroyed();
+            }
+        } else if (!kept.empty()) {
+            kept.erase(kept.begin() + static_cast<long>(rng() % kept.size()));
+        }
+        for (const Kept& k : kept) {
+            // Marked but not yet flushed still reads as there.
+            const bool there = alive[static_cast<size_t>(k.id)];
+            ASSERT_EQ(static_cast<bool>(k.object), there) << "op " << op;
+            ASSERT_EQ(static_cast<bool>(k.tag), there) << "op " << op;
+            if (there) ASSERT_EQ(k.object->getComponent<Tag>()->id, k.id);
+        }
+    }
+    EXPECT_TRUE(world.countersAgree());
 }
