@@ -182,6 +182,8 @@ void World::flushDestroyed() {
     // Detach from surviving parents, then free. Each such parent's children are filtered once,
     // however many of them go: a layer of thousands of shots loses hundreds in a step.
     std::vector<Transform*> parents;
+    parents.swap(flushParents_);
+    parents.clear();
     for (GameObject* go : doomed) {
         Transform* p = go->transform().parent();
         if (p && !p->owner_.gathered_) parents.push_back(p);
@@ -195,7 +197,9 @@ void World::flushDestroyed() {
     }
     doomed.clear();
     batch.clear();
+    parents.clear();
     flushDoomed_.swap(doomed);
+    flushParents_.swap(parents);
     flushBatch_.swap(batch);
     compact();
     rootsDirty_ = true;

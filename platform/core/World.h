@@ -159,6 +159,7 @@ private:
     // The flush's lists, kept between flushes with their room: thousands of shots go in a
     // step, and lists regrown from nothing each time cost the heap a consolidation.
     std::vector<GameObject*> flushBatch_, flushDoomed_;
+    std::vector<Transform*> flushParents_;
     std::vector<GameObject*> roots_;
     bool rootsDirty_ = true;
 
