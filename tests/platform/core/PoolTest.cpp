@@ -30,8 +30,12 @@ TEST(PoolTest, BlocksOutNeverOverlapKeepTheirBytesAndAreReusedAtTheirSize) {
             ASSERT_EQ(at % Pool::kGrain, 0u);
             // Against its neighbours among the blocks out.
             auto next = out.lower_bound(at);
-            if (next != out.end()) ASSERT_LE(at + bytes, next->first);
-            if (next != out.begin()) ASSERT_LE(std::prev(next)->first + std::prev(next)->second.bytes, at);
+            if (next != out.end()) {
+                ASSERT_LE(at + bytes, next->first);
+            }
+            if (next != out.begin()) {
+                ASSERT_LE(std::prev(next)->first + std::prev(next)->second.bytes, at);
+            }
             const size_t sizeClass = (bytes + Pool::kGrain - 1) / Pool::kGrain;
             if (bytes <= Pool::kLargest) {
                 if (auto& freed = freedAt[sizeClass]; !freed.empty()) {

@@ -795,7 +795,9 @@ TEST(WorldChurnTest, HandlesAndLookupsMatchAPlainModelThroughRandomSpawnsAndRemo
             const bool there = alive[static_cast<size_t>(k.id)];
             ASSERT_EQ(static_cast<bool>(k.object), there) << "op " << op;
             ASSERT_EQ(static_cast<bool>(k.tag), there) << "op " << op;
-            if (there) ASSERT_EQ(k.object->getComponent<Tag>()->id, k.id);
+            if (there) {
+                ASSERT_EQ(k.object->getComponent<Tag>()->id, k.id);
+            }
         }
     }
     EXPECT_TRUE(world.countersAgree());
