@@ -19,9 +19,18 @@ void Component::setDormant(bool on) {
     world_->noteDormancy(this);
 }
 
+void Component::Release::operator()(Component* c) const noexcept {
+    Pool& pool = c->world_->pool();
+    const size_t bytes = c->bytes_;
+    c->~Component();
+    pool.give(c, bytes);
+}
+
 void Component::noteUnhandled(uint8_t kind) {
-    unhandled_ |= kind;
-    owner_->contactsKnown_ = false;
+    const uint8_t fresh = kind & ~unhandled_;
+    if (!fresh) return;
+    unhandled_ |= fresh;
+    owner_->noteUnhandled(fresh);
 }
 
 void Component::setWatching(bool on) {

@@ -20,6 +20,11 @@ class Component : public Object {
 public:
     ~Component() override = default;
 
+    // Frees a component the way its object made it: from the World's pool (GameObject.h).
+    struct Release {
+        void operator()(Component* c) const noexcept;
+    };
+
     GameObject& gameObject() const { return *owner_; }
     // Both are set when the component is attached and fixed for its life; read in every hot
     // loop, they are a load each.
@@ -83,12 +88,19 @@ private:
     friend class GameObject;
     friend class World;
     void noteUnhandled(uint8_t kind);
+    // Marks it removed: its Refs read empty from here, and the World's loops see it on this
+    // component's own memory rather than on its lifeline's.
+    void die() {
+        dead_ = true;
+        kill();
+    }
     GameObject* owner_ = nullptr;
     Transform* transform_ = nullptr;  // the owner's
     World* world_ = nullptr;
     static constexpr size_t kFixedHook = 0, kFrameHook = 1;
     size_t slot_[2] = {0, 0};          // places in the World's fixed-step and frame lists
     bool noHook_[2] = {false, false};  // its kind has only the default of that hook
+    bool noStart_ = false;             // its kind has only the default start
     bool enabled_ = true;
     bool started_ = false;
     bool destroying_ = false;  // mirrors the owner's flag so the step loop stays on this object
@@ -99,6 +111,8 @@ private:
     size_t pendingAt_ = 0;              // its place among the World's waiting starts
     bool watching_ = false;
     bool dormant_ = false;
+    bool dead_ = false;
+    uint32_t bytes_ = 0;  // the size it was made with, which its memory goes back with
 };
 
 }  // namespace xh

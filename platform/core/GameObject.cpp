@@ -5,7 +5,18 @@
 
 namespace xh {
 
-GameObject::GameObject(World& world, std::string name) : world_(world), name_(std::move(name)), transform_(*this) {}
+GameObject::GameObject(World& world, std::string name)
+    : world_(world),
+      lookups_(PoolAllocator<Lookup>(world.pool())),
+      name_(std::move(name)),
+      transform_(*this),
+      components_(PoolAllocator<ComponentPtr>(world.pool())) {}
+
+void GameObject::Release::operator()(GameObject* go) const noexcept {
+    Pool& pool = go->pool();
+    go->~GameObject();
+    pool.give(go, sizeof(GameObject));
+}
 
 GameObject::~GameObject() = default;
 
@@ -36,11 +47,17 @@ void GameObject::invalidateActivity() {
     for (Transform* ch : transform_.children()) ch->gameObject().invalidateActivity();
 }
 
-void GameObject::sumContacts() const {
-    uint8_t none = 0xFF;
-    for (const auto& c : components_) none &= c->unhandled_;
-    unhandledAll_ = none;
-    contactsKnown_ = true;
+void GameObject::noteUnhandled(uint8_t newlyKnown) {
+    // Kept as counts, so that neither a new component nor a newly known default handler
+    // sends anything through the components: contacts ask every object they touch.
+    uint8_t none = 0;
+    for (size_t k = 0; k < handling_.size(); ++k) {
+        if (newlyKnown & (1u << k)) --handling_[k];
+        if (handling_[k] == 0) none |= static_cast<uint8_t>(1u << k);
+    }
+    // Bits for no handler at all are set only while there are no components, as an AND over
+    // the components' own bits would give.
+    unhandledAll_ = components_.empty() ? 0xFF : none;
 }
 
 void GameObject::tellWatchers() {
@@ -49,16 +66,17 @@ void GameObject::tellWatchers() {
         if (Component* c = components_[i].get(); c->watching_) c->onWatchedChange();
 }
 
-void GameObject::attach(std::unique_ptr<Component> c) {
-    Component* raw = c.get();
+void GameObject::attach(Component* raw) {
     raw->owner_ = this;
     raw->transform_ = &transform_;
     raw->world_ = &world_;
+    components_.emplace_back(raw);  // freed through its world_ from here on
     raw->destroying_ = destroying_;
     if (destroying_) world_.noteDoomedWaiting();
-    components_.push_back(std::move(c));
     lookups_.clear();
-    contactsKnown_ = false;
+    for (size_t k = 0; k < handling_.size(); ++k)
+        if (!(raw->unhandled_ & (1u << k))) ++handling_[k];
+    noteUnhandled(0);
     world_.registerComponent(raw);
     raw->awake();
 }

@@ -1,8 +1,10 @@
 // A node of the scene: name, tag, active flag, transform, components and children.
 // Created and owned by a World; everything else holds Refs.
 #pragma once
+#include <array>
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <string>
 #include <type_traits>
 #include <typeinfo>
@@ -10,6 +12,7 @@
 #include <vector>
 
 #include "platform/core/Component.h"
+#include "platform/core/Pool.h"
 #include "platform/core/Ref.h"
 #include "platform/core/Transform.h"
 
@@ -43,15 +46,25 @@ public:
     // Adds a component; its awake() runs before this returns.
     template <class T, class... Args>
     T* addComponent(Args&&... args) {
-        auto c = std::make_unique<T>(std::forward<Args>(args)...);
-        T* raw = c.get();
+        static_assert(alignof(T) <= Pool::kGrain, "a component's memory comes from the World's pool");
+        Pool& pool = this->pool();
+        void* memory = pool.take(sizeof(T));
+        T* raw;
+        try {
+            raw = new (memory) T(std::forward<Args>(args)...);
+        } catch (...) {
+            pool.give(memory, sizeof(T));
+            throw;
+        }
         // A kind whose hook is still Component's own has none: the World leaves it out of that
         // hook's round. Read from the type, since calling the default could not tell an
         // override that calls it first.
         Component* base = raw;
+        base->bytes_ = sizeof(T);
         base->noHook_[Component::kFixedHook] = std::is_same_v<decltype(&T::fixedUpdate), void (Component::*)()>;
         base->noHook_[Component::kFrameHook] = std::is_same_v<decltype(&T::update), void (Component::*)()>;
-        attach(std::move(c));
+        base->noStart_ = std::is_same_v<decltype(&T::start), void (Component::*)()>;
+        attach(base);
         return raw;
     }
 
@@ -80,13 +93,12 @@ public:
                 if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
         for (Transform* ch : transform_.children()) ch->gameObject().getComponentsInChildren(out);
     }
-    const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+    using ComponentPtr = std::unique_ptr<Component, Component::Release>;
+    using ComponentList = std::vector<ComponentPtr, PoolAllocator<ComponentPtr>>;
+    const ComponentList& components() const { return components_; }
     // The contact handlers (Component::kNo... bits) that none of its components has, as far
     // as they are known: an object whose components all ignore a kind need not be looked at.
-    uint8_t unhandledContacts() const {
-        if (!contactsKnown_) sumContacts();
-        return unhandledAll_;
-    }
+    uint8_t unhandledContacts() const { return unhandledAll_; }
 
     // Shorthand for transform().setParent.
     void setParent(GameObject* parent, bool keepWorld = true) {
@@ -100,7 +112,12 @@ private:
     friend class World;
     friend class Transform;
     friend class Component;
-    void attach(std::unique_ptr<Component> c);
+    // Frees an object the way the World made it: from its pool.
+    struct Release {
+        void operator()(GameObject* go) const noexcept;
+    };
+    Pool& pool() const { return *components_.get_allocator().pool; }
+    void attach(Component* c);
     void markDestroying();
     // Forgets the cached activity of every component in this subtree.
     void invalidateActivity();
@@ -109,8 +126,12 @@ private:
         if (watching_) tellWatchers();
     }
     void tellWatchers();
-    void die() { kill(); }
-    void sumContacts() const;
+    void die() {
+        dead_ = true;
+        kill();
+    }
+    // A component's contact handlers became known (Component::noteUnhandled).
+    void noteUnhandled(uint8_t newlyKnown);
 
     struct Lookup {
         const std::type_info* type;
@@ -134,18 +155,21 @@ private:
     }
 
     World& world_;
-    mutable std::vector<Lookup> lookups_;
+    mutable std::vector<Lookup, PoolAllocator<Lookup>> lookups_;
     std::string name_;
     std::string tag_;
-    Transform transform_;
-    std::vector<std::unique_ptr<Component>> components_;
+    // The flags the step's loops read sit beside the transform, which they read too.
     bool active_ = true;
     bool destroying_ = false;
+    bool dead_ = false;      // removed: its Refs read empty
     bool gathered_ = false;  // taken into the World's flush of the destroyed, which frees it
     uint16_t watching_ = 0;  // components watching this object
-    mutable uint8_t unhandledAll_ = 0;
-    mutable bool contactsKnown_ = false;
+    uint8_t unhandledAll_ = 0xFF;
+    // Per contact handler: how many components are not known to lack it.
+    std::array<uint16_t, 3> handling_{};
     size_t slot_ = 0;  // place in the World's object list
+    Transform transform_;
+    ComponentList components_;
 };
 
 template <class T>

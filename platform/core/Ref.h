@@ -11,6 +11,25 @@ struct Lifeline {
     bool alive = true;
 };
 
+// Every object and component has a lifeline, and a battle makes and drops thousands a step:
+// their blocks are kept for reuse on the thread that dropped them (Ref.cpp) rather than
+// handed back to the heap each time. A lifeline itself is never reused while a Ref holds it.
+void* takeLifelineBlock(size_t bytes);
+void giveLifelineBlock(void* p, size_t bytes) noexcept;
+template <class T>
+struct LifelineAllocator {
+    using value_type = T;
+    LifelineAllocator() = default;
+    template <class U>
+    LifelineAllocator(const LifelineAllocator<U>&) {}
+    T* allocate(size_t n) { return static_cast<T*>(takeLifelineBlock(n * sizeof(T))); }
+    void deallocate(T* p, size_t n) noexcept { giveLifelineBlock(p, n * sizeof(T)); }
+    template <class U>
+    bool operator==(const LifelineAllocator<U>&) const {
+        return true;
+    }
+};
+
 // Base of everything a Ref can point to (GameObject, Component).
 class Object {
 public:
@@ -26,7 +45,7 @@ protected:
     void kill() { life_->alive = false; }
 
 private:
-    std::shared_ptr<Lifeline> life_ = std::make_shared<Lifeline>();
+    std::shared_ptr<Lifeline> life_ = std::allocate_shared<Lifeline>(LifelineAllocator<Lifeline>());
 };
 
 template <class T>

@@ -14,13 +14,14 @@ World::World(uint32_t seed) : random_(seed) {}
 World::~World() {
     tearingDown_ = true;
     routines_.clear();
-    // Every onDestroy sees every other object still alive, as at the end of a run.
-    for (auto& go : objects_)
-        if (go)
-            for (auto& c : go->components_) c->onDestroy();
+    // Every onDestroy sees every other object still alive, as at the end of a run. By index:
+    // one may make objects or components, which are then taken down too.
+    for (size_t i = 0; i < objects_.size(); ++i)
+        for (size_t j = 0; objects_[i] && j < objects_[i]->components_.size(); ++j)
+            objects_[i]->components_[j]->onDestroy();
     for (auto& go : objects_) {
         if (!go) continue;
-        for (auto& c : go->components_) c->kill();
+        for (auto& c : go->components_) c->die();
         go->die();
     }
     // Components may hold Refs into systems' objects; systems go last.
@@ -29,8 +30,16 @@ World::~World() {
 }
 
 GameObject* World::createObject(const std::string& name, GameObject* parent) {
-    objects_.push_back(std::make_unique<GameObject>(*this, name));
-    GameObject* go = objects_.back().get();
+    void* memory = pool_.take(sizeof(GameObject));
+    GameObject* go;
+    try {
+        go = new (memory) GameObject(*this, name);
+    } catch (...) {
+        pool_.give(memory, sizeof(GameObject));
+        throw;
+    }
+    std::unique_ptr<GameObject, GameObject::Release> owned(go);
+    objects_.push_back(std::move(owned));
     go->slot_ = objects_.size() - 1;
     rootsDirty_ = true;
     if (parent) go->setParent(parent, false);
@@ -48,7 +57,7 @@ GameObject* World::instantiate(const Prefab& prefab, Vec3 position, float rotati
 }
 
 void World::destroy(GameObject* go) {
-    if (!go || !go->alive() || go->isDestroying()) return;
+    if (!go || go->dead_ || go->isDestroying()) return;
     go->markDestroying();
     pendingDestroy_.push_back(go);
 }
@@ -91,14 +100,16 @@ void World::noteDormancy(Component* c) {
 
 void World::registerComponent(Component* c) {
     for (size_t h = 0; h < hooks_.size(); ++h) {
-        c->slot_[h] = hooks_[h].size();
         // A kind with only the default hook never joins that round: the call would do nothing.
-        if (c->noHook_[h]) {
-            hooks_[h].push_back(0);
-            ++deadHooks_[h];
-        } else {
-            hooks_[h].push_back(entryFor(c, /*waits=*/true, /*asleep=*/false));
-        }
+        // It keeps the place it would have had, for fixedUpdateFollows.
+        c->slot_[h] = hooks_[h].size();
+        if (!c->noHook_[h]) hooks_[h].push_back(entryFor(c, /*waits=*/true, /*asleep=*/false));
+    }
+    // Nor does a kind with only the defaults of start and both hooks wait to start: its start
+    // would do nothing and nothing runs after it (most of a shot's parts).
+    if (c->noStart_ && c->noHook_[Component::kFixedHook] && c->noHook_[Component::kFrameHook]) {
+        c->started_ = true;
+        return;
     }
     c->pendingAt_ = pendingStart_.size();
     pendingStart_.push_back(c);
@@ -137,16 +148,42 @@ void World::flushDestroyed() {
         for (GameObject* go : batch) gather(gather, go);
         for (size_t i = from; i < doomed.size(); ++i) {
             doomed[i]->markDestroying();
-            for (auto& c : doomed[i]->components_) c->onDestroy();
+            // By index: an onDestroy may add a component, which then goes with its object.
+            for (size_t j = 0; j < doomed[i]->components_.size(); ++j) doomed[i]->components_[j]->onDestroy();
         }
     }
+    // One walk over the doomed while nothing else runs: their Refs go empty, and they leave
+    // holes where they sat (the step loops skip them and compaction is occasional, so a flush
+    // costs what it removes, not what the world holds). Thousands of starts may wait (those
+    // hidden from the start): the doomed among them leave holes there too, found through their
+    // place, but only when some were marked while waiting.
+    const bool waitingDoomed = doomedWaiting_ > 0;
     for (GameObject* go : doomed) {
-        for (auto& c : go->components_) c->kill();
+        for (auto& c : go->components_) {
+            c->die();
+            for (size_t h = 0; h < hooks_.size(); ++h)
+                if (uintptr_t* entry = c->noHook_[h] ? nullptr : hookEntry(h, c.get())) {
+                    *entry = 0;
+                    ++deadHooks_[h];
+                }
+            if (const size_t at = c->pendingAt_;
+                waitingDoomed && !c->started_ && at < pendingStart_.size() && pendingStart_[at] == c.get()) {
+                pendingStart_[at] = nullptr;
+                ++startHoles_;
+            }
+        }
         go->die();
+    }
+    if (waitingDoomed) {
+        std::erase_if(recheck_, [](const Component* c) { return c->destroying_; });
+        compactStarts();
+        doomedWaiting_ = 0;
     }
     // Detach from surviving parents, then free. Each such parent's children are filtered once,
     // however many of them go: a layer of thousands of shots loses hundreds in a step.
     std::vector<Transform*> parents;
+    parents.swap(flushParents_);
+    parents.clear();
     for (GameObject* go : doomed) {
         Transform* p = go->transform().parent();
         if (p && !p->owner_.gathered_) parents.push_back(p);
@@ -154,36 +191,15 @@ void World::flushDestroyed() {
     std::sort(parents.begin(), parents.end());
     parents.erase(std::unique(parents.begin(), parents.end()), parents.end());
     for (Transform* p : parents) std::erase_if(p->children_, [](const Transform* t) { return t->owner_.gathered_; });
-    // Leave holes where the doomed sat; the step loops skip them and compaction is occasional,
-    // so a flush costs what it removes, not what the world holds.
-    // Thousands of starts may wait (those hidden from the start): the doomed among them leave
-    // holes there too, found through their place.
-    if (doomedWaiting_ > 0) {
-        for (GameObject* go : doomed)
-            for (auto& c : go->components_)
-                if (const size_t at = c->pendingAt_;
-                    !c->started_ && at < pendingStart_.size() && pendingStart_[at] == c.get()) {
-                    pendingStart_[at] = nullptr;
-                    ++startHoles_;
-                }
-        std::erase_if(recheck_, [](const Component* c) { return c->destroying_; });
-        compactStarts();
-        doomedWaiting_ = 0;
-    }
     for (GameObject* go : doomed) {
-        for (auto& c : go->components_)
-            for (size_t h = 0; h < hooks_.size(); ++h)
-                if (uintptr_t* entry = hookEntry(h, c.get())) {
-                    *entry = 0;
-                    ++deadHooks_[h];
-                }
-        size_t slot = go->slot_;
-        objects_[slot].reset();
+        objects_[go->slot_].reset();
         ++deadObjects_;
     }
     doomed.clear();
     batch.clear();
+    parents.clear();
     flushDoomed_.swap(doomed);
+    flushParents_.swap(parents);
     flushBatch_.swap(batch);
     compact();
     rootsDirty_ = true;
@@ -246,7 +262,7 @@ void World::startNow(Component* c) {
     c->parked_ = false;
     c->started_ = true;
     for (size_t h = 0; h < hooks_.size(); ++h)
-        if (uintptr_t* entry = hookEntry(h, c))
+        if (uintptr_t* entry = c->noHook_[h] ? nullptr : hookEntry(h, c))
             *entry = entryFor(c, /*waits=*/false, h == Component::kFixedHook && c->dormant_);
     c->start();
 }
@@ -310,7 +326,7 @@ void World::runStarts() {
             --startHoles_;  // dropped here
             continue;
         }
-        if (!c->alive() || c->started_) continue;
+        if (c->dead_ || c->started_) continue;
         if (!c->isActiveAndEnabled()) {
             c->parked_ = true;
             c->pendingAt_ = kept;

@@ -6,12 +6,14 @@
 //   4. render (by the driver, between advance() and endFrame())
 //   5. end-of-frame routines
 //
-// What must hold between phases (checked by checkCounters() where asserts are on):
+// What must hold between phases (checked by countersAgree() where asserts are on):
 //   - hooks_[h] holds every live component whose kind has hook h, in creation order, as an
 //     integer entry: the component's address with its marks (waiting to start, dormant) in the
-//     low bits; 0 where one was removed or its kind has no such hook. deadHooks_[h] counts
-//     those zeros; compact() closes them up and renumbers slot_[h].
-//   - pendingStart_ holds the components not yet started, in creation order; its first
+//     low bits; 0 where one was removed. A kind without the hook has no entry (its slot_[h]
+//     is where it would have been). deadHooks_[h] counts the zeros; compact() closes them up
+//     and renumbers slot_[h].
+//   - pendingStart_ holds the components not yet started, in creation order (a kind with only
+//     the defaults of start and both hooks counts as started when it is added); its first
 //     settledStarts_ were found unable to start and wait for recheck_; startHoles_ counts its
 //     nulls; each waiting component's pendingAt_ is its place there.
 //   - doomedWaiting_ is nonzero when an unstarted component was marked for removal since the
@@ -31,6 +33,7 @@
 #include "platform/core/Clock.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
+#include "platform/core/Pool.h"
 #include "platform/core/Prefab.h"
 #include "platform/core/Random.h"
 #include "platform/core/Routine.h"
@@ -100,6 +103,8 @@ public:
     bool countersAgree() const;
 
     // Engine-internal hooks.
+    // Where the World's objects and components take their memory.
+    Pool& pool() { return pool_; }
     void registerComponent(Component* c);
     void markRootsDirty() { rootsDirty_ = true; }
     // A component whose start waits was (de)activated, enabled, disabled or moved in the
@@ -125,6 +130,8 @@ private:
     template <size_t Hook>
     void runHook();
 
+    // First, so that it goes last: every object and component gives its memory back to it.
+    Pool pool_;
     Time time_;
     Random random_;
     Clock clock_;
@@ -133,7 +140,7 @@ private:
     std::vector<std::unique_ptr<System>> systems_;
     std::unordered_map<std::type_index, System*> systemIndex_;
 
-    std::vector<std::unique_ptr<GameObject>> objects_;
+    std::vector<std::unique_ptr<GameObject, GameObject::Release>> objects_;
     // Per hook (fixedUpdate, update): the components whose kind has one, in creation order, as
     // entries (World.cpp): the address with marks while the component has not started, and in
     // the fixed-step list while it is dormant; 0 where one was removed.
@@ -152,6 +159,7 @@ private:
     // The flush's lists, kept between flushes with their room: thousands of shots go in a
     // step, and lists regrown from nothing each time cost the heap a consolidation.
     std::vector<GameObject*> flushBatch_, flushDoomed_;
+    std::vector<Transform*> flushParents_;
     std::vector<GameObject*> roots_;
     bool rootsDirty_ = true;
 

@@ -4,11 +4,13 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "platform/core/Assert.h"
 #include "platform/core/World.h"
+#include "platform/physics/Collider2D.h"
 
 using namespace xh;
 
@@ -626,4 +628,177 @@ TEST_F(WorldTest, FlushesOneAfterAnotherRemoveEachDoomedOnceAndKeepTheRestInOrde
         if (s.ends_with(".destroy")) destroys.push_back(s.substr(0, s.size() - 8));
     std::sort(destroys.begin(), destroys.end());
     EXPECT_EQ(destroys, (std::vector<std::string>{"0", "1", "11", "4", "7", "9", "g"}));
+}
+
+TEST_F(WorldTest, HandlesToTheRemovedStayEmptyWhenNewcomersTakeTheirMemory) {
+    GameObject* old = world.createObject("old");
+    Tracer* oldTracer = old->addComponent<Tracer>("old");
+    const Ref<GameObject> objectRef = old;
+    const Ref<Tracer> tracerRef = oldTracer;
+    const Ref<Component> componentRef = oldTracer;
+    const auto oldAt = reinterpret_cast<uintptr_t>(old), oldTracerAt = reinterpret_cast<uintptr_t>(oldTracer);
+    world.destroy(old);
+    world.flushDestroyed();
+    GameObject* fresh = world.createObject("fresh");
+    Tracer* freshTracer = fresh->addComponent<Tracer>("fresh");
+    // What the test is about: the newcomers sit exactly where the removed ones did.
+    ASSERT_EQ(reinterpret_cast<uintptr_t>(fresh), oldAt);
+    ASSERT_EQ(reinterpret_cast<uintptr_t>(freshTracer), oldTracerAt);
+    EXPECT_FALSE(objectRef);
+    EXPECT_FALSE(tracerRef);
+    EXPECT_FALSE(componentRef);
+    EXPECT_FALSE(objectRef == fresh);
+    EXPECT_EQ(fresh->getComponent<Tracer>(), freshTracer);
+    trace.clear();
+    world.fixedStepOnce();
+    EXPECT_EQ(trace, (std::vector<std::string>{"fresh.start", "fresh.fixed"}));
+}
+
+namespace {
+
+// On its way out it takes another object along, adds a component to its own object and makes
+// a new object.
+struct Spawner : Tracer {
+    using Tracer::Tracer;
+    GameObject* also = nullptr;
+    void onDestroy() override {
+        Tracer::onDestroy();
+        if (also) world().destroy(also);
+        gameObject().addComponent<Tracer>(id + "+");
+        world().createObject("new " + id)->addComponent<Tracer>("new " + id);
+    }
+};
+
+}  // namespace
+
+TEST_F(WorldTest, AnOnDestroyMayRemoveOthersAddComponentsAndMakeObjectsDuringTheFlush) {
+    GameObject* a = world.createObject("a");
+    GameObject* b = world.createObject("b");
+    a->addComponent<Spawner>("a")->also = b;
+    b->addComponent<Spawner>("b");
+    const Ref<GameObject> bRef = b;
+    world.fixedStepOnce();
+    trace.clear();
+    world.destroy(a);
+    world.flushDestroyed();
+    EXPECT_EQ(trace, (std::vector<std::string>{"a.destroy", "a+.awake", "new a.awake", "a+.destroy", "b.destroy",
+                                               "b+.awake", "new b.awake", "b+.destroy"}));
+    EXPECT_FALSE(bRef);
+    EXPECT_EQ(world.objectCount(), 2u);
+    EXPECT_TRUE(world.countersAgree());
+    trace.clear();
+    world.fixedStepOnce();
+    EXPECT_EQ(trace, (std::vector<std::string>{"new a.start", "new b.start", "new a.fixed", "new b.fixed"}));
+}
+
+TEST(WorldTeardownTest, AWorldGoesWithLiveDoomedAndNewlyMadeObjectsAndItsHandlesReadEmpty) {
+    std::vector<std::string> trace;
+    gTrace = &trace;
+    std::vector<Ref<GameObject>> refs;
+    {
+        World w;
+        for (int i = 0; i < 300; ++i) {
+            GameObject* go = w.createObject(std::to_string(i));
+            go->addComponent<Tracer>(std::to_string(i));
+            refs.emplace_back(go);
+        }
+        w.fixedStepOnce();
+        for (int i = 0; i < 300; i += 2) w.destroy(refs[static_cast<size_t>(i)].get());
+        w.flushDestroyed();  // their memory waits in the pool for newcomers
+        for (int i = 1; i < 300; i += 6) w.destroy(refs[static_cast<size_t>(i)].get());  // still marked
+        GameObject* spawner = w.createObject("s");
+        spawner->addComponent<Spawner>("s")->also = refs[3].get();
+        refs.emplace_back(spawner);
+        trace.clear();
+    }
+    gTrace = nullptr;
+    for (const Ref<GameObject>& r : refs) EXPECT_FALSE(r);
+    // Everything still there was told, the objects made on the way out too.
+    EXPECT_EQ(std::count(trace.begin(), trace.end(), "new s.destroy"), 1);
+    EXPECT_EQ(std::count(trace.begin(), trace.end(), "s+.destroy"), 1);
+    EXPECT_EQ(std::count_if(trace.begin(), trace.end(), [](const std::string& s) { return s.ends_with(".destroy"); }),
+              150 + 3);
+}
+
+TEST_F(WorldTest, AnObjectSkipsAContactKindOnceEachOfItsComponentsIsKnownToLackIt) {
+    struct EntersOnly : Component {
+        void onTriggerEnter2D(Collider2D&) override {}
+    };
+    auto* other = world.createObject("other")->addComponent<CircleCollider2D>();
+    GameObject* go = world.createObject("go");
+    EXPECT_EQ(go->unhandledContacts(), 0xFF);  // nothing there to call
+    auto* plain = go->addComponent<Tracer>("plain");
+    auto* enters = go->addComponent<EntersOnly>();
+    constexpr uint8_t kEnter = Component::kNoTriggerEnter, kStay = Component::kNoTriggerStay;
+    EXPECT_EQ(go->unhandledContacts(), 0);
+    plain->onTriggerEnter2D(*other);
+    plain->onTriggerStay2D(*other);
+    plain->onTriggerStay2D(*other);  // told twice, counted once
+    EXPECT_EQ(go->unhandledContacts(), 0);
+    enters->onTriggerEnter2D(*other);
+    enters->onTriggerStay2D(*other);
+    EXPECT_EQ(go->unhandledContacts(), kStay);
+    auto* late = go->addComponent<Tracer>("late");  // not known yet: it may handle them all
+    EXPECT_EQ(go->unhandledContacts(), 0);
+    late->onTriggerStay2D(*other);
+    late->onTriggerEnter2D(*other);
+    EXPECT_EQ(go->unhandledContacts(), kStay);
+    EXPECT_EQ(late->unhandledContacts(), kEnter | kStay);
+}
+
+TEST(WorldChurnTest, HandlesAndLookupsMatchAPlainModelThroughRandomSpawnsAndRemovals) {
+    // Memory of the removed goes to newcomers at once: every handle kept must still read what
+    // a plain list of the living says, whichever object now sits at its old address.
+    struct Tag : Component {
+        int id = 0;
+    };
+    struct Kept {
+        Ref<GameObject> object;
+        Ref<Tag> tag;
+        int id;
+    };
+    std::mt19937 rng(11);
+    World world;
+    std::vector<Kept> kept;
+    std::vector<bool> alive;  // by id: the model
+    std::vector<GameObject*> living;
+    for (int op = 0; op < 6000; ++op) {
+        const unsigned r = rng() % 10;
+        if (r < 5 || living.empty()) {
+            GameObject* parent = !living.empty() && rng() % 4 == 0 ? living[rng() % living.size()] : nullptr;
+            GameObject* go = world.createObject("o", parent);
+            auto* tag = go->addComponent<Tag>();
+            tag->id = static_cast<int>(alive.size());
+            alive.push_back(true);
+            living.push_back(go);
+            if (rng() % 2) kept.push_back({go, tag, tag->id});
+        } else if (r < 9) {
+            const size_t i = rng() % living.size();
+            world.destroy(living[i]);
+            if (rng() % 3 == 0) {
+                // The model: whatever was marked, and all below it, goes.
+                std::vector<GameObject*> still;
+                for (GameObject* go : living) {
+                    bool goes = false;  // marked, or below one marked (also one added since)
+                    for (GameObject* up = go; up && !goes; up = up->parent()) goes = up->isDestroying();
+                    alive[static_cast<size_t>(go->getComponent<Tag>()->id)] = !goes;
+                    if (!goes) still.push_back(go);
+                }
+                living.swap(still);
+                world.flushDestroyed();
+            }
+        } else if (!kept.empty()) {
+            kept.erase(kept.begin() + static_cast<long>(rng() % kept.size()));
+        }
+        for (const Kept& k : kept) {
+            // Marked but not yet flushed still reads as there.
+            const bool there = alive[static_cast<size_t>(k.id)];
+            ASSERT_EQ(static_cast<bool>(k.object), there) << "op " << op;
+            ASSERT_EQ(static_cast<bool>(k.tag), there) << "op " << op;
+            if (there) {
+                ASSERT_EQ(k.object->getComponent<Tag>()->id, k.id);
+            }
+        }
+    }
+    EXPECT_TRUE(world.countersAgree());
 }
