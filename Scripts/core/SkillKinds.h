@@ -97,15 +97,9 @@ constexpr bool skillIdsInOrder() {
         if (kSkillKinds[i].id != i) return false;
     return true;
 }
-constexpr bool skillCastsWhereNeeded() {
-    for (const SkillKind& k : kSkillKinds) {
-        const bool casts = k.trigger == SkillTrigger::PaidAttack || k.trigger == SkillTrigger::FirstHit;
-        if (casts != (k.cast != nullptr)) return false;
-    }
-    return true;
-}
 }  // namespace detail
 static_assert(detail::skillIdsInOrder(), "a skill's row sits at its id");
-static_assert(detail::skillCastsWhereNeeded(), "cast skills, and only they, have a cast");
+// That cast skills, and only they, have a cast is checked by the tests: GCC cannot compare a
+// function's address with null in a constant expression under UBSan's null checks.
 
 }  // namespace xh

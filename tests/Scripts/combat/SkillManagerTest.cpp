@@ -76,6 +76,11 @@ TEST(SkillKinds, EachTriggerCastsItsSkillsInTheAttacksOrder) {
     EXPECT_EQ(first(SkillTrigger::PaidAttack, 3), (std::vector<int>{3, 4, 5}));
     EXPECT_EQ(first(SkillTrigger::FirstHit, 3), (std::vector<int>{1, 2, 6}));
     EXPECT_EQ(first(SkillTrigger::HeroStart, 1), (std::vector<int>{kSoulThrift}));
+    // Cast skills, and only they, have a cast.
+    for (const SkillKind& k : kSkillKinds) {
+        const bool casts = k.trigger == SkillTrigger::PaidAttack || k.trigger == SkillTrigger::FirstHit;
+        EXPECT_EQ(casts, k.cast != nullptr) << k.name;
+    }
 }
 
 }  // namespace
