@@ -4,7 +4,6 @@
 #include <array>
 #include <cstdint>
 #include <memory>
-#include <new>
 #include <string>
 #include <type_traits>
 #include <typeinfo>
@@ -46,16 +45,7 @@ public:
     // Adds a component; its awake() runs before this returns.
     template <class T, class... Args>
     T* addComponent(Args&&... args) {
-        static_assert(alignof(T) <= Pool::kGrain, "a component's memory comes from the World's pool");
-        Pool& pool = this->pool();
-        void* memory = pool.take(sizeof(T));
-        T* raw;
-        try {
-            raw = new (memory) T(std::forward<Args>(args)...);
-        } catch (...) {
-            pool.give(memory, sizeof(T));
-            throw;
-        }
+        T* raw = pool().make<T>(std::forward<Args>(args)...);  // from the World's pool
         // A kind whose hook is still Component's own has none: the World leaves it out of that
         // hook's round. Read from the type, since calling the default could not tell an
         // override that calls it first.

@@ -13,6 +13,8 @@
 #pragma once
 #include <array>
 #include <cstddef>
+#include <new>
+#include <utility>
 #include <vector>
 
 namespace xh {
@@ -28,6 +30,18 @@ public:
 
     void* take(size_t bytes);
     void give(void* p, size_t bytes) noexcept;
+    // A T made in a block of its own size; the block goes back if the constructor throws.
+    template <class T, class... Args>
+    T* make(Args&&... args) {
+        static_assert(alignof(T) <= kGrain, "pool blocks are 16-byte aligned");
+        void* memory = take(sizeof(T));
+        try {
+            return new (memory) T(std::forward<Args>(args)...);
+        } catch (...) {
+            give(memory, sizeof(T));
+            throw;
+        }
+    }
     // Blocks taken and not given back (large ones included).
     size_t outstanding() const { return outstanding_; }
 

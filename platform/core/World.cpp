@@ -30,14 +30,7 @@ World::~World() {
 }
 
 GameObject* World::createObject(const std::string& name, GameObject* parent) {
-    void* memory = pool_.take(sizeof(GameObject));
-    GameObject* go;
-    try {
-        go = new (memory) GameObject(*this, name);
-    } catch (...) {
-        pool_.give(memory, sizeof(GameObject));
-        throw;
-    }
+    GameObject* go = pool_.make<GameObject>(*this, name);
     std::unique_ptr<GameObject, GameObject::Release> owned(go);
     objects_.push_back(std::move(owned));
     go->slot_ = objects_.size() - 1;
